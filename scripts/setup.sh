@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Set-up for a fresh Debian 12 machine.
+#   scripts/setup.sh run   installs what is missing, builds, creates run/BDPsy.mdb from content/ if absent, starts the program
+#   scripts/setup.sh test  installs what is missing, builds everything and runs every test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+mode=${1:-run}
+
+install_missing() {
+    local wanted missing=()
+    wanted=$(grep -v '^\s*#' "$root/packages.txt" | grep -v '^\s*$')
+    for p in $wanted; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        echo "Installing: ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+build() {
+    local dir=$1; shift
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
+    cmake --build "$dir" -j"$(nproc)"
+}
+
+install_missing
+case "$mode" in
+run)
+    build "$root/build"
+    mkdir -p "$root/run"
+    if [ ! -f "$root/run/BDPsy.mdb" ]; then
+        "$root/build/tools/evrimo-builddb" "$root/content" "$root/run/BDPsy.mdb"
+    fi
+    cd "$root/run"
+    exec "$root/build/src/evrimo"
+    ;;
+test)
+    build "$root/build-test" -DEVRIMO_WERROR=ON -DEVRIMO_TESTS=ON
+    cd "$root/build-test"
+    ctest --output-on-failure -j"$(nproc)"
+    ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

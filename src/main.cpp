@@ -1,0 +1,10 @@
+// Эвримо: psychological diagnosis of pupils and students.
+#include "shell/Startup.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return runEvrimo(app);
+}

@@ -1,0 +1,35 @@
+// The one way the program shows a message box, so that tests can read and answer every box.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <vector>
+
+namespace Msg {
+
+inline const QString kAppTitle = QStringLiteral("Эвримо");
+
+struct Shown {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Shows a modal box and returns the button pressed.
+QMessageBox::StandardButton show(QWidget *parent, const QString &text, QMessageBox::Icon icon,
+                                 QMessageBox::StandardButtons buttons, const QString &title = kAppTitle);
+// A failure the user can mend: error icon, one OK button.
+void error(QWidget *parent, const QString &text, const QString &title = kAppTitle);
+// A question with OK and Cancel and no icon; true for OK.
+bool askOkCancel(QWidget *parent, const QString &text, const QString &title = kAppTitle);
+
+// Test hooks. In test mode no box is shown: the next queued answer is returned
+// (or the box's own default, OK or Cancel), and every box is recorded.
+void setTestMode(bool on);
+void queueAnswer(QMessageBox::StandardButton answer);
+const std::vector<Shown> &shown();
+void clearShown();
+
+} // namespace Msg

@@ -1,0 +1,94 @@
+// The subject's 83 stored scores, one per score column of PsyP, with their precision.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <optional>
+#include <span>
+
+// One stored score: absent (null in the database), a whole number, a double or a single-precision value.
+class Score {
+public:
+    enum class Kind { Null, Whole, Double, Single };
+
+    Score() = default;
+    static Score null() { return {}; }
+    static Score whole(qint64 v);
+    static Score ofDouble(double v);
+    static Score ofSingle(float v);
+
+    Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Kind::Null; }
+    // A null value counts as 0 wherever it is added or compared.
+    double toDouble() const;
+    float toSingle() const;
+    bool isPositive() const { return toDouble() > 0; }
+
+    // The value as it is bound to a database column (null stays null).
+    QVariant toVariant() const;
+    // Reads a database value; a single-precision column is narrowed to single.
+    static Score fromVariant(const QVariant &v, bool single);
+
+    bool operator==(const Score &o) const;
+
+private:
+    Kind m_kind = Kind::Null;
+    qint64 m_whole = 0;
+    double m_double = 0;
+    float m_single = 0;
+};
+
+// The score columns, in the order of the design (grouped by test).
+enum class Sc : int {
+    KeE, KeI, KeS, KeN, KeT, KeF, KeJ, KeP,
+    Meh,
+    AzE, AzN,
+    SPS, SpL,
+    MMA, MMAc, MMCa, MMAg, MMAp, MMAr, MMCn, MMCp, MMCs, MMD, MMD2, MMDo, MMDy, MMEm, MMEs, MMEt, MMF, MMHL, MMHo,
+    MMHs, MMHy, MMHy2, MMHY5, MMIe, MMIn, MMIm, MMIq, MMLp, MMMp, MMN,
+    Le1, Le2, Le3, Le4, Le5, Le6, Le7, Le8, Le9, Le10,
+    PoAl, PoEg, PoPr, PoRe, PoSv, PoVl, PoTr, PoDe,
+    ElMu,
+    ElIn,
+    StrV, StrT, StrP,
+    KLMD, KLA, KLB, KLC, KLE, KLF, KLG, KLH, KLI, KLL, KLM, KLN, KLO, KLQ1, KLQ2, KLQ3, KLQ4,
+    Count
+};
+inline constexpr int kScoreCount = static_cast<int>(Sc::Count);
+static_assert(kScoreCount == 83);
+
+struct ScoreColumn {
+    Sc id;
+    const char *name; // column name in PsyP
+    int test;         // NumTst that writes it (2 and 3 share Meh: listed as 2)
+    bool single;      // stored in single precision
+};
+
+// All 83 columns in design order.
+std::span<const ScoreColumn> scoreColumns();
+const ScoreColumn &scoreColumn(Sc id);
+std::optional<Sc> scoreByName(QStringView name); // case-insensitive
+// The values a test stores (tests 2 and 3 both give Meh); empty for a number outside 1 to 12.
+std::span<const Sc> scoresOfTest(int numTst);
+
+class ScoreSet {
+public:
+    ScoreSet(); // every value the whole number 0, as for a new subject
+
+    Score &operator[](Sc id) { return m_values[static_cast<int>(id)]; }
+    const Score &operator[](Sc id) const { return m_values[static_cast<int>(id)]; }
+    double d(Sc id) const { return (*this)[id].toDouble(); }
+    float f(Sc id) const { return (*this)[id].toSingle(); }
+
+    // Sets the values of one test to the whole number 0.
+    void zeroTest(int numTst);
+    void zeroAll();
+    // A test counts as taken when any of its values is above 0; tests outside 1 to 12 never are.
+    bool isTaken(int numTst) const;
+    bool operator==(const ScoreSet &o) const = default;
+
+private:
+    std::array<Score, kScoreCount> m_values;
+};

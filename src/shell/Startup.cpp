@@ -1,0 +1,32 @@
+// Program start.
+#include "Startup.h"
+
+#include "frmTitM.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+void installRussianTranslations(QApplication &app)
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *name : {"qtbase_ru", "qt_ru"}) {
+        auto *t = new QTranslator(&app);
+        if (t->load(QLatin1String(name), dir))
+            QApplication::installTranslator(t);
+        else
+            delete t;
+    }
+}
+
+int runEvrimo(QApplication &app)
+{
+    QApplication::setOrganizationName(QStringLiteral("Evrimo"));
+    QApplication::setApplicationName(QStringLiteral("Эвримо"));
+    installRussianTranslations(app);
+    frmTitM main;
+    main.showMaximized();
+    return QApplication::exec();
+}

@@ -1,0 +1,76 @@
+// The score set: names, precision, the values of each test and the taken rule.
+#include "TestSupport.h"
+#include "shell/ScoreSet.h"
+#include "shell/mdlPsy.h"
+
+#include <gtest/gtest.h>
+
+TEST(ScoreSet, EightyThreeColumnsTenSingle)
+{
+    int singles = 0;
+    for (const auto &c : scoreColumns())
+        singles += c.single ? 1 : 0;
+    EXPECT_EQ(scoreColumns().size(), 83u);
+    EXPECT_EQ(singles, 10);
+    for (const char *name : {"SpL", "MMCp", "MMEt", "MMIe", "MMN", "Le10", "PoDe", "StrP", "KLI", "KLQ4"})
+        EXPECT_TRUE(scoreColumn(*scoreByName(QString::fromLatin1(name))).single) << name;
+}
+
+TEST(ScoreSet, ValuesPerTest)
+{
+    const std::pair<int, size_t> counts[] = {{1, 8}, {2, 1}, {3, 1}, {4, 2}, {5, 2},  {6, 30}, {7, 10},
+                                             {8, 8}, {9, 1}, {10, 1}, {11, 3}, {12, 17}, {0, 0}, {13, 0}};
+    for (auto [test, n] : counts)
+        EXPECT_EQ(scoresOfTest(test).size(), n) << test;
+    EXPECT_EQ(scoreColumn(scoresOfTest(6).front()).name, std::string("MMA"));
+    EXPECT_EQ(scoreColumn(scoresOfTest(6).back()).name, std::string("MMN"));
+    EXPECT_EQ(scoreByName(QStringLiteral("kle")), Sc::KLE);
+}
+
+TEST(ScoreSet, TakenWhenAnyValueAboveZero)
+{
+    ScoreSet s;
+    for (int t = 0; t <= 13; ++t)
+        EXPECT_FALSE(s.isTaken(t)) << t;
+    s[Sc::Le5] = Score::ofDouble(0.25);
+    EXPECT_TRUE(s.isTaken(7));
+    s[Sc::Meh] = Score::ofDouble(0.5);
+    EXPECT_TRUE(s.isTaken(2));
+    EXPECT_TRUE(s.isTaken(3));
+    s[Sc::KeE] = Score::null();
+    EXPECT_FALSE(s.isTaken(1));
+    s.zeroTest(7);
+    EXPECT_FALSE(s.isTaken(7));
+    EXPECT_EQ(s[Sc::Le5].kind(), Score::Kind::Whole);
+}
+
+TEST(ScoreSet, NullCountsAsZero)
+{
+    EXPECT_EQ(Score::null().toDouble(), 0.0);
+    EXPECT_FALSE(Score::null().isPositive());
+    EXPECT_FALSE(Score::fromVariant(QVariant(), true).isPositive());
+    EXPECT_TRUE(Score::fromVariant(QVariant(), false).isNull());
+}
+
+TEST(ScoreSet, VariantRoundTripKeepsPrecision)
+{
+    const Score values[] = {Score::whole(0), Score::whole(3), Score::ofDouble(0.42), Score::ofSingle(0.27f),
+                            Score::null()};
+    for (const Score &v : values) {
+        const bool single = v.kind() == Score::Kind::Single;
+        EXPECT_EQ(Score::fromVariant(v.toVariant(), single), v);
+    }
+}
+
+TEST(MdlPsy, StartState)
+{
+    resetMdlPsy();
+    EXPECT_EQ(mdlPsy().KoD, 0);
+    EXPECT_EQ(mdlPsy().RegMode, 0);
+    for (const auto &c : scoreColumns())
+        EXPECT_EQ(mdlPsy().scores.d(c.id), 0.0);
+    const TestArrays a = TestArrays::create(3, 2);
+    EXPECT_EQ(a.questions(), 3);
+    EXPECT_EQ(a.variants(), 2);
+    EXPECT_EQ(a.answer(4), 0);
+}
