@@ -1,0 +1,24 @@
+// The Keirsey type descriptions and behaviour pages, shared by the portrait screen and the printed portrait.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct KeirseyType {
+    QString code;          // "ESFP"
+    QString title;         // screen title, "Тамада (ESFP)"
+    QString group;         // "SP", "SJ", "NF" or "NT"
+    QStringList pieces;    // the screen description, joined without separators
+    QString printTitle;    // printed title line
+    QStringList printLines; // the printed description, one entry per printed line (at most 96 characters)
+};
+
+// The sixteen types in the order in which a code is matched.
+const QList<KeirseyType> &keirseyTypes();
+// Null when the code is none of the sixteen.
+const KeirseyType *keirseyType(const QString &code);
+
+// Behaviour pages of a temperament group ("SP", "SJ", "NF", "NT"), page 1 to 14.
+QString behaviourHeading(const QString &group, int page);
+// The page text as the join of its stored pieces.
+QStringList behaviourPieces(const QString &group, int page);

@@ -1,0 +1,38 @@
+// Scoring of the twelve instruments: one pass turns a run's answers into the test's values and a result text.
+#pragma once
+
+#include "shell/ScoreSet.h"
+#include "shell/mdlPsy.h"
+
+#include <QString>
+
+#include <optional>
+
+// One scoring pass. The routines add into the test's values of `scores`, which hold 0 for this test
+// when the pass starts, and set their final form; they write the result text into txtSent.
+struct ScoringPass {
+    const TestArrays &answers; // Otv and Bal of the run
+    ScoreSet &scores;
+    int AzL = 0;     // the Eysenck lie count of this pass
+    QString txtSent; // the result text shown on the test screen
+};
+
+void ScoreKeirsey(ScoringPass &pass);
+
+// What the scoring of a test needs from its catalogue row and questions.
+struct InstrumentInfo {
+    int numTst;
+    int items;      // the routine reads answers 1..items
+    int maxAnswer;  // the highest answer number that scores
+    bool usesPoints; // scored by the points of the chosen variants (Bal)
+};
+// Null for a test number outside 1 to 12.
+std::optional<InstrumentInfo> instrumentInfo(int numTst);
+
+// Runs the routine(s) of numTst; a number outside 1 to 12 runs nothing and leaves txtSent empty.
+void scoreTest(int numTst, ScoringPass &pass);
+
+// The result record: the columns a finished run of numTst writes to PsyP, with the values in the form
+// the shared state holds them (Eysenck with more than five lie answers writes the whole number 0 twice).
+// Empty for a number outside 1 to 12.
+QVector<std::pair<Sc, Score>> resultRecord(int numTst, const ScoreSet &scores, int AzL);
