@@ -55,7 +55,7 @@ QString words(const QString &text)
     return text.simplified();
 }
 
-// A subject who took every test, so the document runs past one page.
+// A subject who took every test.
 ScoreSet everyTestTaken()
 {
     ScoreSet s;
@@ -79,7 +79,9 @@ protected:
 
 TEST_F(PrintRender, PdfCarriesEveryLineInCyrillicOverSeveralPages)
 {
-    const QStringList lines = PrintPortrait(u("Сидорова"), u("Мария"), u("Петровна"), everyTestTaken(), kDate);
+    // Two subjects' portraits back to back are more than one page holds.
+    QStringList lines = PrintPortrait(u("Сидорова"), u("Мария"), u("Петровна"), everyTestTaken(), kDate);
+    lines << PrintPortrait(u("Орлов"), u("Глеб"), u("Ильич"), everyTestTaken(), kDate);
     const QString pdf = m_dir.file(QStringLiteral("portrait.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -150,19 +152,14 @@ TEST_F(PrintRender, PrinterThatCannotStartFallsBackToPdf)
 
 TEST_F(PrintRender, NothingWrittenIsReportedAsAnError)
 {
-    // The working directory has gone away, so the fallback file cannot be written either.
-    const QString gone = m_dir.file(QStringLiteral("gone"));
-    ASSERT_TRUE(QDir().mkpath(gone));
-    ASSERT_TRUE(QDir::setCurrent(gone));
-    ASSERT_TRUE(QDir(gone).removeRecursively());
-
-    const PrintOutcome outcome = deliverPortrait({u("строка")}, nullptr, u("Портрет 2026-12-13.pdf"));
+    // The fallback file cannot be created: its folder does not exist.
+    const PrintOutcome outcome = deliverPortrait({u("строка")}, nullptr, u("нет такой папки/Портрет 2026-12-13.pdf"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
     EXPECT_FALSE(QFileInfo::exists(outcome.filePath));
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
-    EXPECT_TRUE(Msg::shown().front().text.startsWith(
-        u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n")));
+    EXPECT_EQ(Msg::shown().front().text, u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n") +
+                                             QDir::toNativeSeparators(outcome.filePath));
 }
 
 TEST_F(PrintRender, FileNameKeepsNoPathSeparatorsOrControlCharacters)
