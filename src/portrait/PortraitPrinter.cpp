@@ -37,18 +37,6 @@ QString safeFileNamePart(const QString &text)
     return clean;
 }
 
-// The name in `dir`, or the first of "name (2).pdf", "name (3).pdf", ... that is free, so no earlier file is lost.
-QString freePath(const QDir &dir, const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString candidate = dir.absoluteFilePath(fileName);
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = dir.absoluteFilePath(base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + suffix);
-    return candidate;
-}
-
 QString where(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -84,6 +72,33 @@ bool paintPortrait(QPrinter &printer, const QStringList &lines)
     return painter.end();
 }
 
+QString freePortraitPath(const QDir &dir, const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString folder = info.path() == QLatin1String(".") ? QString() : info.path() + QLatin1Char('/');
+    QString candidate = dir.absoluteFilePath(fileName);
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = dir.absoluteFilePath(folder + base + QStringLiteral(" (") + QString::number(n) +
+                                         QLatin1Char(')') + suffix);
+    return candidate;
+}
+
+bool writePortraitPdf(const QStringList &lines, const QString &path)
+{
+    const bool existed = QFileInfo::exists(path);
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path);
+    pdf.setDocName(QFileInfo(path).completeBaseName());
+    if (paintPortrait(pdf, lines))
+        return true;
+    if (!existed)
+        QFile::remove(path); // an unfinished file of ours
+    return false;
+}
+
 QString portraitFileName(const QString &Famil, const QString &Imya, const QString &Otchest, const QDate &date)
 {
     QStringList parts{QStringLiteral("Портрет")};
@@ -108,20 +123,14 @@ PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const 
         }
     }
 
-    outcome.filePath = freePath(QDir::current(), pdfFileName);
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(outcome.filePath);
-    pdf.setDocName(QFileInfo(outcome.filePath).completeBaseName());
+    outcome.filePath = freePortraitPath(QDir::current(), pdfFileName);
     QString printerPart = QStringLiteral("Принтер не найден.");
     if (printer)
         printerPart = outcome.printerName.isEmpty()
                           ? QStringLiteral("Не удалось напечатать портрет.")
                           : QStringLiteral("Не удалось напечатать портрет на принтере «") + outcome.printerName +
                                 QStringLiteral("».");
-    if (!paintPortrait(pdf, lines)) {
-        // The file name was free, so whatever is there now is an unfinished file of ours.
-        QFile::remove(outcome.filePath);
+    if (!writePortraitPdf(lines, outcome.filePath)) {
         outcome.kind = PrintOutcome::Kind::Failed;
         Msg::error(parent, printerPart + QStringLiteral(" Сохранить портрет в файл тоже не удалось:\n") +
                                where(outcome.filePath));

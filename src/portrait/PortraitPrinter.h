@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDir;
 class QPrinter;
 class QWidget;
 
@@ -26,6 +27,12 @@ bool paintPortrait(QPrinter &printer, const QStringList &lines);
 
 // A file name for the subject's portrait of `date`, safe on any file system: "Иванов Иван Иванович 2026-12-13.pdf".
 QString portraitFileName(const QString &Famil, const QString &Imya, const QString &Otchest, const QDate &date);
+
+// `fileName` in `dir`, or the first of "name (2).pdf", "name (3).pdf", ... that is free, so no earlier file is lost.
+QString freePortraitPath(const QDir &dir, const QString &fileName);
+
+// Writes the lines as a PDF file at `path`; false, with no file left behind, when it cannot be written.
+bool writePortraitPdf(const QStringList &lines, const QString &path);
 
 // Prints `lines` on `printer`; without a printer, or when it cannot print, saves them as a PDF in the working
 // directory (never overwriting an earlier file) and tells the user where it is.
