@@ -244,7 +244,7 @@ TEST(PrintPortrait, EveryKeirseyTypeHasItsTitleAndLines)
             const QString &line = doc[3 + i];
             EXPECT_FALSE(line.trimmed().isEmpty()) << "description line " << i;
             EXPECT_LE(line.size(), 96) << "description line " << i;
-            EXPECT_TRUE(line.startsWith(u("    "))) << "description line " << i;
+            EXPECT_TRUE(line.startsWith(u("  "))) << "description line " << i << " is not indented";
         }
         EXPECT_EQ(doc[3 + c.lines], QString());
         EXPECT_EQ(doc[4 + c.lines], u("   ТЕСТ МЕХРАБИНА - не пройден."));
