@@ -254,12 +254,14 @@ TEST(Portrait, MmpiThirtyScalesInTheirOrder)
                              ";   D2 : психомоторная заторможенность -  .11;   Do : доминирование -  .12"
                              ";   Dy : зависимость, несамостоятельность -  .13;   Em : эмоциональная незрелость -  .14"
                              ";   Es : сила Эго -  .15;   Et : этноцентризм -  .16"
-                             ";   F : тенденция давать редкие ответы -  .17;   HL : сосредоточенность на здоровье -  .18"
+                             ";   F : тенденция давать редкие ответы -  .17"
+                             ";   HL : сосредоточенность на здоровье -  .18"
                              ";   Ho : враждебность -  .19;   Hs : ипохондрия -  .2;   Hy : чистая истерия -  .21"
                              ";   Hy2 : потребность в эмоциях -  .22;   Hy5 : подавленная агрессия -  .23"
                              ";   Ie : интеллектуальная эффективность -  .24;   Im : импульсивность -  .25"
                              ";    In : плохое внутреннее приспособление -  .26;   Iq : уровень интеллекта -  .27"
-                             ";   Lp : лидерство -  .28;   Mp : позитивная симуляция -  .29;   N : нормальность -  .3."));
+                             ";   Lp : лидерство -  .28;   Mp : позитивная симуляция -  .29"
+                             ";   N : нормальность -  .3."));
 }
 
 TEST(Portrait, MmpiKeepsTheLatinLetters)
@@ -269,7 +271,7 @@ TEST(Portrait, MmpiKeepsTheLatinLetters)
     EXPECT_TRUE(text.contains(QLatin1String("Cp : c"))) << text.toStdString();
 }
 
-// A test counts as taken when any of its values is above 0, even when the values the old sums looked at are 0.
+// A test counts as taken when any one of its values is above 0, whichever value that is.
 TEST(Portrait, AnyValueAboveZeroMeansTaken)
 {
     struct Case {
