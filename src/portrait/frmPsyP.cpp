@@ -181,7 +181,8 @@ frmPsyP::frmPsyP() : Screen("frmPsyP", QStringLiteral("Психологичес�
 
 QGroupBox *frmPsyP::makeFrame(QWidget *parent, const char *name, const QString &caption)
 {
-    QGroupBox *frame = qstrcmp(name, "FraOP") == 0 ? new ClickableFrame(caption, parent) : new QGroupBox(caption, parent);
+    QGroupBox *frame =
+        qstrcmp(name, "FraOP") == 0 ? new ClickableFrame(caption, parent) : new QGroupBox(caption, parent);
     frame->setObjectName(QLatin1String(name));
     frame->setFont(captionFont());
     frame->setAutoFillBackground(true);
@@ -201,7 +202,7 @@ QWidget *frmPsyP::makeBox(QGroupBox *frame, const char *name, bool multiLine)
         auto *edit = new QPlainTextEdit(frame);
         edit->setReadOnly(true);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        edit->setWordWrapMode(QTextOption::WordWrap);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         edit->setFrameShape(QFrame::NoFrame);
         box = edit;
@@ -230,7 +231,7 @@ void frmPsyP::buildFirstTab(QWidget *tab)
 
     QGroupBox *fraPsy = makeFrame(tab, "fraPsy", design.fraPsy);
     makeBox(fraPsy, "txtTt", true);
-    layout->addWidget(fraPsy, 3);
+    layout->addWidget(fraPsy, 2);
 
     auto *middle = new QHBoxLayout;
     auto *dims = new QGridLayout;

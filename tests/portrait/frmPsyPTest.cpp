@@ -21,8 +21,9 @@
 
 namespace {
 
-const std::array<const char *, 15> kFrames{"fraPsy", "Fra1",   "Fra2",   "Fra3",   "Fra4",   "FraOP",  "fraMeh", "fraAIZ",
-                                           "fraSPI", "fraHar", "fraPot", "FraEl",  "FraStr", "fraKet", "Frame1"};
+const std::array<const char *, 15> kFrames{"fraPsy", "Fra1",   "Fra2",   "Fra3",  "Fra4",
+                                           "FraOP",  "fraMeh", "fraAIZ", "fraSPI", "fraHar",
+                                           "fraPot", "FraEl",  "FraStr", "fraKet", "Frame1"};
 const std::array<const char *, 11> kMultiLineBoxes{"txtTt",   "Txt1",   "Txt2",   "Txt3",   "Txt4",   "txtSrPr",
                                                    "txtChar", "txtLeo", "txtPot", "txtKet", "txtMMPI"};
 const std::array<const char *, 5> kOneLineBoxes{"txtMeh", "txtAIZ", "txtSPI", "txtEl", "txtStr"};
@@ -137,7 +138,8 @@ TEST_F(PortraitWindow, WindowControlsAndLook)
         EXPECT_DOUBLE_EQ(f->font().pointSizeF(), 11.25) << name;
         EXPECT_TRUE(f->font().bold() && f->font().italic()) << name;
     }
-    for (const auto &names : {std::span<const char *const>(kMultiLineBoxes), std::span<const char *const>(kOneLineBoxes)})
+    using Names = std::span<const char *const>;
+    for (const Names names : {Names(kMultiLineBoxes), Names(kOneLineBoxes)})
         for (const char *name : names) {
             const auto *box = w.findChild<QWidget *>(QLatin1String(name));
             const QColor expected = QLatin1String(name) == QLatin1String("txtSrPr") ? QColor(0x80, 0x00, 0x80)
