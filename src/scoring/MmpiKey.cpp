@@ -15,6 +15,9 @@
 
 namespace {
 
+// clang-format off
+// Items keyed with answer 1 (k<scale>Ans1) and with answer 2 (k<scale>Ans2), as printed by
+// tools/compose_mmpi_key.py.
 constexpr int kAAns1[] = {32, 41, 67, 76, 94, 138, 147, 236, 259, 267, 278, 301, 305, 321, 337, 343, 344, 345, 356, 359,
     374, 382, 383, 384, 389, 396, 397, 411, 414, 418, 431, 443, 465, 499, 511, 544, 555};
 constexpr int kAcAns1[] = {52, 193, 300, 565};
@@ -109,6 +112,7 @@ constexpr int kNAns1[] = {7, 11, 15, 39, 42, 49, 54, 101, 127, 145, 150, 162, 16
     519, 538, 545, 565};
 constexpr int kNAns2[] = {13, 32, 40, 56, 64, 93, 94, 136, 142, 163, 176, 206, 255, 273, 315, 317, 336, 355, 365, 394,
     399, 414, 424, 440, 475, 479, 537};
+// clang-format on
 
 } // namespace
 
