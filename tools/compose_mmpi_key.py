@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Composes the MMPI key table of src/scoring/MmpiKey.cpp and prints its rows.
+"""Composes the MMPI key table of src/scoring/MmpiKey.cpp and prints its item arrays.
 
 Most of the thirty research scales the program scores have no public item list on the 566-item
 group-form numbering. This script fixes the lists that are known (published keys, or lists the
