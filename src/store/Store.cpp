@@ -1,0 +1,269 @@
+// Connections, walks and transactions over QtSql.
+#include "Store.h"
+
+#include "shell/mdlPsy.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+namespace store {
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("evrimo-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+bool isBusy(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    const QString text = e.text().toLower();
+    return code == QLatin1String("5") || code == QLatin1String("6") || text.contains(QLatin1String("locked")) ||
+           text.contains(QLatin1String("busy"));
+}
+
+// Checks that the file holds our tables, with their columns, at a version we understand.
+Result<void> checkSchema(const QSqlDatabase &db, const QString &path)
+{
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("SELECT Version FROM EvrimoSchema"))) {
+        const QSqlError e = version.lastError();
+        if (isBusy(e))
+            return describe(e, path);
+        const QString t = e.text().toLower();
+        if (t.contains(QLatin1String("not a database")) || t.contains(QLatin1String("malformed")) ||
+            t.contains(QLatin1String("corrupt")))
+            return Error{QStringLiteral("Файл базы данных повреждён или не является базой данных:\n%1").arg(path)};
+        return Error{QStringLiteral("Файл не является базой данных Эвримо (нет таблицы версии):\n%1").arg(path)};
+    }
+    if (!version.next())
+        return Error{QStringLiteral("В базе данных не указана версия:\n%1").arg(path)};
+    const int v = version.value(0).toInt();
+    if (v > kSchemaVersion)
+        return Error{QStringLiteral("База данных создана более новой версией программы (версия %1, "
+                                    "эта программа знает версию %2). Обновите программу.\n%3")
+                         .arg(v)
+                         .arg(kSchemaVersion)
+                         .arg(path)};
+    if (v < 1)
+        return Error{QStringLiteral("Неизвестная версия базы данных (%1):\n%2").arg(v).arg(path)};
+
+    for (const QString &table : tableNames()) {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0")))
+            return Error{QStringLiteral("В базе данных нет таблицы %1:\n%2").arg(table, path)};
+        const QSqlRecord rec = probe.record();
+        for (const QString &col : requiredColumns(table))
+            if (rec.indexOf(col) < 0)
+                return Error{QStringLiteral("В таблице %1 базы данных нет столбца %2:\n%3").arg(table, col, path)};
+    }
+    return {};
+}
+
+} // namespace
+
+QString missingDatabaseMessage(const QString &absolutePath)
+{
+    return QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!") + QLatin1Char('\n') + absolutePath;
+}
+
+Error describe(const QSqlError &error, const QString &path)
+{
+    const QString where = path.isEmpty() ? QString() : QLatin1Char('\n') + path;
+    if (isBusy(error))
+        return Error{QStringLiteral("База данных занята другой программой. Повторите попытку позже.") + where};
+    const QString t = error.text().toLower();
+    if (t.contains(QLatin1String("readonly")) || t.contains(QLatin1String("read-only")) ||
+        t.contains(QLatin1String("permission")))
+        return Error{QStringLiteral("База данных открыта только для чтения: изменения не сохранены.") + where};
+    if (t.contains(QLatin1String("full")) || t.contains(QLatin1String("disk")))
+        return Error{QStringLiteral("Нет места для записи в базу данных: изменения не сохранены.") + where};
+    if (t.contains(QLatin1String("not a database")) || t.contains(QLatin1String("malformed")))
+        return Error{QStringLiteral("Файл базы данных повреждён или не является базой данных.") + where};
+    return Error{QStringLiteral("Ошибка базы данных: ") + error.text().trimmed() + where};
+}
+
+Connection::Connection(QString name, QString path, Dialect dialect)
+    : m_name(std::move(name)), m_path(std::move(path)), m_dialect(dialect)
+{
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+Result<std::shared_ptr<Connection>> Connection::openFile(const QString &path, const QString &password)
+{
+    Q_UNUSED(password) // SQLite files carry no password; a server connection takes it as its password.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(absolute);
+    if (!info.exists() || !info.isFile())
+        return Error{missingDatabaseMessage(absolute)};
+
+    const QString name = nextConnectionName();
+    std::shared_ptr<Connection> conn(new Connection(name, absolute, Dialect::SQLite));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // Open through a URI with mode=rw, so a file that vanished in the meantime is never created empty.
+    QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(absolute, "/"));
+    db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open()) {
+        const QSqlError e = db.lastError();
+        if (!QFileInfo::exists(absolute))
+            return Error{missingDatabaseMessage(absolute)};
+        return describe(e, absolute);
+    }
+    if (auto ok = checkSchema(db, absolute); !ok)
+        return ok.error();
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    return conn;
+}
+
+Result<std::shared_ptr<Connection>> Connection::createFile(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo::exists(absolute))
+        return Error{QStringLiteral("Файл уже существует и не будет перезаписан:\n%1").arg(absolute)};
+    {
+        QFile f(absolute);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return Error{QStringLiteral("Не удаётся создать файл базы данных:\n%1").arg(absolute)};
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const QString name = nextConnectionName();
+    std::shared_ptr<Connection> conn(new Connection(name, absolute, Dialect::SQLite));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(absolute);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open())
+        return describe(db.lastError(), absolute);
+    auto tx = Transaction::begin(conn);
+    if (!tx)
+        return tx.error();
+    for (const QString &sql : schemaStatements(Dialect::SQLite))
+        if (auto r = exec(conn, sql); !r)
+            return r.error();
+    if (auto r = tx.value()->commit(); !r)
+        return r.error();
+    return conn;
+}
+
+Result<ConnectionPtr> openDatabase(MdlPsy &state)
+{
+    state.Conn.reset();
+    auto conn = Connection::openFile(QDir::current().absoluteFilePath(state.DbFile), state.DbPassword);
+    if (!conn)
+        return conn.error();
+    state.Conn = conn.value();
+    return conn.value();
+}
+
+Recordset::Recordset(ConnectionPtr conn, QSqlQuery query) : m_conn(std::move(conn)), m_query(std::move(query)) {}
+
+Result<std::shared_ptr<Recordset>> Recordset::open(const ConnectionPtr &conn, const QString &sql,
+                                                   const QVariantList &binds)
+{
+    if (!conn)
+        return Error{QStringLiteral("База данных не открыта.")};
+    QSqlQuery q(conn->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(withNaturalOrder(sql)))
+        return describe(q.lastError(), conn->path());
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return describe(q.lastError(), conn->path());
+    std::shared_ptr<Recordset> rs(new Recordset(conn, std::move(q)));
+    rs->moveNext();
+    return rs;
+}
+
+void Recordset::moveNext()
+{
+    m_eof = !m_query.next();
+    if (m_eof && m_query.lastError().isValid())
+        m_walkError = describe(m_query.lastError(), m_conn ? m_conn->path() : QString());
+}
+
+QVariant Recordset::field(const QString &name) const
+{
+    return m_eof ? QVariant() : m_query.value(name);
+}
+
+void Recordset::close()
+{
+    m_query.finish();
+    m_eof = true;
+}
+
+Result<std::unique_ptr<Transaction>> Transaction::begin(const ConnectionPtr &conn)
+{
+    if (!conn)
+        return Error{QStringLiteral("База данных не открыта.")};
+    QSqlDatabase db = conn->db();
+    if (conn->dialect() == Dialect::SQLite) {
+        // Take the write lock at once: two writers then queue instead of failing half-way.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return describe(q.lastError(), conn->path());
+    } else if (!db.transaction()) {
+        return describe(db.lastError(), conn->path());
+    }
+    return std::unique_ptr<Transaction>(new Transaction(conn));
+}
+
+Transaction::~Transaction()
+{
+    if (m_done || !m_conn)
+        return;
+    QSqlDatabase db = m_conn->db();
+    if (m_conn->dialect() == Dialect::SQLite) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        db.rollback();
+    }
+}
+
+Result<void> Transaction::commit()
+{
+    QSqlDatabase db = m_conn->db();
+    if (m_conn->dialect() == Dialect::SQLite) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("COMMIT")))
+            return describe(q.lastError(), m_conn->path());
+    } else if (!db.commit()) {
+        return describe(db.lastError(), m_conn->path());
+    }
+    m_done = true;
+    return {};
+}
+
+Result<QSqlQuery> exec(const ConnectionPtr &conn, const QString &sql, const QVariantList &binds)
+{
+    if (!conn)
+        return Error{QStringLiteral("База данных не открыта.")};
+    QSqlQuery q(conn->db());
+    if (!q.prepare(sql))
+        return describe(q.lastError(), conn->path());
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return describe(q.lastError(), conn->path());
+    return q;
+}
+
+} // namespace store

@@ -1,0 +1,99 @@
+// Connections, forward walks over query results, and transactions on BDPsy.mdb.
+#pragma once
+
+#include "Result.h"
+#include "Schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <memory>
+
+struct MdlPsy;
+
+namespace store {
+
+// How long a statement waits for another program's lock before it gives up.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// One open database connection; it closes when its last owner (the shared state or a record set) lets go.
+class Connection {
+public:
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    Dialect dialect() const { return m_dialect; }
+    QString path() const { return m_path; }
+
+    // Opens an existing database file and checks that it is one of ours, of a version we know.
+    static Result<std::shared_ptr<Connection>> openFile(const QString &path, const QString &password = {});
+    // Creates a new, empty database of the current schema; the file is readable and writable by its owner only.
+    // Refuses to touch a file that exists.
+    static Result<std::shared_ptr<Connection>> createFile(const QString &path);
+
+private:
+    Connection(QString name, QString path, Dialect dialect);
+    QString m_name;
+    QString m_path;
+    Dialect m_dialect;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Opens the database as every screen does: a new connection into state.Conn, from the settings of the state.
+// The file is looked for in the working directory.
+Result<ConnectionPtr> openDatabase(MdlPsy &state);
+
+// The message shown when the database file is missing: the fixed wording and, on the next line, the full path.
+QString missingDatabaseMessage(const QString &absolutePath);
+
+// A walk over the rows of a query, from the first to the end, in natural order unless the text orders them.
+// Fields are read by name without regard to case. It keeps its connection alive while it lives.
+class Recordset {
+public:
+    static Result<std::shared_ptr<Recordset>> open(const ConnectionPtr &conn, const QString &sql,
+                                                   const QVariantList &binds = {});
+    bool eof() const { return m_eof; }
+    void moveNext();
+    QVariant field(const QString &name) const;
+    bool hasField(const QString &name) const { return m_query.record().indexOf(name) >= 0; }
+    QSqlRecord record() const { return m_query.record(); }
+    // An error met while walking (the walk then ends early).
+    const std::optional<Error> &walkError() const { return m_walkError; }
+    void close();
+
+private:
+    Recordset(ConnectionPtr conn, QSqlQuery query);
+    ConnectionPtr m_conn;
+    QSqlQuery m_query;
+    bool m_eof = true;
+    std::optional<Error> m_walkError;
+};
+
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+// A write transaction that rolls back unless commit() was called.
+class Transaction {
+public:
+    static Result<std::unique_ptr<Transaction>> begin(const ConnectionPtr &conn);
+    ~Transaction();
+    Result<void> commit();
+
+private:
+    explicit Transaction(ConnectionPtr conn) : m_conn(std::move(conn)) {}
+    ConnectionPtr m_conn;
+    bool m_done = false;
+};
+
+// Prepares, binds and runs one statement; the error is worded for the user.
+Result<QSqlQuery> exec(const ConnectionPtr &conn, const QString &sql, const QVariantList &binds = {});
+
+// Turns a database error into one clear Russian message.
+Error describe(const QSqlError &error, const QString &path = {});
+
+} // namespace store

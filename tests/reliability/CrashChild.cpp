@@ -1,0 +1,41 @@
+// A writer that never stops on its own: the crash test kills it at a random moment.
+// Usage: evrimo_crash_child DB PATH  (PATH: subject | result)
+#include "shell/ScoreSet.h"
+#include "store/Store.h"
+#include "store/Subjects.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3)
+        return 2;
+    const QString db = QString::fromLocal8Bit(argv[1]);
+    const QString path = QString::fromLatin1(argv[2]);
+    auto conn = store::Connection::openFile(db);
+    if (!conn) {
+        std::fprintf(stderr, "%s\n", conn.error().message.toUtf8().constData());
+        return 1;
+    }
+    for (qint64 n = 1;; ++n) {
+        if (path == QLatin1String("subject")) {
+            store::NewSubject s{QStringLiteral("Фамилия%1").arg(n), QStringLiteral("Имя"), QStringLiteral("Отчество"),
+                                QStringLiteral("Ж"), 1, 2, 3, QDate::currentDate()};
+            (void)store::addSubject(conn.value(), s);
+        } else if (path == QLatin1String("result")) {
+            // Every value of one run carries the run's number, so a mixed row shows at once.
+            QVector<std::pair<Sc, Score>> values;
+            for (Sc id : scoresOfTest(6)) {
+                const bool single = scoreColumn(id).single;
+                values.push_back({id, single ? Score::ofSingle(float(n)) : Score::ofDouble(double(n) + 0.25)});
+            }
+            (void)store::saveTestScores(conn.value(), 1, values);
+        } else {
+            return 2;
+        }
+    }
+}

@@ -1,0 +1,113 @@
+// Kills a writer at random moments and checks that the database keeps every stored row whole.
+// EVRIMO_CRASH_ITERATIONS sets the number of kills per write path (default 200).
+#include "TestSupport.h"
+#include "store/Store.h"
+#include "store/Subjects.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace store;
+
+namespace {
+
+int iterations()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("EVRIMO_CRASH_ITERATIONS", &ok);
+    return ok && n > 0 ? n : 200;
+}
+
+// Starts the writer, lets it run for a random while, kills it with SIGKILL.
+void runAndKill(const QString &db, const char *path, QRandomGenerator &rng)
+{
+    QProcess child;
+    child.start(QStringLiteral(EVRIMO_CRASH_CHILD), {db, QString::fromLatin1(path)});
+    ASSERT_TRUE(child.waitForStarted());
+    QThread::usleep(rng.bounded(3000, 60000));
+    child.kill(); // SIGKILL: no chance to clean up
+    child.waitForFinished();
+}
+
+QString integrity(const ConnectionPtr &c)
+{
+    auto r = exec(c, QStringLiteral("PRAGMA integrity_check"));
+    if (!r || !r->next())
+        return QStringLiteral("no answer");
+    return r->value(0).toString();
+}
+
+qint64 scalar(const ConnectionPtr &c, const QString &sql)
+{
+    auto r = exec(c, sql);
+    if (!r || !r->next())
+        return -1;
+    return r->value(0).toLongLong();
+}
+
+} // namespace
+
+TEST(Crash, NewSubjectKeepsBothRowsOrNeither)
+{
+    ScopedWorkDir dir;
+    const QString db = dir.file(QStringLiteral("BDPsy.mdb"));
+    ASSERT_TRUE(Connection::createFile(db).ok());
+    QRandomGenerator rng(20261213);
+    const int n = iterations();
+    qint64 lastCount = 0;
+    for (int i = 0; i < n; ++i) {
+        runAndKill(db, "subject", rng);
+        auto c = Connection::openFile(db);
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+        ASSERT_EQ(integrity(c.value()), QStringLiteral("ok")) << "after kill " << i;
+        ASSERT_EQ(scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM Person p WHERE NOT EXISTS "
+                                                   "(SELECT 1 FROM PsyP s WHERE s.KoD = p.KoD)")),
+                  0)
+            << "a subject without scores row after kill " << i;
+        ASSERT_EQ(scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM PsyP s WHERE NOT EXISTS "
+                                                   "(SELECT 1 FROM Person p WHERE s.KoD = p.KoD)")),
+                  0);
+        const qint64 count = scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM Person"));
+        ASSERT_GE(count, lastCount) << "stored subjects were lost";
+        lastCount = count;
+    }
+    EXPECT_GT(lastCount, 0) << "the writer never got to store anything";
+    RecordProperty("subjects_stored", int(lastCount));
+}
+
+TEST(Crash, ResultRecordIsAllFromOneRun)
+{
+    ScopedWorkDir dir;
+    const QString db = dir.file(QStringLiteral("BDPsy.mdb"));
+    {
+        auto c = Connection::createFile(db);
+        ASSERT_TRUE(c.ok());
+        ASSERT_TRUE(addSubject(c.value(), {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
+                                           QStringLiteral("М"), 0, 0, 0, QDate(2026, 1, 1)})
+                        .ok());
+    }
+    QRandomGenerator rng(4242);
+    const int n = iterations();
+    double lastRun = 0;
+    for (int i = 0; i < n; ++i) {
+        runAndKill(db, "result", rng);
+        auto c = Connection::openFile(db);
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+        ASSERT_EQ(integrity(c.value()), QStringLiteral("ok")) << "after kill " << i;
+        auto s = loadScores(c.value(), 1);
+        ASSERT_TRUE(s.ok() && s->has_value());
+        const ScoreSet &set = **s;
+        // Either the zeros of the new row or the values of exactly one run.
+        const double run = set.d(Sc::MMA) == 0 ? 0 : set.d(Sc::MMA) - 0.25;
+        for (Sc id : scoresOfTest(6)) {
+            const double expected = run == 0 ? 0 : (scoreColumn(id).single ? run : run + 0.25);
+            ASSERT_EQ(set.d(id), expected) << scoreColumn(id).name << " after kill " << i;
+        }
+        lastRun = run;
+    }
+    EXPECT_GT(lastRun, 0) << "the writer never got to store anything";
+    RecordProperty("last_run_stored", int(lastRun));
+}

@@ -1,0 +1,346 @@
+// The store: round trips of scores, natural order, the subject's two rows together, and every failure
+// giving one clear message with nothing stored lost.
+#include "TestSupport.h"
+#include "shell/mdlPsy.h"
+#include "store/Store.h"
+#include "store/Subjects.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace store;
+
+namespace {
+
+ConnectionPtr freshDb(const ScopedWorkDir &dir, const QString &name = QStringLiteral("BDPsy.mdb"))
+{
+    auto conn = Connection::createFile(dir.file(name));
+    EXPECT_TRUE(conn.ok()) << (conn.ok() ? "" : conn.error().message.toStdString());
+    return conn.ok() ? conn.value() : nullptr;
+}
+
+NewSubject subject(const QString &famil)
+{
+    return {famil, QStringLiteral("Иван"), QStringLiteral("Петрович"), QStringLiteral("М"), 9, 6, 6,
+            QDate(2026, 12, 13)};
+}
+
+void run(const ConnectionPtr &c, const QString &sql)
+{
+    auto r = exec(c, sql);
+    ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
+}
+
+qint64 count(const ConnectionPtr &c, const QString &table)
+{
+    auto r = exec(c, QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    if (!r || !r->next())
+        return -1;
+    return r->value(0).toLongLong();
+}
+
+} // namespace
+
+TEST(Store, NewDatabaseIsPrivateAndVersioned)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    ASSERT_TRUE(c);
+    const auto perms = QFileInfo(dir.file(QStringLiteral("BDPsy.mdb"))).permissions();
+    EXPECT_TRUE(perms.testFlag(QFileDevice::ReadOwner));
+    EXPECT_FALSE(perms.testFlag(QFileDevice::ReadGroup));
+    EXPECT_FALSE(perms.testFlag(QFileDevice::ReadOther));
+    auto again = Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
+    EXPECT_FALSE(again.ok());
+    c.reset();
+    EXPECT_TRUE(Connection::openFile(dir.file(QStringLiteral("BDPsy.mdb"))).ok());
+}
+
+TEST(Store, ScoresRoundTripInTheirOwnPrecision)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    auto kod = addSubject(c, subject(QStringLiteral("Иванов")));
+    ASSERT_TRUE(kod.ok());
+    const QVector<std::pair<Sc, Score>> values{{Sc::SPS, Score::ofDouble(0.58)},
+                                               {Sc::SpL, Score::ofSingle(0.27f)},
+                                               {Sc::AzE, Score::whole(0)},
+                                               {Sc::AzN, Score::ofDouble(1.0 / 3)}};
+    ASSERT_TRUE(saveTestScores(c, kod.value(), values).ok());
+    run(c, QStringLiteral("UPDATE PsyP SET Meh = NULL"));
+
+    auto loaded = loadScores(c, kod.value());
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_TRUE(loaded->has_value());
+    const ScoreSet &s = **loaded;
+    for (const auto &[id, v] : values)
+        EXPECT_EQ(s[id], v) << scoreColumn(id).name;
+    EXPECT_EQ(s[Sc::SpL].kind(), Score::Kind::Single);
+    EXPECT_EQ(s[Sc::KeE].kind(), Score::Kind::Whole);
+    EXPECT_TRUE(s[Sc::Meh].isNull());
+    EXPECT_FALSE(s.isTaken(2));
+}
+
+TEST(Store, SubjectGetsBothRowsWithTheSameCode)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    auto a = addSubject(c, subject(QStringLiteral("  Иванов ")));
+    auto b = addSubject(c, subject(QStringLiteral("  Иванов ")));
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_NE(a.value(), b.value());
+    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    ASSERT_TRUE(rs.ok());
+    EXPECT_EQ(rs.value()->field(QStringLiteral("famil")).toString(), QStringLiteral("  Иванов "));
+    EXPECT_EQ(rs.value()->field(QStringLiteral("CURDATE")).toString(), QStringLiteral("2026-12-13"));
+    EXPECT_EQ(count(c, QStringLiteral("PsyP")), 2);
+}
+
+TEST(Store, PersonWithoutScoresRowIsNeverStored)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Первый"))).ok());
+    // The second row's insert fails: the Person row of the same press must go too.
+    run(c, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON PsyP BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    auto failed = addSubject(c, subject(QStringLiteral("Второй")));
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(count(c, QStringLiteral("Person")), 1);
+    EXPECT_EQ(count(c, QStringLiteral("PsyP")), 1);
+}
+
+TEST(Store, NaturalOrderHoldsAfterUpdates)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    for (int i = 1; i <= 5; ++i)
+        run(c, QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (%1, 'r%1', 0)").arg(i));
+    // Rewrite the rows in reverse; an engine that returns rows by last change would now reverse them.
+    for (int i = 5; i >= 1; --i)
+        run(c, QStringLiteral("UPDATE Ank SET KolR = KolR + 1, Resp = Resp || 'x' WHERE Num = %1").arg(i));
+    run(c, QStringLiteral("VACUUM"));
+    auto rs = Recordset::open(c, QStringLiteral("Select * from Ank"));
+    ASSERT_TRUE(rs.ok());
+    int expected = 1;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        EXPECT_EQ(r.field(QStringLiteral("Num")).toInt(), expected++);
+    EXPECT_EQ(expected, 6);
+}
+
+TEST(Store, NaturalOrderIsAddedToTheProgramsQueries)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Select * from Person", "Select * from Person ORDER BY KoD"},
+        {"Select * from PerPsyTst ", "Select * from PerPsyTst ORDER BY RowNo"},
+        {"Select*from Psy where NumTst= 6 ORDER BY NumVopr", "Select*from Psy where NumTst= 6 ORDER BY NumVopr, RowNo"},
+        {"Select * from PsyP where Kod=?", "Select * from PsyP where Kod=? ORDER BY RowNo"},
+    };
+    for (auto [in, out] : cases)
+        EXPECT_EQ(withNaturalOrder(QString::fromLatin1(in)), QString::fromLatin1(out));
+}
+
+TEST(Store, RecordsetKeepsItsConnection)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Один"))).ok());
+    ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Два"))).ok());
+    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    ASSERT_TRUE(rs.ok());
+    c.reset(); // the screen's handle is cleared
+    int rows = 0;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        ++rows;
+    EXPECT_EQ(rows, 2);
+}
+
+TEST(Store, ScoresRowIsAddedOnlyWhenMissing)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    run(c, QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest) VALUES ('a', 'b', 'c')"));
+    auto none = loadScores(c, 1);
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none->has_value());
+    EXPECT_TRUE(ensureScoresRow(c, 1).value());
+    EXPECT_FALSE(ensureScoresRow(c, 1).value());
+    EXPECT_EQ(count(c, QStringLiteral("PsyP")), 1);
+}
+
+TEST(Store, SavingWithoutScoresRowIsAnError)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    auto r = saveTestScores(c, 42, {{Sc::Meh, Score::ofDouble(0.5)}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message.contains(QStringLiteral("42")));
+}
+
+namespace {
+struct BadFile {
+    const char *what;
+    std::function<void(const QString &path)> make;
+    const char *messageStart;
+};
+} // namespace
+
+TEST(Store, BadFilesGiveOneMessageAndAreLeftAlone)
+{
+    const BadFile cases[] = {
+        {"empty", [](const QString &p) { QFile f(p); f.open(QIODevice::WriteOnly); },
+         "Файл не является базой данных Эвримо"},
+        {"random bytes",
+         [](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+             QByteArray junk(8192, '\0');
+             for (int i = 0; i < junk.size(); ++i)
+                 junk[i] = char((i * 7919 + 13) % 251);
+             f.write(junk);
+         },
+         "Файл базы данных повреждён"},
+        {"another program's database",
+         [](const QString &p) {
+             auto c = Connection::createFile(p);
+             auto q = exec(c.value(), QStringLiteral("DROP TABLE Ank"));
+             ASSERT_TRUE(q.ok());
+         },
+         "В базе данных нет таблицы Ank"},
+        {"newer version",
+         [](const QString &p) {
+             auto c = Connection::createFile(p);
+             auto q = exec(c.value(), QStringLiteral("UPDATE EvrimoSchema SET Version = 99"));
+             ASSERT_TRUE(q.ok());
+         },
+         "База данных создана более новой версией программы"},
+        {"missing column",
+         [](const QString &p) {
+             auto c = Connection::createFile(p);
+             auto q = exec(c.value(), QStringLiteral("ALTER TABLE Psy DROP COLUMN Bal7"));
+             ASSERT_TRUE(q.ok());
+         },
+         "В таблице Psy базы данных нет столбца Bal7"},
+    };
+    for (const auto &c : cases) {
+        ScopedWorkDir dir;
+        const QString path = dir.file(QStringLiteral("BDPsy.mdb"));
+        c.make(path);
+        QFile before(path);
+        before.open(QIODevice::ReadOnly);
+        const QByteArray content = before.readAll();
+        before.close();
+
+        auto r = Connection::openFile(path);
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_TRUE(r.error().message.startsWith(QString::fromUtf8(c.messageStart)))
+            << c.what << ": " << r.error().message.toStdString();
+        QFile after(path);
+        after.open(QIODevice::ReadOnly);
+        EXPECT_EQ(after.readAll(), content) << c.what;
+    }
+}
+
+TEST(Store, MissingFileNamesThePathAndCreatesNothing)
+{
+    ScopedWorkDir dir;
+    MdlPsy state;
+    loadDbSettings(state);
+    auto r = openDatabase(state);
+    ASSERT_FALSE(r.ok());
+    const QString full = QDir::current().absoluteFilePath(QStringLiteral("BDPsy.mdb"));
+    EXPECT_EQ(r.error().message, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!\n") + full);
+    EXPECT_FALSE(QFileInfo::exists(full));
+    EXPECT_FALSE(state.Conn);
+}
+
+TEST(Store, LockedDatabaseFailsWithMessageAndKeepsData)
+{
+    ScopedWorkDir dir;
+    auto writer = freshDb(dir);
+    ASSERT_TRUE(addSubject(writer, subject(QStringLiteral("Хранимый"))).ok());
+    auto other = Connection::openFile(dir.file(QStringLiteral("BDPsy.mdb")));
+    ASSERT_TRUE(other.ok());
+    auto lock = Transaction::begin(other.value()); // another program holds the write lock
+    ASSERT_TRUE(lock.ok());
+
+    auto r = addSubject(writer, subject(QStringLiteral("Новый")));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message.startsWith(QStringLiteral("База данных занята другой программой")))
+        << r.error().message.toStdString();
+    lock.value().reset(); // released: the user tries again
+    EXPECT_TRUE(addSubject(writer, subject(QStringLiteral("Новый"))).ok());
+    EXPECT_EQ(count(writer, QStringLiteral("Person")), 2);
+}
+
+TEST(Store, FailedWriteKeepsTheStoredValues)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    auto kod = addSubject(c, subject(QStringLiteral("Сидоров")));
+    ASSERT_TRUE(saveTestScores(c, kod.value(), {{Sc::AzE, Score::ofDouble(0.25)}, {Sc::AzN, Score::ofDouble(0.5)}}).ok());
+    run(c, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON PsyP BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    auto r = saveTestScores(c, kod.value(), {{Sc::AzE, Score::ofDouble(0.75)}, {Sc::AzN, Score::ofDouble(0.1)}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_FALSE(r.error().message.isEmpty());
+    auto s = loadScores(c, kod.value());
+    EXPECT_EQ((**s)[Sc::AzE], Score::ofDouble(0.25));
+    EXPECT_EQ((**s)[Sc::AzN], Score::ofDouble(0.5));
+}
+
+TEST(Store, FullDiskRefusesTheWriteAndKeepsWhatWasStored)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Первый"))).ok());
+    const qint64 pages = [&] {
+        auto r = exec(c, QStringLiteral("PRAGMA page_count"));
+        return r && r->next() ? r->value(0).toLongLong() : 0;
+    }();
+    // No page may be added any more: the disk is full as far as this connection can tell.
+    run(c, QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    const QString huge(200000, QLatin1Char('x'));
+    auto r = addSubject(c, subject(huge));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message.startsWith(QStringLiteral("Нет места для записи в базу данных")))
+        << r.error().message.toStdString();
+    EXPECT_EQ(count(c, QStringLiteral("Person")), 1);
+    EXPECT_EQ(count(c, QStringLiteral("PsyP")), 1);
+    auto check = exec(c, QStringLiteral("PRAGMA integrity_check"));
+    ASSERT_TRUE(check && check->next());
+    EXPECT_EQ(check->value(0).toString(), QStringLiteral("ok"));
+}
+
+TEST(Store, OddNamesAreStoredExactlyAsTyped)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    const QString names[] = {
+        QStringLiteral("О'Коннор"),
+        QStringLiteral("Robert'); DROP TABLE Person;--"),
+        QStringLiteral("\"quoted\"; SELECT * FROM PsyP"),
+        QString(10000, QChar(0x0416)),
+        QStringLiteral("tab\there\nnewline\x01"),
+        QStringLiteral("Смайл 😀 🧠"),
+        QStringLiteral("   "),
+        QStringLiteral("%_*?\\"),
+    };
+    QVector<qint32> codes;
+    for (const QString &n : names) {
+        auto k = addSubject(c, subject(n));
+        ASSERT_TRUE(k.ok()) << k.error().message.toStdString();
+        codes << k.value();
+    }
+    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    ASSERT_TRUE(rs.ok());
+    int i = 0;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext(), ++i) {
+        ASSERT_LT(i, int(std::size(names)));
+        EXPECT_EQ(r.field(QStringLiteral("Famil")).toString(), names[i]);
+        EXPECT_EQ(r.field(QStringLiteral("KoD")).toInt(), codes[i]);
+    }
+    EXPECT_EQ(i, int(std::size(names)));
+    EXPECT_EQ(count(c, QStringLiteral("PsyP")), qint64(std::size(names)));
+}
