@@ -81,6 +81,7 @@ frmAnk::frmAnk() : Screen("frmAnk", QString(), 11610, 7815, true)
         lbl->setGeometry(twips(480, kLblTop[p], 11040, 420));
         lbl->setFont(arial(11.25, true));
         paint(lbl, Qt::white);
+        lbl->setCursor(Qt::PointingHandCursor);
         lbl->installEventFilter(this);
         m_lblA[p] = lbl;
     }
@@ -190,13 +191,13 @@ void frmAnk::cmdNext_Click()
 
 void frmAnk::finish()
 {
-    // Written through a connection of its own, opened now: a retry after a failure starts afresh.
+    // The database is opened anew for writing, so that a retry after a failure starts afresh.
     auto conn = store::openDatabase(mdlPsy());
     store::Result<void> saved = conn ? m_survey->save(conn.value()) : store::Result<void>(conn.error());
     if (!saved) {
         // Nothing was written; the answers stay, and "Далее" on this item tries again.
-        Msg::error(this, saved.error().message +
-                             QStringLiteral("\n\nОтветы анкеты не записаны. Нажмите «Далее», чтобы повторить попытку."));
+        Msg::error(this, saved.error().message + QStringLiteral("\n\nОтветы анкеты не записаны. "
+                                                                "Нажмите «Далее», чтобы повторить попытку."));
         Screens::clearConn();
         return;
     }

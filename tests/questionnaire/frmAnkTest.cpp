@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -323,4 +324,27 @@ TEST_F(AnkScreen, VariantTextAndEnterWorkWithoutTheNarrowSelectors)
     flush();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {4, 16}));
+}
+
+TEST_F(AnkScreen, DatabaseGoneAtTheEndIsReportedAndTheAnswersWait)
+{
+    const QVector<AnkCells> rows = surveyRows(10);
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    click(opt(w, 7));
+    const QString file = m_dir.file(QStringLiteral("BDPsy.mdb"));
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+    next(w);
+    flush();
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_TRUE(Msg::shown()[0].text.startsWith(store::missingDatabaseMessage(file)))
+        << Msg::shown()[0].text.toStdString();
+    ASSERT_EQ(Screens::find<frmAnk>(), w);
+
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+    next(w);
+    flush();
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_ANK_TABLE(db, raised(rows, {7}));
 }
