@@ -76,10 +76,10 @@ Item AnkSurvey::item(int ib) const
         if (h + p >= rowCount())
             continue;
         Variant &v = it.positions[p];
-        v.text = trimBlanks(m_rows[h + p].resp.toString());
-        v.offered = v.text != QLatin1String("-");
-        if (!v.offered)
-            v.text.clear();
+        const QString text = m_rows[h + p].resp.toString();
+        v.offered = !isUnusedMark(text);
+        if (v.offered)
+            v.text = trimBlanks(text);
     }
     return it;
 }
