@@ -67,11 +67,11 @@ QString complement(const ScoreSet &s, Sc id)
     return fmtPrint(1.0 - s.d(id));
 }
 
-// The pole's value inside the Keirsey line: the printed form without its closing blank, as the next
-// pole's text brings its own blanks.
+// The pole's value inside the Keirsey score line is written as on screen (" .4"): the line is the same
+// psycho-formula the subject saw after the test.
 QString poleValue(const ScoreSet &s, Sc id)
 {
-    return fmtPrint(s[id]).chopped(1);
+    return fmtNum(s[id]);
 }
 
 void keirsey(Document &doc, const KePrintType &type)

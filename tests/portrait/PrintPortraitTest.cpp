@@ -127,7 +127,7 @@ TEST(PrintPortrait, AllTwelveTaken)
     QStringList expected{
         header("Иванов", "Иван", "Иванович"),
         kStars,
-        u("        ТЕСТ КЕЙРСИ :    E =  0,6  N =  0,65  T =  0,55  P =  0,7        Изобретатель (ENTP): "),
+        u("        ТЕСТ КЕЙРСИ :    E =  .6  N =  .65  T =  .55  P =  .7        Изобретатель (ENTP): "),
     };
     expected << entp->printLines;
     expected << QStringList{
@@ -191,16 +191,16 @@ TEST(PrintPortrait, KeirseyTypeAndScoreLine)
     set(s, Sc::KeE, 0.4), set(s, Sc::KeN, 0.2), set(s, Sc::KeJ, 0.3);
     const KePrintType type = BuildKePrintType(s);
     EXPECT_EQ(type.KeType, u("ENTJ"));
-    EXPECT_EQ(type.KeScoreLine, u("  E =  0,4  N =  0,2  T =  0  J =  0,3"));
+    EXPECT_EQ(type.KeScoreLine, u("  E =  .4  N =  .2  T =  0  J =  .3"));
     const QStringList doc = print(s);
-    EXPECT_EQ(doc[2], u("        ТЕСТ КЕЙРСИ :    E =  0,4  N =  0,2  T =  0  J =  0,3        Фельдмаршал (ENTJ): "));
+    EXPECT_EQ(doc[2], u("        ТЕСТ КЕЙРСИ :    E =  .4  N =  .2  T =  0  J =  .3        Фельдмаршал (ENTJ): "));
 
     // Every tie goes to the first pole.
     ScoreSet ties;
     for (Sc id : {Sc::KeE, Sc::KeI, Sc::KeS, Sc::KeN, Sc::KeT, Sc::KeF, Sc::KeJ, Sc::KeP})
         set(ties, id, 0.5);
     EXPECT_EQ(BuildKePrintType(ties).KeType, u("ESTJ"));
-    EXPECT_EQ(BuildKePrintType(ties).KeScoreLine, u("  E =  0,5  S =  0,5  T =  0,5  J =  0,5"));
+    EXPECT_EQ(BuildKePrintType(ties).KeScoreLine, u("  E =  .5  S =  .5  T =  .5  J =  .5"));
 }
 
 TEST(PrintPortrait, EveryKeirseyTypeHasItsTitleAndLines)
@@ -236,7 +236,7 @@ TEST(PrintPortrait, EveryKeirseyTypeHasItsTitleAndLines)
         const QStringList doc = print(s);
         QString poles;
         for (QChar letter : code)
-            poles += u("  ") + letter + u(" =  0,7");
+            poles += u("  ") + letter + u(" =  .7");
         EXPECT_EQ(doc[2], u("        ТЕСТ КЕЙРСИ :  ") + poles + u("  ") + u(c.title));
         // The description, one blank line, and the next section on a line of its own.
         ASSERT_GE(doc.size(), 3 + c.lines + 2);
@@ -259,25 +259,25 @@ TEST(PrintPortrait, SharedKeirseyValuesRebuiltOnlyWhenTaken)
     state.Imya = u("Анна");
     state.Otchest = u("Сергеевна");
     state.KeType = u("INFP");
-    state.KeScoreLine = u("  I =  0,9  N =  0,9  F =  0,9  P =  0,9");
+    state.KeScoreLine = u("  I =  .9  N =  .9  F =  .9  P =  .9");
 
     // Not taken: both stay as an earlier print left them.
     PrintPortrait(state, kDate);
     EXPECT_EQ(state.KeType, u("INFP"));
-    EXPECT_EQ(state.KeScoreLine, u("  I =  0,9  N =  0,9  F =  0,9  P =  0,9"));
+    EXPECT_EQ(state.KeScoreLine, u("  I =  .9  N =  .9  F =  .9  P =  .9"));
 
     // Taken: both are built afresh, not added to.
     state.scores = keirseyScores(u("ESFP"));
     const QStringList first = PrintPortrait(state, kDate);
     EXPECT_EQ(state.KeType, u("ESFP"));
-    EXPECT_EQ(state.KeScoreLine, u("  E =  0,7  S =  0,7  F =  0,7  P =  0,7"));
+    EXPECT_EQ(state.KeScoreLine, u("  E =  .7  S =  .7  F =  .7  P =  .7"));
     EXPECT_EQ(first[0], header("Петрова", "Анна", "Сергеевна"));
 
     // Printing again gives the same document and the same shared values.
     const QStringList second = PrintPortrait(state, kDate);
     EXPECT_EQ(second, first);
     EXPECT_EQ(state.KeType, u("ESFP"));
-    EXPECT_EQ(state.KeScoreLine, u("  E =  0,7  S =  0,7  F =  0,7  P =  0,7"));
+    EXPECT_EQ(state.KeScoreLine, u("  E =  .7  S =  .7  F =  .7  P =  .7"));
     resetMdlPsy();
 }
 

@@ -196,7 +196,7 @@ TEST_F(PrintRender, LabelClickWithoutDefaultPrinterSavesTodaysPortrait)
     EXPECT_EQ(state.KeType, u("ISTJ"));
     const QString text = words(pdfText(outcome.filePath));
     EXPECT_TRUE(text.contains(u("ПСИХОЛОГИЧЕСКИЙ ПОРТРЕТ: Кузнецов Олег Павлович")));
-    EXPECT_TRUE(text.contains(u("ТЕСТ КЕЙРСИ : I = 0,6 S = 0 T = 0 J = 0")));
+    EXPECT_TRUE(text.contains(u("ТЕСТ КЕЙРСИ : I = .6 S = 0 T = 0 J = 0")));
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_TRUE(Msg::shown().front().text.contains(QDir::toNativeSeparators(outcome.filePath)));
 }
