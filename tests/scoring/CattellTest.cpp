@@ -103,7 +103,8 @@ TEST(Cattell, ComplementOfTheRoundedValue)
     EXPECT_EQ(r.scores[Sc::KLQ4], Score::ofSingle(0.58f));
     EXPECT_TRUE(r.text.contains(QStringLiteral("Общительность -  .58 (замкнутость -  .42);"))) << r.text.toStdString();
     EXPECT_TRUE(r.text.contains(QStringLiteral("чувствительность -  .58 (жесткость -  .42);"))) << r.text.toStdString();
-    EXPECT_TRUE(r.text.endsWith(QStringLiteral("напряженность -  .58 (расслабленность -  .42)."))) << r.text.toStdString();
+    EXPECT_TRUE(r.text.endsWith(QStringLiteral("напряженность -  .58 (расслабленность -  .42).")))
+        << r.text.toStdString();
 }
 
 TEST(Cattell, DistortionAndNAreStoredButNotShown)
