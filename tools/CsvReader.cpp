@@ -49,7 +49,7 @@ int firstBadUtf8Line(const QByteArray &data)
         if (end < 0)
             end = data.size();
         QStringDecoder decoder(QStringDecoder::Utf8);
-        (void)decoder.decode(QByteArrayView(data.constData() + start, end - start));
+        const QString decoded = decoder.decode(QByteArrayView(data.constData() + start, end - start));
         if (decoder.hasError())
             return line;
         ++line;
