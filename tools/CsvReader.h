@@ -17,8 +17,8 @@ struct CsvRow {
 
 struct CsvTable {
     int headerLine = 0;
-    QStringList header;     // column names as written, blanks trimmed
-    QVector<CsvRow> rows;   // data rows; blank rows (every field empty) are left out
+    QStringList header;   // column names as written, blanks trimmed
+    QVector<CsvRow> rows; // data rows; blank rows (every field empty) are left out
 };
 
 // A fault found in a file, already worded for the user: "<file>, строка <n>: <what>".

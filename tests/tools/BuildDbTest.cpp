@@ -25,11 +25,10 @@ const QString kBundled = QStringLiteral(EVRIMO_SOURCE_DIR "/content");
 struct Expected {
     int numTst, kolVopr, kolVar;
 };
-constexpr Expected kCatalogue[] = {{1, 70, 2},   {2, 32, 7},  {3, 30, 7},   {4, 57, 2},   {5, 40, 4},  {6, 566, 2},
-                                   {7, 88, 2},   {8, 80, 2},  {9, 41, 2},   {10, 30, 3},  {11, 134, 3}, {12, 105, 3}};
+constexpr Expected kCatalogue[] = {{1, 70, 2}, {2, 32, 7}, {3, 30, 7}, {4, 57, 2},  {5, 40, 4},   {6, 566, 2},
+                                   {7, 88, 2}, {8, 80, 2}, {9, 41, 2}, {10, 30, 3}, {11, 134, 3}, {12, 105, 3}};
 
-void copyTree(const QString &from, const QString &to)
-{
+void copyTree(const QString &from, const QString &to) {
     QDir().mkpath(to);
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -40,14 +39,12 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
-QByteArray readAll(const QString &path)
-{
+QByteArray readAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &data)
-{
+void writeAll(const QString &path, const QByteArray &data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(data);
@@ -66,22 +63,19 @@ public:
     void setLines(const QString &rel, const QList<QByteArray> &lines) const { writeAll(file(rel), lines.join('\n')); }
 
     // Replaces `from` by `to` in line n (from 1) of a file; the text must be there.
-    void replaceInLine(const QString &rel, int n, const char *from, const char *to) const
-    {
+    void replaceInLine(const QString &rel, int n, const char *from, const char *to) const {
         auto l = lines(rel);
         ASSERT_LT(n - 1, l.size());
         ASSERT_TRUE(l[n - 1].contains(from)) << l[n - 1].toStdString();
         l[n - 1].replace(from, to);
         setLines(rel, l);
     }
-    void removeLine(const QString &rel, int n) const
-    {
+    void removeLine(const QString &rel, int n) const {
         auto l = lines(rel);
         l.removeAt(n - 1);
         setLines(rel, l);
     }
-    void appendLine(const QString &rel, const char *text) const
-    {
+    void appendLine(const QString &rel, const char *text) const {
         QByteArray data = readAll(file(rel));
         if (!data.endsWith('\n'))
             data += '\n';
@@ -92,21 +86,18 @@ private:
     QTemporaryDir m_tmp;
 };
 
-QString joined(const QStringList &faults)
-{
+QString joined(const QStringList &faults) {
     return faults.join(QLatin1Char('\n'));
 }
 
-qint64 scalar(const ConnectionPtr &c, const QString &sql, const QVariantList &binds = {})
-{
+qint64 scalar(const ConnectionPtr &c, const QString &sql, const QVariantList &binds = {}) {
     auto q = exec(c, sql, binds);
     if (!q || !q->next())
         return -1;
     return q->value(0).toLongLong();
 }
 
-ConnectionPtr buildBundled(const QTemporaryDir &tmp)
-{
+ConnectionPtr buildBundled(const QTemporaryDir &tmp) {
     const QString out = tmp.filePath(QStringLiteral("BDPsy.mdb"));
     const QStringList faults = content::buildDatabase(kBundled, out);
     EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
@@ -115,8 +106,7 @@ ConnectionPtr buildBundled(const QTemporaryDir &tmp)
     return conn.ok() ? conn.value() : nullptr;
 }
 
-TEST(BuildDb, BundledCatalogueListsTheTwelveTestsWithTheirCounts)
-{
+TEST(BuildDb, BundledCatalogueListsTheTwelveTestsWithTheirCounts) {
     QTemporaryDir tmp;
     auto c = buildBundled(tmp);
     ASSERT_TRUE(c);
@@ -133,14 +123,14 @@ TEST(BuildDb, BundledCatalogueListsTheTwelveTestsWithTheirCounts)
         EXPECT_EQ(r.field(QStringLiteral("KolVar")).toInt(), kCatalogue[i].kolVar) << "test " << i + 1;
         const QString name = r.field(QStringLiteral("NamTst")).toString();
         EXPECT_TRUE(name.startsWith(QStringLiteral("Тест "))) << name.toStdString();
-        lines.insert(QString(fmtNum(r.field(QStringLiteral("NumTst")).toInt()) + QStringLiteral("  ") + name).trimmed());
+        lines.insert(
+            QString(fmtNum(r.field(QStringLiteral("NumTst")).toInt()) + QStringLiteral("  ") + name).trimmed());
     }
     EXPECT_EQ(i, std::size(kCatalogue));
     EXPECT_EQ(lines.size(), static_cast<qsizetype>(std::size(kCatalogue))) << "catalogue lines must differ";
 }
 
-TEST(BuildDb, BundledQuestionsAreCompleteWithPointsInBothDirections)
-{
+TEST(BuildDb, BundledQuestionsAreCompleteWithPointsInBothDirections) {
     QTemporaryDir tmp;
     auto c = buildBundled(tmp);
     ASSERT_TRUE(c);
@@ -152,8 +142,9 @@ TEST(BuildDb, BundledQuestionsAreCompleteWithPointsInBothDirections)
         int rows = 0, ascending = 0, descending = 0;
         while (q->next()) {
             ++rows;
-            EXPECT_TRUE(q->value(QStringLiteral("Sent")).toString().startsWith(
-                QStringLiteral("Демонстрационный текст: вопрос %1 ").arg(rows)));
+            EXPECT_TRUE(q->value(QStringLiteral("Sent"))
+                            .toString()
+                            .startsWith(QStringLiteral("Демонстрационный текст: вопрос %1 ").arg(rows)));
             QVector<double> bal;
             for (int k = 1; k <= 7; ++k) {
                 const QVariant var = q->value(QStringLiteral("Var%1").arg(k));
@@ -187,8 +178,7 @@ TEST(BuildDb, BundledQuestionsAreCompleteWithPointsInBothDirections)
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM Psy")), 1273);
 }
 
-TEST(BuildDb, BundledQuestionnaireHasCompleteItemsOfBothKindsWithNoCounts)
-{
+TEST(BuildDb, BundledQuestionnaireHasCompleteItemsOfBothKindsWithNoCounts) {
     QTemporaryDir tmp;
     auto c = buildBundled(tmp);
     ASSERT_TRUE(c);
@@ -223,8 +213,7 @@ TEST(BuildDb, BundledQuestionnaireHasCompleteItemsOfBothKindsWithNoCounts)
 }
 
 // Content as a spreadsheet in a Russian locale saves it is taken as well.
-TEST(BuildDb, SemicolonsCrlfAndDecimalCommasAreAccepted)
-{
+TEST(BuildDb, SemicolonsCrlfAndDecimalCommasAreAccepted) {
     ContentCopy cc;
     QByteArray cat = readAll(cc.file(QStringLiteral("catalogue.csv")));
     // Separators become semicolons; the commas inside the quoted names stay.
@@ -254,9 +243,8 @@ struct BrokenCase {
 };
 
 const BrokenCase kBroken[] = {
-    {"count_below_kolvopr",
-     [](const ContentCopy &c) { c.removeLine(QStringLiteral("questions/04-eysenck.csv"), 58); }, "catalogue.csv", 5,
-     "у теста 4 в каталоге KolVopr = 57, а вопросов этого теста в папке questions 56"},
+    {"count_below_kolvopr", [](const ContentCopy &c) { c.removeLine(QStringLiteral("questions/04-eysenck.csv"), 58); },
+     "catalogue.csv", 5, "у теста 4 в каталоге KolVopr = 57, а вопросов этого теста в папке questions 56"},
     {"kolvopr_not_what_scoring_reads",
      [](const ContentCopy &c) { c.replaceInLine(QStringLiteral("catalogue.csv"), 2, ",70,2", ",69,2"); },
      "catalogue.csv", 2, "тест 1 оценивается по 70 вопросам, а в каталоге KolVopr = 69"},
@@ -264,8 +252,8 @@ const BrokenCase kBroken[] = {
      [](const ContentCopy &c) { c.replaceInLine(QStringLiteral("catalogue.csv"), 6, ",40,4", ",40,2"); },
      "catalogue.csv", 6, "в тесте 5 оцениваются ответы с номерами до 4, а в каталоге KolVar = 2"},
     {"kolvar_not_allowed",
-     [](const ContentCopy &c) { c.appendLine(QStringLiteral("catalogue.csv"), "20,Свой тест,1,5"); },
-     "catalogue.csv", 14, "число вариантов ответа KolVar «5» недопустимо"},
+     [](const ContentCopy &c) { c.appendLine(QStringLiteral("catalogue.csv"), "20,Свой тест,1,5"); }, "catalogue.csv",
+     14, "число вариантов ответа KolVar «5» недопустимо"},
     {"duplicate_catalogue_line",
      [](const ContentCopy &c) {
          c.appendLine(QStringLiteral("catalogue.csv"), "3,\"Тест Мехрабина (мотивация достижения, 30 вопросов)\",30,7");
@@ -300,7 +288,8 @@ const BrokenCase kBroken[] = {
      [](const ContentCopy &c) {
          c.replaceInLine(QStringLiteral("questions/05-spielberger.csv"), 2, ",1,2,3,4", ",5,2,3,4");
      },
-     "questions/05-spielberger.csv", 2, "баллы варианта ответа 1 (Bal1) = 5 вне допустимых пределов теста 5: от 0 до 4"},
+     "questions/05-spielberger.csv", 2,
+     "баллы варианта ответа 1 (Bal1) = 5 вне допустимых пределов теста 5: от 0 до 4"},
     {"variant_beyond_kolvar",
      [](const ContentCopy &c) {
          auto l = c.lines(QStringLiteral("questions/09-ehlers-success.csv"));
@@ -330,19 +319,16 @@ const BrokenCase kBroken[] = {
      },
      "questions/01-keirsey.csv", 1, "неизвестный столбец «Комментарий»"},
     {"missing_column",
-     [](const ContentCopy &c) {
-         writeAll(c.file(QStringLiteral("ank.csv")), "Num,Resp\n1,Вопрос\n");
-     },
-     "ank.csv", 1, "нет столбца «KolR»"},
+     [](const ContentCopy &c) { writeAll(c.file(QStringLiteral("ank.csv")), "Num,Resp\n1,Вопрос\n"); }, "ank.csv", 1,
+     "нет столбца «KolR»"},
     {"malformed_csv",
      [](const ContentCopy &c) { c.replaceInLine(QStringLiteral("catalogue.csv"), 3, "\"Тест ", "\"Тест \""); },
      "catalogue.csv", 3, "нарушен формат CSV"},
     {"wrong_field_count",
      [](const ContentCopy &c) { c.replaceInLine(QStringLiteral("questions/07-leonhard.csv"), 20, ",Да,Нет", ",Да"); },
      "questions/07-leonhard.csv", 20, "в строке 4 полей, а в заголовке 5"},
-    {"not_utf8",
-     [](const ContentCopy &c) { c.appendLine(QStringLiteral("ank.csv"), "51,\xD2\xE5\xF1\xF2,0"); }, "ank.csv", 52,
-     "текст не в кодировке UTF-8"},
+    {"not_utf8", [](const ContentCopy &c) { c.appendLine(QStringLiteral("ank.csv"), "51,\xD2\xE5\xF1\xF2,0"); },
+     "ank.csv", 52, "текст не в кодировке UTF-8"},
     {"ank_header_kind",
      [](const ContentCopy &c) {
          c.replaceInLine(QStringLiteral("ank.csv"), 12, "Какие занятия вне уроков Вам нравятся?,1",
@@ -353,8 +339,8 @@ const BrokenCase kBroken[] = {
      [](const ContentCopy &c) { c.replaceInLine(QStringLiteral("ank.csv"), 3, "2,Пешком,0", "2,,0"); }, "ank.csv", 3,
      "нет текста варианта (Resp); неиспользуемое место обозначают «-»"},
     {"ank_incomplete_block",
-     [](const ContentCopy &c) { c.appendLine(QStringLiteral("ank.csv"), "51,Вопрос без вариантов,0"); }, "ank.csv",
-     52, "в анкете 51 строк, а каждый вопрос занимает 10 строк"},
+     [](const ContentCopy &c) { c.appendLine(QStringLiteral("ank.csv"), "51,Вопрос без вариантов,0"); }, "ank.csv", 52,
+     "в анкете 51 строк, а каждый вопрос занимает 10 строк"},
     {"ank_item_without_variants",
      [](const ContentCopy &c) {
          auto l = c.lines(QStringLiteral("ank.csv"));
@@ -363,15 +349,13 @@ const BrokenCase kBroken[] = {
          c.setLines(QStringLiteral("ank.csv"), l);
      },
      "ank.csv", 42, "у вопроса анкеты нет ни одного варианта ответа"},
-    {"ank_missing",
-     [](const ContentCopy &c) { QFile::remove(c.file(QStringLiteral("ank.csv"))); }, "ank.csv", 0,
+    {"ank_missing", [](const ContentCopy &c) { QFile::remove(c.file(QStringLiteral("ank.csv"))); }, "ank.csv", 0,
      "файл не найден"},
 };
 
 class BuildDbRefuses : public ::testing::TestWithParam<BrokenCase> {};
 
-TEST_P(BuildDbRefuses, NamesFileLineAndFaultAndBuildsNothing)
-{
+TEST_P(BuildDbRefuses, NamesFileLineAndFaultAndBuildsNothing) {
     const BrokenCase &bc = GetParam();
     ContentCopy cc;
     bc.spoil(cc);
@@ -393,8 +377,7 @@ TEST_P(BuildDbRefuses, NamesFileLineAndFaultAndBuildsNothing)
 INSTANTIATE_TEST_SUITE_P(Content, BuildDbRefuses, ::testing::ValuesIn(kBroken),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(BuildDb, ExistingOutputIsNeverOverwritten)
-{
+TEST(BuildDb, ExistingOutputIsNeverOverwritten) {
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("BDPsy.mdb"));
     writeAll(out, "данные психолога");
@@ -413,8 +396,7 @@ TEST(BuildDb, ExistingOutputIsNeverOverwritten)
 }
 
 // The tool as set-up runs it: exit code, messages on the error stream, the file only on success.
-TEST(BuildDb, CommandLine)
-{
+TEST(BuildDb, CommandLine) {
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("BDPsy.mdb"));
     const auto run = [](const QStringList &args) {

@@ -18,8 +18,7 @@ struct ReadCase {
     std::vector<std::pair<int, QStringList>> rows; // line, fields
 };
 
-QStringList L(std::initializer_list<const char *> items)
-{
+QStringList L(std::initializer_list<const char *> items) {
     QStringList l;
     for (const char *s : items)
         l << QString::fromUtf8(s);
@@ -28,8 +27,7 @@ QStringList L(std::initializer_list<const char *> items)
 
 class CsvRead : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(CsvRead, FieldsAndLines)
-{
+TEST_P(CsvRead, FieldsAndLines) {
     const ReadCase &c = GetParam();
     auto t = parseCsv(c.data, QStringLiteral("x.csv"));
     ASSERT_TRUE(t.ok()) << t.error().message.toStdString();
@@ -47,16 +45,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"plain", "A,B\n1,Да\n2,Нет\n", L({"A", "B"}), 1, {{2, L({"1", "Да"})}, {3, L({"2", "Нет"})}}},
         // A spreadsheet in a Russian locale: byte-order mark, semicolons, CRLF, no newline at the end.
-        ReadCase{"spreadsheet", "\xEF\xBB\xBF" "A;B\r\n1;\"2,5\"\r\n3;4",
-                 L({"A", "B"}), 1, {{2, L({"1", "2,5"})}, {3, L({"3", "4"})}}},
+        ReadCase{"spreadsheet",
+                 "\xEF\xBB\xBF"
+                 "A;B\r\n1;\"2,5\"\r\n3;4",
+                 L({"A", "B"}),
+                 1,
+                 {{2, L({"1", "2,5"})}, {3, L({"3", "4"})}}},
         // A quoted field over two lines: the next row still gets its own line number.
-        ReadCase{"multiline", "A,B\n1,\"первая\nвторая\"\n2,\"с \"\"кавычками\"\"\"\n", L({"A", "B"}), 1,
+        ReadCase{"multiline",
+                 "A,B\n1,\"первая\nвторая\"\n2,\"с \"\"кавычками\"\"\"\n",
+                 L({"A", "B"}),
+                 1,
                  {{2, L({"1", "первая\nвторая"})}, {4, L({"2", "с \"кавычками\""})}}},
         // Blank lines and emptied rows are skipped without shifting the numbers of the rows after them.
-        ReadCase{"blank", "\nA,B\n\n , \n1,x\n,\n2,y\n", L({"A", "B"}), 2,
-                 {{5, L({"1", "x"})}, {7, L({"2", "y"})}}},
-        ReadCase{"trimmed", "A , B\n  1 ,  текст с пробелами  \n", L({"A", "B"}), 1,
-                 {{2, L({"1", "текст с пробелами"})}}}),
+        ReadCase{"blank", "\nA,B\n\n , \n1,x\n,\n2,y\n", L({"A", "B"}), 2, {{5, L({"1", "x"})}, {7, L({"2", "y"})}}},
+        ReadCase{
+            "trimmed", "A , B\n  1 ,  текст с пробелами  \n", L({"A", "B"}), 1, {{2, L({"1", "текст с пробелами"})}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -67,8 +71,7 @@ struct BadCase {
 
 class CsvRefused : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(CsvRefused, NamesFileLineAndFault)
-{
+TEST_P(CsvRefused, NamesFileLineAndFault) {
     const BadCase &c = GetParam();
     auto t = parseCsv(c.data, QStringLiteral("dir/x.csv"));
     ASSERT_FALSE(t.ok());
@@ -87,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "dir/x.csv, строка 3: нарушен формат CSV: кавычка, открытая в этой строке, не закрыта до конца "
                 "файла"},
         BadCase{"field_count", "A,B,C\n1,2,3\n4,5\n", "dir/x.csv, строка 3: в строке 2 полей, а в заголовке 3"},
-        BadCase{"not_utf8", "A,B\n1,2\n3,\xD2\xE5\xF1\xF2\n",
-                "dir/x.csv, строка 3: текст не в кодировке UTF-8"},
+        BadCase{"not_utf8", "A,B\n1,2\n3,\xD2\xE5\xF1\xF2\n", "dir/x.csv, строка 3: текст не в кодировке UTF-8"},
         BadCase{"empty", "\n\n", "dir/x.csv: файл пуст: нет строки заголовка"}),
     [](const auto &info) { return std::string(info.param.name); });
 
