@@ -27,7 +27,8 @@ constexpr int kAnkBlock = 10; // a header row and nine variant positions
 class Columns {
 public:
     static std::optional<Columns> map(const CsvTable &table, const QString &file, const QStringList &required,
-                                      const QStringList &optional, QStringList &faults) {
+                                      const QStringList &optional, QStringList &faults)
+    {
         Columns cols;
         bool ok = true;
         const QStringList allowed = required + optional;
@@ -60,7 +61,8 @@ public:
     }
 
     // The field of `row` in column `name`; empty when the file has no such (optional) column.
-    QString get(const CsvRow &row, const QString &name) const {
+    QString get(const CsvRow &row, const QString &name) const
+    {
         const int i = m_index.value(name.toLower(), -1);
         return i < 0 ? QString() : row.fields.value(i);
     }
@@ -69,7 +71,8 @@ private:
     QHash<QString, int> m_index;
 };
 
-std::optional<int> parseWhole(const QString &text) {
+std::optional<int> parseWhole(const QString &text)
+{
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     if (!whole.match(text).hasMatch())
         return std::nullopt;
@@ -79,7 +82,8 @@ std::optional<int> parseWhole(const QString &text) {
 }
 
 // Points as a spreadsheet writes them: "3", "-1", "2.5" or, in a Russian locale, "2,5".
-std::optional<double> parsePoints(const QString &text) {
+std::optional<double> parsePoints(const QString &text)
+{
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
     if (!number.match(text).hasMatch())
         return std::nullopt;
@@ -90,18 +94,21 @@ std::optional<double> parsePoints(const QString &text) {
     return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
-QString points(double v) {
+QString points(double v)
+{
     return QString::number(v, 'g', 15);
 }
 
-QStringList variantColumns(const QString &prefix) {
+QStringList variantColumns(const QString &prefix)
+{
     QStringList cols;
     for (int k = 1; k <= 7; ++k)
         cols << prefix + QString::number(k);
     return cols;
 }
 
-bool validKolVar(int k) {
+bool validKolVar(int k)
+{
     return k == 2 || k == 3 || k == 4 || k == 7;
 }
 
@@ -112,7 +119,8 @@ struct CatalogueFaults {
     bool covers(int numTst) const { return unreadable || tests.contains(numTst); }
 };
 
-CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList &faults) {
+CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList &faults)
+{
     CatalogueFaults broken;
     const QString file = QDir(dir).filePath(kCatalogueFile);
     auto table = readCsv(file);
@@ -210,7 +218,8 @@ CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList 
     return broken;
 }
 
-void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Content &content, QStringList &faults) {
+void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Content &content, QStringList &faults)
+{
     const QDir qdir(QDir(dir).filePath(kQuestionsDir));
     if (!qdir.exists()) {
         faults << faultIn(qdir.path(), QStringLiteral("папка с вопросами тестов не найдена"));
@@ -255,7 +264,7 @@ void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Conte
             if (!vopr) {
                 fault(QStringLiteral("номер вопроса NumVopr «%1» должен быть целым числом").arg(voprText));
             } else if (num) {
-                const QString here = QStringLiteral("%1, строка %2").arg(name).arg(row.line);
+                const QString here = QStringLiteral("%1, строка %2").arg(name, QString::number(row.line));
                 const auto key = qMakePair(*num, *vopr);
                 if (whereIs.contains(key))
                     fault(QStringLiteral("вопрос %1 теста %2 уже есть (%3): номера вопросов одного теста не "
@@ -341,7 +350,8 @@ void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Conte
                                   .arg(counts.value(e.numTst)));
 }
 
-void loadAnk(const QString &dir, Content &content, QStringList &faults) {
+void loadAnk(const QString &dir, Content &content, QStringList &faults)
+{
     const QString file = QDir(dir).filePath(kAnkFile);
     auto table = readCsv(file);
     if (!table) {
@@ -411,7 +421,8 @@ void loadAnk(const QString &dir, Content &content, QStringList &faults) {
 class TempFile {
 public:
     explicit TempFile(QString path) : m_path(std::move(path)) {}
-    ~TempFile() {
+    ~TempFile()
+    {
         if (m_path.isEmpty())
             return;
         QFile::remove(m_path);
@@ -426,21 +437,25 @@ private:
     QString m_path;
 };
 
-QString freeTempName(const QString &output) {
+QString freeTempName(const QString &output)
+{
     const QFileInfo out(output);
     for (int n = 0;; ++n) {
         const QString candidate = out.dir().filePath(
-            QStringLiteral(".%1.building-%2-%3").arg(out.fileName()).arg(QCoreApplication::applicationPid()).arg(n));
+            QStringLiteral(".%1.building-%2-%3")
+                .arg(out.fileName(), QString::number(QCoreApplication::applicationPid()), QString::number(n)));
         if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QStringLiteral("-journal")))
             return candidate;
     }
 }
 
-QVariant nullable(const QString &text) {
+QVariant nullable(const QString &text)
+{
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
 }
 
-store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &content) {
+store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &content)
+{
     auto tx = store::Transaction::begin(conn);
     if (!tx)
         return tx.error();
@@ -478,7 +493,8 @@ store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &c
 
 } // namespace
 
-std::optional<TestRequirement> requirementOf(int numTst) {
+std::optional<TestRequirement> requirementOf(int numTst)
+{
     // Question counts and answer numbers that the scoring of each instrument relies on.
     static constexpr std::array<TestRequirement, 12> kTests{{
         {1, 70, 2, 0},
@@ -500,7 +516,8 @@ std::optional<TestRequirement> requirementOf(int numTst) {
     return std::nullopt;
 }
 
-Loaded loadContent(const QString &dir) {
+Loaded loadContent(const QString &dir)
+{
     Loaded result;
     if (!QFileInfo(dir).isDir()) {
         result.faults << faultIn(dir, QStringLiteral("папка с содержимым базы данных не найдена"));
@@ -512,7 +529,8 @@ Loaded loadContent(const QString &dir) {
     return result;
 }
 
-store::Result<void> writeDatabase(const Content &content, const QString &output) {
+store::Result<void> writeDatabase(const Content &content, const QString &output)
+{
     const QString target = QFileInfo(output).absoluteFilePath();
     if (QFileInfo::exists(target))
         return store::Error{faultIn(target, QStringLiteral("файл уже существует и не будет перезаписан"))};
@@ -540,7 +558,8 @@ store::Result<void> writeDatabase(const Content &content, const QString &output)
     return {};
 }
 
-QStringList buildDatabase(const QString &contentDir, const QString &output) {
+QStringList buildDatabase(const QString &contentDir, const QString &output)
+{
     const QString target = QFileInfo(output).absoluteFilePath();
     if (QFileInfo::exists(target))
         return {faultIn(target, QStringLiteral("файл уже существует и не будет перезаписан"))};

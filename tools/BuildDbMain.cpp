@@ -8,7 +8,8 @@
 
 namespace {
 
-void printLine(FILE *to, const QString &text) {
+void printLine(FILE *to, const QString &text)
+{
     std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), to);
 }
 
@@ -17,7 +18,8 @@ constexpr qsizetype kMaxFaultsShown = 100;
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {

@@ -17,19 +17,22 @@ struct Collector {
     QVector<CsvRow> rows; // every row, blank ones included, header first
 };
 
-void onField(void *data, size_t len, void *user) {
+void onField(void *data, size_t len, void *user)
+{
     auto *c = static_cast<Collector *>(user);
     c->fields << QString::fromUtf8(static_cast<const char *>(data), static_cast<qsizetype>(len)).trimmed();
 }
 
-void onRowEnd(int, void *user) {
+void onRowEnd(int, void *user)
+{
     auto *c = static_cast<Collector *>(user);
     c->rows.push_back({c->rowStart, c->fields});
     c->fields.clear();
     c->rowStart = c->currentLine + 1;
 }
 
-bool isBlank(const QStringList &fields) {
+bool isBlank(const QStringList &fields)
+{
     for (const QString &f : fields)
         if (!f.isEmpty())
             return false;
@@ -37,7 +40,8 @@ bool isBlank(const QStringList &fields) {
 }
 
 // The first line that is not valid UTF-8, or 0.
-int firstBadUtf8Line(const QByteArray &data) {
+int firstBadUtf8Line(const QByteArray &data)
+{
     int line = 1;
     qsizetype start = 0;
     while (start <= data.size()) {
@@ -54,7 +58,8 @@ int firstBadUtf8Line(const QByteArray &data) {
     return 0;
 }
 
-char chooseSeparator(const QByteArray &data) {
+char chooseSeparator(const QByteArray &data)
+{
     const qsizetype eol = data.indexOf('\n');
     const QByteArray first = eol < 0 ? data : data.left(eol);
     return first.count(';') > first.count(',') ? ';' : ',';
@@ -62,15 +67,18 @@ char chooseSeparator(const QByteArray &data) {
 
 } // namespace
 
-QString faultAt(const QString &file, int line, const QString &what) {
-    return QStringLiteral("%1, строка %2: %3").arg(file).arg(line).arg(what);
+QString faultAt(const QString &file, int line, const QString &what)
+{
+    return QStringLiteral("%1, строка %2: %3").arg(file, QString::number(line), what);
 }
 
-QString faultIn(const QString &file, const QString &what) {
+QString faultIn(const QString &file, const QString &what)
+{
     return QStringLiteral("%1: %2").arg(file, what);
 }
 
-store::Result<CsvTable> readCsv(const QString &path) {
+store::Result<CsvTable> readCsv(const QString &path)
+{
     QFile f(path);
     if (!f.exists())
         return store::Error{faultIn(path, QStringLiteral("файл не найден"))};
@@ -79,7 +87,8 @@ store::Result<CsvTable> readCsv(const QString &path) {
     return parseCsv(f.readAll(), path);
 }
 
-store::Result<CsvTable> parseCsv(const QByteArray &raw, const QString &file) {
+store::Result<CsvTable> parseCsv(const QByteArray &raw, const QString &file)
+{
     QByteArray data = raw;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);

@@ -28,7 +28,8 @@ struct Expected {
 constexpr Expected kCatalogue[] = {{1, 70, 2}, {2, 32, 7}, {3, 30, 7}, {4, 57, 2},  {5, 40, 4},   {6, 566, 2},
                                    {7, 88, 2}, {8, 80, 2}, {9, 41, 2}, {10, 30, 3}, {11, 134, 3}, {12, 105, 3}};
 
-void copyTree(const QString &from, const QString &to) {
+void copyTree(const QString &from, const QString &to)
+{
     QDir().mkpath(to);
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -39,12 +40,14 @@ void copyTree(const QString &from, const QString &to) {
     }
 }
 
-QByteArray readAll(const QString &path) {
+QByteArray readAll(const QString &path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &data) {
+void writeAll(const QString &path, const QByteArray &data)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(data);
@@ -63,19 +66,22 @@ public:
     void setLines(const QString &rel, const QList<QByteArray> &lines) const { writeAll(file(rel), lines.join('\n')); }
 
     // Replaces `from` by `to` in line n (from 1) of a file; the text must be there.
-    void replaceInLine(const QString &rel, int n, const char *from, const char *to) const {
+    void replaceInLine(const QString &rel, int n, const char *from, const char *to) const
+    {
         auto l = lines(rel);
         ASSERT_LT(n - 1, l.size());
         ASSERT_TRUE(l[n - 1].contains(from)) << l[n - 1].toStdString();
         l[n - 1].replace(from, to);
         setLines(rel, l);
     }
-    void removeLine(const QString &rel, int n) const {
+    void removeLine(const QString &rel, int n) const
+    {
         auto l = lines(rel);
         l.removeAt(n - 1);
         setLines(rel, l);
     }
-    void appendLine(const QString &rel, const char *text) const {
+    void appendLine(const QString &rel, const char *text) const
+    {
         QByteArray data = readAll(file(rel));
         if (!data.endsWith('\n'))
             data += '\n';
@@ -86,18 +92,21 @@ private:
     QTemporaryDir m_tmp;
 };
 
-QString joined(const QStringList &faults) {
+QString joined(const QStringList &faults)
+{
     return faults.join(QLatin1Char('\n'));
 }
 
-qint64 scalar(const ConnectionPtr &c, const QString &sql, const QVariantList &binds = {}) {
+qint64 scalar(const ConnectionPtr &c, const QString &sql, const QVariantList &binds = {})
+{
     auto q = exec(c, sql, binds);
     if (!q || !q->next())
         return -1;
     return q->value(0).toLongLong();
 }
 
-ConnectionPtr buildBundled(const QTemporaryDir &tmp) {
+ConnectionPtr buildBundled(const QTemporaryDir &tmp)
+{
     const QString out = tmp.filePath(QStringLiteral("BDPsy.mdb"));
     const QStringList faults = content::buildDatabase(kBundled, out);
     EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
@@ -106,7 +115,8 @@ ConnectionPtr buildBundled(const QTemporaryDir &tmp) {
     return conn.ok() ? conn.value() : nullptr;
 }
 
-TEST(BuildDb, BundledCatalogueListsTheTwelveTestsWithTheirCounts) {
+TEST(BuildDb, BundledCatalogueListsTheTwelveTestsWithTheirCounts)
+{
     QTemporaryDir tmp;
     auto c = buildBundled(tmp);
     ASSERT_TRUE(c);
@@ -130,7 +140,8 @@ TEST(BuildDb, BundledCatalogueListsTheTwelveTestsWithTheirCounts) {
     EXPECT_EQ(lines.size(), static_cast<qsizetype>(std::size(kCatalogue))) << "catalogue lines must differ";
 }
 
-TEST(BuildDb, BundledQuestionsAreCompleteWithPointsInBothDirections) {
+TEST(BuildDb, BundledQuestionsAreCompleteWithPointsInBothDirections)
+{
     QTemporaryDir tmp;
     auto c = buildBundled(tmp);
     ASSERT_TRUE(c);
@@ -178,7 +189,8 @@ TEST(BuildDb, BundledQuestionsAreCompleteWithPointsInBothDirections) {
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM Psy")), 1273);
 }
 
-TEST(BuildDb, BundledQuestionnaireHasCompleteItemsOfBothKindsWithNoCounts) {
+TEST(BuildDb, BundledQuestionnaireHasCompleteItemsOfBothKindsWithNoCounts)
+{
     QTemporaryDir tmp;
     auto c = buildBundled(tmp);
     ASSERT_TRUE(c);
@@ -213,7 +225,8 @@ TEST(BuildDb, BundledQuestionnaireHasCompleteItemsOfBothKindsWithNoCounts) {
 }
 
 // Content as a spreadsheet in a Russian locale saves it is taken as well.
-TEST(BuildDb, SemicolonsCrlfAndDecimalCommasAreAccepted) {
+TEST(BuildDb, SemicolonsCrlfAndDecimalCommasAreAccepted)
+{
     ContentCopy cc;
     QByteArray cat = readAll(cc.file(QStringLiteral("catalogue.csv")));
     // Separators become semicolons; the commas inside the quoted names stay.
@@ -355,7 +368,8 @@ const BrokenCase kBroken[] = {
 
 class BuildDbRefuses : public ::testing::TestWithParam<BrokenCase> {};
 
-TEST_P(BuildDbRefuses, NamesFileLineAndFaultAndBuildsNothing) {
+TEST_P(BuildDbRefuses, NamesFileLineAndFaultAndBuildsNothing)
+{
     const BrokenCase &bc = GetParam();
     ContentCopy cc;
     bc.spoil(cc);
@@ -377,7 +391,8 @@ TEST_P(BuildDbRefuses, NamesFileLineAndFaultAndBuildsNothing) {
 INSTANTIATE_TEST_SUITE_P(Content, BuildDbRefuses, ::testing::ValuesIn(kBroken),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(BuildDb, ExistingOutputIsNeverOverwritten) {
+TEST(BuildDb, ExistingOutputIsNeverOverwritten)
+{
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("BDPsy.mdb"));
     writeAll(out, "данные психолога");
@@ -396,7 +411,8 @@ TEST(BuildDb, ExistingOutputIsNeverOverwritten) {
 }
 
 // The tool as set-up runs it: exit code, messages on the error stream, the file only on success.
-TEST(BuildDb, CommandLine) {
+TEST(BuildDb, CommandLine)
+{
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("BDPsy.mdb"));
     const auto run = [](const QStringList &args) {

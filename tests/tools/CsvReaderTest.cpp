@@ -18,7 +18,8 @@ struct ReadCase {
     std::vector<std::pair<int, QStringList>> rows; // line, fields
 };
 
-QStringList L(std::initializer_list<const char *> items) {
+QStringList L(std::initializer_list<const char *> items)
+{
     QStringList l;
     for (const char *s : items)
         l << QString::fromUtf8(s);
@@ -27,7 +28,8 @@ QStringList L(std::initializer_list<const char *> items) {
 
 class CsvRead : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(CsvRead, FieldsAndLines) {
+TEST_P(CsvRead, FieldsAndLines)
+{
     const ReadCase &c = GetParam();
     auto t = parseCsv(c.data, QStringLiteral("x.csv"));
     ASSERT_TRUE(t.ok()) << t.error().message.toStdString();
@@ -71,7 +73,8 @@ struct BadCase {
 
 class CsvRefused : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(CsvRefused, NamesFileLineAndFault) {
+TEST_P(CsvRefused, NamesFileLineAndFault)
+{
     const BadCase &c = GetParam();
     auto t = parseCsv(c.data, QStringLiteral("dir/x.csv"));
     ASSERT_FALSE(t.ok());
