@@ -289,3 +289,58 @@ TEST(Store, FailedWriteKeepsTheStoredValues)
     EXPECT_EQ((**s)[Sc::AzE], Score::ofDouble(0.25));
     EXPECT_EQ((**s)[Sc::AzN], Score::ofDouble(0.5));
 }
+
+TEST(Store, FullDiskRefusesTheWriteAndKeepsWhatWasStored)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Первый"))).ok());
+    const qint64 pages = [&] {
+        auto r = exec(c, QStringLiteral("PRAGMA page_count"));
+        return r && r->next() ? r->value(0).toLongLong() : 0;
+    }();
+    // No page may be added any more: the disk is full as far as this connection can tell.
+    run(c, QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    const QString huge(200000, QLatin1Char('x'));
+    auto r = addSubject(c, subject(huge));
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message.startsWith(QStringLiteral("Нет места для записи в базу данных")))
+        << r.error().message.toStdString();
+    EXPECT_EQ(count(c, QStringLiteral("Person")), 1);
+    EXPECT_EQ(count(c, QStringLiteral("PsyP")), 1);
+    auto check = exec(c, QStringLiteral("PRAGMA integrity_check"));
+    ASSERT_TRUE(check && check->next());
+    EXPECT_EQ(check->value(0).toString(), QStringLiteral("ok"));
+}
+
+TEST(Store, OddNamesAreStoredExactlyAsTyped)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    const QString names[] = {
+        QStringLiteral("О'Коннор"),
+        QStringLiteral("Robert'); DROP TABLE Person;--"),
+        QStringLiteral("\"quoted\"; SELECT * FROM PsyP"),
+        QString(10000, QChar(0x0416)),
+        QStringLiteral("tab\there\nnewline\x01"),
+        QStringLiteral("Смайл 😀 🧠"),
+        QStringLiteral("   "),
+        QStringLiteral("%_*?\\"),
+    };
+    QVector<qint32> codes;
+    for (const QString &n : names) {
+        auto k = addSubject(c, subject(n));
+        ASSERT_TRUE(k.ok()) << k.error().message.toStdString();
+        codes << k.value();
+    }
+    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    ASSERT_TRUE(rs.ok());
+    int i = 0;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext(), ++i) {
+        ASSERT_LT(i, int(std::size(names)));
+        EXPECT_EQ(r.field(QStringLiteral("Famil")).toString(), names[i]);
+        EXPECT_EQ(r.field(QStringLiteral("KoD")).toInt(), codes[i]);
+    }
+    EXPECT_EQ(i, int(std::size(names)));
+    EXPECT_EQ(count(c, QStringLiteral("PsyP")), qint64(std::size(names)));
+}

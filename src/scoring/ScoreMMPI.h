@@ -1,0 +1,9 @@
+// MMPI scoring (test 6): thirty research scales, each the share of its keyed items answered the keyed way.
+#pragma once
+
+#include "Scoring.h"
+
+// Counts and converts the first fifteen scales (A to Es).
+void ScoreMMPI1(ScoringPass &pass);
+// Counts and converts the other fifteen (Et to N), then writes the result text of all thirty.
+void ScoreMMPI2(ScoringPass &pass);

@@ -1,0 +1,29 @@
+// Start-up: Russian texts on Qt's own buttons, and the database settings.
+#include "TestSupport.h"
+#include "shell/Startup.h"
+#include "shell/mdlPsy.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+TEST(Startup, StandardButtonsSpeakRussian)
+{
+    installRussianTranslations(*qApp);
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+}
+
+TEST(Startup, DatabaseSettings)
+{
+    MdlPsy state;
+    loadDbSettings(state);
+    EXPECT_EQ(state.DbProvider, QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    EXPECT_EQ(state.DbFile, QStringLiteral("BDPsy.mdb"));
+    EXPECT_EQ(state.DbPassword.size(), 14);
+    for (QChar ch : state.DbPassword)
+        EXPECT_TRUE(ch == QLatin1Char('0') || ch == QLatin1Char('1'));
+}
