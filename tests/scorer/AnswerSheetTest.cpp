@@ -36,7 +36,7 @@ TEST(AnswerSheet, ReadsRowsWithTheLineEachBeginsOn)
                                  "\"Петрова, Анна\",4,4,1\r\n"
                                  "  \r\n"
                                  "7Б-03,2,3,4");
-    ASSERT_TRUE(r.ok()) << faultsOf(r);
+    ASSERT_TRUE(r.ok()) << faultsOf(r).toStdString();
     ASSERT_EQ(r.rows.size(), 3);
     EXPECT_EQ(r.rows[0].id, QStringLiteral("Иванов Пётр"));
     EXPECT_EQ(r.rows[0].line, 3);
@@ -54,7 +54,7 @@ TEST(AnswerSheet, TakesSemicolonsAByteOrderMarkAndARussianHeader)
     const SheetRead r = readText("\xEF\xBB\xBFИдентификатор;в1;в2;в3\n"
                                  "\"1,5\";1;1;1\n"
                                  "Сидоров;2;2;2\n");
-    ASSERT_TRUE(r.ok()) << faultsOf(r);
+    ASSERT_TRUE(r.ok()) << faultsOf(r).toStdString();
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_EQ(r.rows[0].id, QStringLiteral("1,5"));
     EXPECT_EQ(r.rows[0].line, 2);
@@ -73,7 +73,7 @@ TEST(AnswerSheet, ALoneCarriageReturnEndsALine)
 TEST(AnswerSheet, OnlyTheFirstRowCanBeAHeader)
 {
     const SheetRead r = readText("a,1,1,1\nid,1,2,3\n");
-    ASSERT_EQ(r.faults.size(), 0) << faultsOf(r);
+    ASSERT_EQ(r.faults.size(), 0) << faultsOf(r).toStdString();
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_EQ(r.rows[1].id, QStringLiteral("id"));
 }
@@ -91,7 +91,7 @@ TEST_P(AnswerSheetFault, NamesTheFileTheLineAndTheFault)
 {
     const FaultCase &c = GetParam();
     const SheetRead r = readText(c.text);
-    ASSERT_EQ(r.faults.size(), 1) << faultsOf(r);
+    ASSERT_EQ(r.faults.size(), 1) << faultsOf(r).toStdString();
     EXPECT_EQ(r.faults[0].line, c.line);
     EXPECT_EQ(describeFault(QStringLiteral("a.csv"), r.faults[0]), QString::fromUtf8(c.message));
 }
@@ -134,7 +134,7 @@ TEST(AnswerSheet, ReportsEveryFaultyRowAndKeepsTheGoodOnes)
                                  "c,2,2,2\n"
                                  "\"d\ne\",9,1,1\n"
                                  "f,1,x,1\n");
-    ASSERT_EQ(r.faults.size(), 3) << faultsOf(r);
+    ASSERT_EQ(r.faults.size(), 3) << faultsOf(r).toStdString();
     EXPECT_EQ(r.faults[0].line, 2);
     EXPECT_EQ(r.faults[1].line, 4);
     EXPECT_EQ(r.faults[2].line, 6); // the quoted line break moved the next row down

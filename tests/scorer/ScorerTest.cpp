@@ -38,7 +38,7 @@ QVector<qint16> mixedAnswers(int count, int variants, int seed)
 {
     QVector<qint16> a;
     for (int i = 1; i <= count; ++i)
-        a.append(static_cast<qint16>(1 + (i * 7 + seed * 3 + i / 5) % variants));
+        a.append(static_cast<qint16>(1 + (i * i * 5 + seed * (i + 3) + i / 3) % variants));
     return a;
 }
 
@@ -270,7 +270,7 @@ TEST_F(Scorer, TheBinaryScoresEverySheetOrNone)
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(out, c.out);
         if (c.exitCode == 2)
-            EXPECT_TRUE(err.startsWith(QStringLiteral("Номер теста «пять» — не целое число."))) << err;
+            EXPECT_TRUE(err.startsWith(QStringLiteral("Номер теста «пять» — не целое число."))) << err.toStdString();
         else
             EXPECT_EQ(err, c.err);
     }

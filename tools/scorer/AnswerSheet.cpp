@@ -85,7 +85,7 @@ public:
     SheetRead read(QByteArrayView bytes)
     {
         if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes = bytes.mid(3);
+            bytes = bytes.sliced(3);
 
         csv_parser parser;
         if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) {
