@@ -8,7 +8,7 @@ seconds="${FUZZ_SECONDS:-20}"
 fuzzers=(fuzz_answer_sheet)
 
 cmake -S . -B build-fuzz -DEVRIMO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DEVRIMO_TESTS=OFF -DEVRIMO_BENCH=OFF >/dev/null
+    -DEVRIMO_WERROR=ON -DEVRIMO_TESTS=OFF -DEVRIMO_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j2 --target "${fuzzers[@]}"
 
 for fuzzer in "${fuzzers[@]}"; do
