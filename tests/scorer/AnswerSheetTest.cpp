@@ -10,11 +10,13 @@ namespace {
 
 const SheetForm kThreeOfFour{3, 4};
 
-SheetRead readText(const char *text, SheetForm form = kThreeOfFour) {
+SheetRead readText(const char *text, SheetForm form = kThreeOfFour)
+{
     return readAnswerSheet(QByteArrayView(text), form);
 }
 
-QString faultsOf(const SheetRead &r) {
+QString faultsOf(const SheetRead &r)
+{
     QString s;
     for (const SheetFault &f : r.faults)
         s += describeFault(QStringLiteral("a.csv"), f) + u'\n';
@@ -23,7 +25,8 @@ QString faultsOf(const SheetRead &r) {
 
 } // namespace
 
-TEST(AnswerSheet, ReadsRowsWithTheLineEachBeginsOn) {
+TEST(AnswerSheet, ReadsRowsWithTheLineEachBeginsOn)
+{
     // A header, blank lines, a row of empty cells, CR LF endings, blanks around cells, a quoted identifier
     // with a comma and one that runs over two lines.
     const SheetRead r = readText("id,1,2,3\r\n"
@@ -46,7 +49,8 @@ TEST(AnswerSheet, ReadsRowsWithTheLineEachBeginsOn) {
     EXPECT_EQ(r.rows[2].answers, (QVector<qint16>{2, 3, 4}));
 }
 
-TEST(AnswerSheet, TakesSemicolonsAByteOrderMarkAndARussianHeader) {
+TEST(AnswerSheet, TakesSemicolonsAByteOrderMarkAndARussianHeader)
+{
     const SheetRead r = readText("\xEF\xBB\xBFИдентификатор;в1;в2;в3\n"
                                  "\"1,5\";1;1;1\n"
                                  "Сидоров;2;2;2\n");
@@ -57,7 +61,8 @@ TEST(AnswerSheet, TakesSemicolonsAByteOrderMarkAndARussianHeader) {
     EXPECT_EQ(r.rows[1].answers, (QVector<qint16>{2, 2, 2}));
 }
 
-TEST(AnswerSheet, ALoneCarriageReturnEndsALine) {
+TEST(AnswerSheet, ALoneCarriageReturnEndsALine)
+{
     const SheetRead r = readText("a,1,1,1\rb,2,2,2\rc,3,3");
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_EQ(r.rows[1].line, 2);
@@ -65,7 +70,8 @@ TEST(AnswerSheet, ALoneCarriageReturnEndsALine) {
     EXPECT_EQ(r.faults[0].line, 3);
 }
 
-TEST(AnswerSheet, OnlyTheFirstRowCanBeAHeader) {
+TEST(AnswerSheet, OnlyTheFirstRowCanBeAHeader)
+{
     const SheetRead r = readText("a,1,1,1\nid,1,2,3\n");
     ASSERT_EQ(r.faults.size(), 0) << faultsOf(r).toStdString();
     ASSERT_EQ(r.rows.size(), 2);
@@ -81,7 +87,8 @@ struct FaultCase {
 
 class AnswerSheetFault : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(AnswerSheetFault, NamesTheFileTheLineAndTheFault) {
+TEST_P(AnswerSheetFault, NamesTheFileTheLineAndTheFault)
+{
     const FaultCase &c = GetParam();
     const SheetRead r = readText(c.text);
     ASSERT_EQ(r.faults.size(), 1) << faultsOf(r).toStdString();
@@ -96,7 +103,8 @@ const FaultCase kFaults[] = {
     {"AboveRange", "\n\na,1,5,3\n", 3,
      "Файл «a.csv», строка 3: ответ на вопрос 2 равен 5, а допустимы ответы от 1 до 4."},
     {"Zero", "a,0,1,1\n", 1, "Файл «a.csv», строка 1: ответ на вопрос 1 равен 0, а допустимы ответы от 1 до 4."},
-    {"Negative", "a,1,1,-2\n", 1, "Файл «a.csv», строка 1: ответ на вопрос 3 равен -2, а допустимы ответы от 1 до 4."},
+    {"Negative", "a,1,1,-2\n", 1,
+     "Файл «a.csv», строка 1: ответ на вопрос 3 равен -2, а допустимы ответы от 1 до 4."},
     {"Huge", "a,1,99999999999999999999,1\n", 1,
      "Файл «a.csv», строка 1: ответ на вопрос 2 равен 99999999999999999999, а допустимы ответы от 1 до 4."},
     {"Letter", "a,1,б,1\n", 1, "Файл «a.csv», строка 1: ответ на вопрос 2 «б» — не целое число."},
@@ -119,7 +127,8 @@ const FaultCase kFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, AnswerSheetFault, ::testing::ValuesIn(kFaults),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(AnswerSheet, ReportsEveryFaultyRowAndKeepsTheGoodOnes) {
+TEST(AnswerSheet, ReportsEveryFaultyRowAndKeepsTheGoodOnes)
+{
     const SheetRead r = readText("a,1,1,1\n"
                                  "b,1,1\n"
                                  "c,2,2,2\n"

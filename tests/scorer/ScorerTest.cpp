@@ -20,19 +20,22 @@ constexpr int kSpielbergerItems = 40;
 
 // Points of variant k of question i: odd questions count forward, even ones backward, so a question that took
 // another question's points would score differently.
-double pointsOf(int i, int k) {
+double pointsOf(int i, int k)
+{
     return i % 2 == 1 ? k : 5 - k;
 }
 
 // Answers that give every Spielberger question one point: .25 on both scales.
-QVector<qint16> onePointEach() {
+QVector<qint16> onePointEach()
+{
     QVector<qint16> a;
     for (int i = 1; i <= kSpielbergerItems; ++i)
         a.append(static_cast<qint16>(i % 2 == 1 ? 1 : 4));
     return a;
 }
 
-QVector<qint16> mixedAnswers(int count, int variants, int seed) {
+QVector<qint16> mixedAnswers(int count, int variants, int seed)
+{
     QVector<qint16> a;
     for (int i = 1; i <= count; ++i)
         a.append(static_cast<qint16>(1 + (i * i * 5 + seed * (i + 3) + i / 3) % variants));
@@ -40,7 +43,8 @@ QVector<qint16> mixedAnswers(int count, int variants, int seed) {
 }
 
 // What a finished run on the test screen gives for these answers and points.
-SheetResult programResult(int numTst, int kolVopr, int kolVar, const QVector<qint16> &answers, bool withPoints) {
+SheetResult programResult(int numTst, int kolVopr, int kolVar, const QVector<qint16> &answers, bool withPoints)
+{
     TestArrays arrays = TestArrays::create(kolVopr, kolVar);
     for (int i = 1; i <= kolVopr; ++i) {
         arrays.Otv[i] = answers[i - 1];
@@ -53,7 +57,8 @@ SheetResult programResult(int numTst, int kolVopr, int kolVar, const QVector<qin
     return {resultRecord(numTst, scores, pass.AzL), pass.txtSent, pass.AzL};
 }
 
-QString csvRow(const QString &id, const QVector<qint16> &answers) {
+QString csvRow(const QString &id, const QVector<qint16> &answers)
+{
     QString s = id;
     for (qint16 a : answers)
         s += u',' + QString::number(a);
@@ -62,7 +67,8 @@ QString csvRow(const QString &id, const QVector<qint16> &answers) {
 
 class Scorer : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         auto created = store::Connection::createFile(m_dir.file(QStringLiteral("BDPsy.mdb")));
         ASSERT_TRUE(created.ok()) << created.error().message.toStdString();
         m_conn = created.value();
@@ -74,12 +80,14 @@ protected:
             question(kSpielberger, i * 10, 4);
     }
 
-    void catalogue(int numTst, const QString &name, int kolVopr, int kolVar) {
+    void catalogue(int numTst, const QString &name, int kolVopr, int kolVar)
+    {
         run(QStringLiteral("INSERT INTO PerPsyTst (NumTst, NamTst, KolVopr, KolVar) VALUES (?, ?, ?, ?)"),
             {numTst, name, kolVopr, kolVar});
     }
 
-    void question(int numTst, int numVopr, int kolVar) {
+    void question(int numTst, int numVopr, int kolVar)
+    {
         const int i = numVopr / 10;
         QVariantList binds{numTst, numVopr, QStringLiteral("Вопрос %1").arg(i)};
         for (int k = 1; k <= 7; ++k)
@@ -92,18 +100,21 @@ protected:
             binds);
     }
 
-    void run(const QString &sql, const QVariantList &binds = {}) {
+    void run(const QString &sql, const QVariantList &binds = {})
+    {
         auto r = store::exec(m_conn, sql, binds);
         ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
     }
 
-    ScorableTest load(int numTst) {
+    ScorableTest load(int numTst)
+    {
         auto t = loadScorableTest(m_conn, numTst);
         EXPECT_TRUE(t.ok()) << (t.ok() ? std::string() : t.error().message.toStdString());
         return t.ok() ? t.value() : ScorableTest{};
     }
 
-    QString writeFile(const QString &name, const QByteArray &bytes) {
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
         QFile f(m_dir.file(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -114,7 +125,8 @@ protected:
     store::ConnectionPtr m_conn;
 };
 
-void expectSame(const SheetResult &got, const SheetResult &want) {
+void expectSame(const SheetResult &got, const SheetResult &want)
+{
     EXPECT_EQ(got.txtSent, want.txtSent);
     EXPECT_EQ(got.AzL, want.AzL);
     ASSERT_EQ(got.record.size(), want.record.size());
@@ -126,7 +138,8 @@ void expectSame(const SheetResult &got, const SheetResult &want) {
 
 } // namespace
 
-TEST_F(Scorer, TakesThePointsInQuestionOrderAndPrintsAsTheTestScreen) {
+TEST_F(Scorer, TakesThePointsInQuestionOrderAndPrintsAsTheTestScreen)
+{
     const ScorableTest test = load(kSpielberger);
     EXPECT_EQ(test.KolVopr, kSpielbergerItems);
     EXPECT_EQ(test.arrays.QSent[1], QStringLiteral("Вопрос 1"));
@@ -139,7 +152,8 @@ TEST_F(Scorer, TakesThePointsInQuestionOrderAndPrintsAsTheTestScreen) {
                              "Тревожность - личная:  .25   ситуативная:  .25\n"));
 }
 
-TEST_F(Scorer, GivesWhatTheProgramsScoringGives) {
+TEST_F(Scorer, GivesWhatTheProgramsScoringGives)
+{
     struct Case {
         int numTst;
         int kolVopr;
@@ -159,7 +173,8 @@ TEST_F(Scorer, GivesWhatTheProgramsScoringGives) {
     }
 }
 
-TEST_F(Scorer, AnAnnulledEysenckRunShowsTheZerosItStores) {
+TEST_F(Scorer, AnAnnulledEysenckRunShowsTheZerosItStores)
+{
     QVector<qint16> answers(57, 2);
     for (int lie : {6, 24, 36})
         answers[lie - 1] = 1;
@@ -170,7 +185,8 @@ TEST_F(Scorer, AnAnnulledEysenckRunShowsTheZerosItStores) {
     EXPECT_EQ(out, QStringLiteral("a\nAzE = 0\nAzN = 0\n") + want.txtSent + u'\n');
 }
 
-TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring) {
+TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring)
+{
     catalogue(13, QStringLiteral("Свой тест"), 10, 2);
     catalogue(9, QStringLiteral("Элерс 1"), 40, 2);
     catalogue(10, QStringLiteral("Элерс 2"), 30, 5);
@@ -204,26 +220,26 @@ TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring) {
     }
 }
 
-TEST_F(Scorer, TheBinaryScoresEverySheetOrNone) {
+TEST_F(Scorer, TheBinaryScoresEverySheetOrNone)
+{
     const QVector<qint16> second = mixedAnswers(kSpielbergerItems, 4, 1);
-    const QString good =
-        writeFile(QStringLiteral("good.csv"),
-                  (QStringLiteral("id,...\n") + csvRow(QStringLiteral("7А-01"), onePointEach())).toUtf8());
+    const QString good = writeFile(QStringLiteral("good.csv"),
+                                   (QStringLiteral("id,...\n") + csvRow(QStringLiteral("7А-01"), onePointEach())).toUtf8());
     const QString more = writeFile(QStringLiteral("more.csv"), csvRow(QStringLiteral("7А-02"), second).toUtf8());
     QVector<qint16> short39 = second;
     short39.removeLast();
-    const QString bad =
-        writeFile(QStringLiteral("bad.csv"), (csvRow(QStringLiteral("b1"), second) +
-                                              csvRow(QStringLiteral("b2"), short39) + QStringLiteral("b3,1,2,x\n"))
-                                                 .toUtf8());
+    const QString bad = writeFile(QStringLiteral("bad.csv"),
+                                  (csvRow(QStringLiteral("b1"), second) + csvRow(QStringLiteral("b2"), short39) +
+                                   QStringLiteral("b3,1,2,x\n"))
+                                      .toUtf8());
     const QString db = m_dir.file(QStringLiteral("BDPsy.mdb"));
     const QString noDb = m_dir.file(QStringLiteral("нет.mdb"));
     m_conn.reset();
 
-    const QString scored =
-        QStringLiteral("7А-01\nSPS = .25\nSpL = .25\nТревожность - личная:  .25   ситуативная:  "
-                       ".25\n\n") +
-        formatSheetResult(QStringLiteral("7А-02"), programResult(kSpielberger, kSpielbergerItems, 4, second, true));
+    const QString scored = QStringLiteral("7А-01\nSPS = .25\nSpL = .25\nТревожность - личная:  .25   ситуативная:  "
+                                          ".25\n\n") +
+                           formatSheetResult(QStringLiteral("7А-02"),
+                                             programResult(kSpielberger, kSpielbergerItems, 4, second, true));
     const QString badFaults = QStringLiteral("Файл «%1», строка 2: число ответов 39, а вопросов в тесте 40.\n"
                                              "Файл «%1», строка 3: число ответов 3, а вопросов в тесте 40.\n"
                                              "Ни один бланк не оценён: исправьте ошибки и запустите снова.\n")

@@ -9,14 +9,16 @@
 
 namespace {
 
-void require(bool condition) {
+void require(bool condition)
+{
     if (!condition)
         std::abort();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
     // The first two bytes choose the form, so short and long sheets, narrow and wide answer ranges all get fuzzed.
     if (size < 2)
         return 0;

@@ -15,13 +15,15 @@ namespace {
 
 constexpr std::array<QStringView, 3> kHeaderIds{u"id", u"ид", u"идентификатор"};
 
-bool isBlank(char c) {
+bool isBlank(char c)
+{
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // Spreadsheets in a Russian locale separate cells with semicolons; a file of theirs has more of them than commas
 // in its first row, quotes aside.
-unsigned char detectDelimiter(QByteArrayView bytes) {
+unsigned char detectDelimiter(QByteArrayView bytes)
+{
     int commas = 0;
     int semicolons = 0;
     bool quoted = false;
@@ -40,13 +42,15 @@ unsigned char detectDelimiter(QByteArrayView bytes) {
     return semicolons > commas ? ';' : ',';
 }
 
-bool decodeUtf8(const QByteArray &bytes, QString &out) {
+bool decodeUtf8(const QByteArray &bytes, QString &out)
+{
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     out = decoder(bytes);
     return !decoder.hasError();
 }
 
-bool isAsciiDigits(QStringView s) {
+bool isAsciiDigits(QStringView s)
+{
     if (s.isEmpty())
         return false;
     for (QChar c : s)
@@ -56,14 +60,16 @@ bool isAsciiDigits(QStringView s) {
 }
 
 // A whole number, perhaps with a sign: such a cell is an answer number, in range or not.
-bool isWholeNumber(QStringView s) {
+bool isWholeNumber(QStringView s)
+{
     if (s.startsWith(u'-') || s.startsWith(u'+'))
         s = s.mid(1);
     return isAsciiDigits(s);
 }
 
 // An identifier is printed on a line of its own, so it must not break that line.
-bool hasControl(QStringView s) {
+bool hasControl(QStringView s)
+{
     for (QChar c : s) {
         const auto cat = c.category();
         if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
@@ -76,7 +82,8 @@ class Reader {
 public:
     explicit Reader(const SheetForm &form) : m_form(form) {}
 
-    SheetRead read(QByteArrayView bytes) {
+    SheetRead read(QByteArrayView bytes)
+    {
         if (bytes.startsWith("\xEF\xBB\xBF"))
             bytes = bytes.sliced(3);
 
@@ -111,12 +118,14 @@ public:
     }
 
 private:
-    static void onCell(void *data, size_t len, void *self) {
+    static void onCell(void *data, size_t len, void *self)
+    {
         static_cast<Reader *>(self)->cell(static_cast<const char *>(data), len);
     }
     static void onRowEnd(int, void *self) { static_cast<Reader *>(self)->rowEnd(); }
 
-    void cell(const char *data, size_t len) {
+    void cell(const char *data, size_t len)
+    {
         // Cells beyond those a sheet can hold are only counted: their number is all the fault needs.
         if (m_cells.size() <= m_form.answers)
             m_cells.append(data ? QByteArray(data, static_cast<qsizetype>(len)) : QByteArray());
@@ -124,7 +133,8 @@ private:
         m_allEmpty = m_allEmpty && QByteArrayView(data, static_cast<qsizetype>(len)).trimmed().isEmpty();
     }
 
-    void rowEnd() {
+    void rowEnd()
+    {
         const int line = m_rowLine > 0 ? m_rowLine : m_line;
         if (!m_allEmpty) {
             const bool first = !m_seenRow;
@@ -139,7 +149,8 @@ private:
     }
 
     // Checks the row and keeps it; the fault, if any, otherwise.
-    std::optional<QString> takeRow(int line, bool first) {
+    std::optional<QString> takeRow(int line, bool first)
+    {
         QVector<QString> text;
         text.reserve(m_cells.size());
         for (const QByteArray &raw : std::as_const(m_cells)) {
@@ -186,7 +197,8 @@ private:
         return std::nullopt;
     }
 
-    void parseFault(int error, int line) {
+    void parseFault(int error, int line)
+    {
         m_stopped = true;
         QString text;
         switch (error) {
@@ -220,11 +232,13 @@ private:
 
 } // namespace
 
-SheetRead readAnswerSheet(QByteArrayView bytes, const SheetForm &form) {
+SheetRead readAnswerSheet(QByteArrayView bytes, const SheetForm &form)
+{
     return Reader(form).read(bytes);
 }
 
-QString describeFault(const QString &fileName, const SheetFault &fault) {
+QString describeFault(const QString &fileName, const SheetFault &fault)
+{
     if (fault.line > 0)
         return QStringLiteral("Файл «%1», строка %2: %3.").arg(fileName, QString::number(fault.line), fault.fault);
     return QStringLiteral("Файл «%1»: %2.").arg(fileName, fault.fault);

@@ -14,21 +14,23 @@ namespace {
 // So a file full of typing errors does not bury the first ones.
 constexpr int kMostFaultsShown = 50;
 
-void write(FILE *to, const QString &text) {
+void write(FILE *to, const QString &text)
+{
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
 }
 
-const QString kUsage =
-    QStringLiteral("Использование: evrimo-score НОМЕР_ТЕСТА БАЗА_ДАННЫХ БЛАНКИ.csv [БЛАНКИ2.csv ...]\n"
-                   "Каждая строка файла — бланк: идентификатор, затем номера выбранных ответов по порядку вопросов,\n"
-                   "через запятую или точку с запятой, в кодировке UTF-8. Первая строка может быть заголовком,\n"
-                   "если её первая ячейка — «id», «ид» или «Идентификатор». Пустые строки пропускаются.\n"
-                   "Если хотя бы один бланк содержит ошибку, не оценивается ни один.\n");
+const QString kUsage = QStringLiteral(
+    "Использование: evrimo-score НОМЕР_ТЕСТА БАЗА_ДАННЫХ БЛАНКИ.csv [БЛАНКИ2.csv ...]\n"
+    "Каждая строка файла — бланк: идентификатор, затем номера выбранных ответов по порядку вопросов,\n"
+    "через запятую или точку с запятой, в кодировке UTF-8. Первая строка может быть заголовком,\n"
+    "если её первая ячейка — «id», «ид» или «Идентификатор». Пустые строки пропускаются.\n"
+    "Если хотя бы один бланк содержит ошибку, не оценивается ни один.\n");
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 4) {

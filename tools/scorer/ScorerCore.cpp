@@ -7,19 +7,23 @@ namespace scorer {
 
 namespace {
 
-bool loadsVariants(int kolVar) {
+bool loadsVariants(int kolVar)
+{
     return kolVar == 2 || kolVar == 3 || kolVar == 4 || kolVar == 7;
 }
 
-QString testName(int numTst, const QString &namTst) {
+QString testName(int numTst, const QString &namTst)
+{
     return QStringLiteral("тест %1 «%2»").arg(QString::number(numTst), namTst);
 }
 
 } // namespace
 
 store::Result<int> loadQuestions(const store::ConnectionPtr &conn, int numTst, int kolVar, TestArrays &arrays,
-                                 bool requirePoints) {
-    auto rs = store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"), {numTst});
+                                 bool requirePoints)
+{
+    auto rs = store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"),
+                                     {numTst});
     if (!rs)
         return rs.error();
     const bool variants = loadsVariants(kolVar) && arrays.variants() >= kolVar;
@@ -39,8 +43,8 @@ store::Result<int> loadQuestions(const store::ConnectionPtr &conn, int numTst, i
             if (requirePoints && (points.isNull() || !number))
                 return store::Error{
                     QStringLiteral("В таблице Psy у вопроса %1 (NumVopr = %2) теста %3 нет баллов варианта %4.")
-                        .arg(QString::number(i), r.field(QStringLiteral("NumVopr")).toString(), QString::number(numTst),
-                             QString::number(k))};
+                        .arg(QString::number(i), r.field(QStringLiteral("NumVopr")).toString(),
+                             QString::number(numTst), QString::number(k))};
             arrays.Bal[k][i] = number ? value : 0.0;
         }
     }
@@ -50,10 +54,12 @@ store::Result<int> loadQuestions(const store::ConnectionPtr &conn, int numTst, i
     return i;
 }
 
-store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, int numTst) {
+store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, int numTst)
+{
     const std::optional<InstrumentInfo> info = instrumentInfo(numTst);
     if (!info)
-        return store::Error{QStringLiteral("Тест %1 программа не оценивает: оцениваются тесты с 1 по 12.").arg(numTst)};
+        return store::Error{QStringLiteral("Тест %1 программа не оценивает: оцениваются тесты с 1 по 12.")
+                                .arg(numTst)};
 
     auto rs = store::Recordset::open(conn, QStringLiteral("Select * from PerPsyTst"));
     if (!rs)
@@ -79,13 +85,14 @@ store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, i
 
     ScorableTest &test = *found;
     test.info = *info;
-    const QString unfit =
-        QStringLiteral("Строка каталога: %1 не подходит для оценки: ").arg(testName(numTst, test.NamTst));
+    const QString unfit = QStringLiteral("Строка каталога: %1 не подходит для оценки: ").arg(testName(numTst, test.NamTst));
     if (test.KolVopr != info->items)
-        return store::Error{
-            unfit + QStringLiteral("вопросов %1, а оценка читает ответы на %2.").arg(test.KolVopr).arg(info->items)};
+        return store::Error{unfit + QStringLiteral("вопросов %1, а оценка читает ответы на %2.")
+                                        .arg(test.KolVopr)
+                                        .arg(info->items)};
     if (!loadsVariants(test.KolVar))
-        return store::Error{unfit + QStringLiteral("вариантов ответа %1, а бывает 2, 3, 4 или 7.").arg(test.KolVar)};
+        return store::Error{unfit +
+                            QStringLiteral("вариантов ответа %1, а бывает 2, 3, 4 или 7.").arg(test.KolVar)};
     if (test.KolVar < info->maxAnswer)
         return store::Error{unfit + QStringLiteral("вариантов ответа %1, а оценка принимает ответы до %2.")
                                         .arg(test.KolVar)
@@ -99,11 +106,13 @@ store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, i
     if (info->usesPoints && *rows != test.KolVopr)
         return store::Error{QStringLiteral("В таблице Psy у теста %1 вопросов %2, а в каталоге %3: без баллов всех "
                                            "вопросов тест не оценить.")
-                                .arg(QString::number(numTst), QString::number(*rows), QString::number(test.KolVopr))};
+                                .arg(QString::number(numTst), QString::number(*rows),
+                                     QString::number(test.KolVopr))};
     return std::move(test);
 }
 
-SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers) {
+SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers)
+{
     TestArrays arrays = test.arrays;
     for (int i = 1; i <= answers.size() && i <= arrays.questions(); ++i)
         arrays.Otv[i] = answers[i - 1];
@@ -113,7 +122,8 @@ SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers)
     return {resultRecord(test.NumTst, scores, pass.AzL), pass.txtSent, pass.AzL};
 }
 
-QString formatSheetResult(const QString &id, const SheetResult &result) {
+QString formatSheetResult(const QString &id, const SheetResult &result)
+{
     QString out = id + u'\n';
     for (const auto &[column, value] : result.record)
         out += QLatin1String(scoreColumn(column).name) + QStringLiteral(" =") + fmtNum(value) + u'\n';
