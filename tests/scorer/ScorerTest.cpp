@@ -223,8 +223,9 @@ TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring)
 TEST_F(Scorer, TheBinaryScoresEverySheetOrNone)
 {
     const QVector<qint16> second = mixedAnswers(kSpielbergerItems, 4, 1);
-    const QString good = writeFile(QStringLiteral("good.csv"),
-                                   (QStringLiteral("id,...\n") + csvRow(QStringLiteral("7А-01"), onePointEach())).toUtf8());
+    const QString header = QStringLiteral("id,...\n");
+    const QString good =
+        writeFile(QStringLiteral("good.csv"), (header + csvRow(QStringLiteral("7А-01"), onePointEach())).toUtf8());
     const QString more = writeFile(QStringLiteral("more.csv"), csvRow(QStringLiteral("7А-02"), second).toUtf8());
     QVector<qint16> short39 = second;
     short39.removeLast();

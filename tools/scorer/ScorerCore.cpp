@@ -85,7 +85,8 @@ store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, i
 
     ScorableTest &test = *found;
     test.info = *info;
-    const QString unfit = QStringLiteral("Строка каталога: %1 не подходит для оценки: ").arg(testName(numTst, test.NamTst));
+    const QString unfit =
+        QStringLiteral("Строка каталога: %1 не подходит для оценки: ").arg(testName(numTst, test.NamTst));
     if (test.KolVopr != info->items)
         return store::Error{unfit + QStringLiteral("вопросов %1, а оценка читает ответы на %2.")
                                         .arg(test.KolVopr)
