@@ -20,9 +20,9 @@ constexpr int kSpielbergerItems = 40;
 
 // Points of variant k of question i: odd questions count forward, even ones backward, so a question that took
 // another question's points would score differently.
-double pointsOf(int i, int k)
+double pointsOf(int i, int k, int kolVar)
 {
-    return i % 2 == 1 ? k : 5 - k;
+    return i % 2 == 1 ? k : kolVar + 1 - k;
 }
 
 // Answers that give every Spielberger question one point: .25 on both scales.
@@ -49,7 +49,7 @@ SheetResult programResult(int numTst, int kolVopr, int kolVar, const QVector<qin
     for (int i = 1; i <= kolVopr; ++i) {
         arrays.Otv[i] = answers[i - 1];
         for (int k = 1; withPoints && k <= kolVar; ++k)
-            arrays.Bal[k][i] = pointsOf(i, k);
+            arrays.Bal[k][i] = pointsOf(i, k, kolVar);
     }
     ScoreSet scores;
     ScoringPass pass{arrays, scores, 0, QString()};
@@ -78,6 +78,10 @@ protected:
         // Entered from the last question to the first, with gaps: only NumVopr may give the order.
         for (int i = kSpielbergerItems; i >= 1; --i)
             question(kSpielberger, i * 10, 4);
+        catalogue(2, QStringLiteral("Тест Мехрабиана"), 32, 7);
+        for (int i : {2, 1, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11, 14, 13, 16, 15, 18, 17, 20, 19, 22, 21, 24, 23, 26, 25, 28,
+                      27, 30, 29, 32, 31})
+            question(2, i * 10, 7);
     }
 
     void catalogue(int numTst, const QString &name, int kolVopr, int kolVar)
@@ -93,7 +97,7 @@ protected:
         for (int k = 1; k <= 7; ++k)
             binds.append(k <= kolVar ? QVariant(QStringLiteral("вариант %1").arg(k)) : QVariant());
         for (int k = 1; k <= 7; ++k)
-            binds.append(k <= kolVar ? QVariant(pointsOf(i, k)) : QVariant());
+            binds.append(k <= kolVar ? QVariant(pointsOf(i, k, kolVar)) : QVariant());
         run(QStringLiteral("INSERT INTO Psy (NumTst, NumVopr, Sent, Var1, Var2, Var3, Var4, Var5, Var6, Var7, "
                            "Bal1, Bal2, Bal3, Bal4, Bal5, Bal6, Bal7) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -160,7 +164,8 @@ TEST_F(Scorer, GivesWhatTheProgramsScoringGives)
         int kolVar;
         bool points;
     };
-    const Case cases[] = {{1, 70, 2, false}, {4, 57, 2, false}, {kSpielberger, kSpielbergerItems, 4, true}};
+    const Case cases[] = {
+        {1, 70, 2, false}, {2, 32, 7, true}, {4, 57, 2, false}, {kSpielberger, kSpielbergerItems, 4, true}};
     for (const Case &c : cases) {
         const ScorableTest test = load(c.numTst);
         for (int seed = 0; seed < 4; ++seed) {
@@ -191,9 +196,7 @@ TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring)
     catalogue(9, QStringLiteral("Элерс 1"), 40, 2);
     catalogue(10, QStringLiteral("Элерс 2"), 30, 5);
     catalogue(11, QStringLiteral("Стреляу"), 134, 2);
-    catalogue(2, QStringLiteral("Мехрабиан"), 32, 7);
-    for (int i = 1; i <= 31; ++i)
-        question(2, i * 10, 7);
+    question(2, 330, 7); // one question more than the catalogue lists
     catalogue(3, QStringLiteral("Мехрабиан 30"), 30, 7);
     for (int i = 1; i <= 30; ++i)
         question(3, i * 10, 7);
@@ -210,7 +213,7 @@ TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring)
         {10, "Строка каталога: тест 10 «Элерс 2» не подходит для оценки: вариантов ответа 5, а бывает 2, 3, 4 или 7."},
         {11, "Строка каталога: тест 11 «Стреляу» не подходит для оценки: вариантов ответа 2, а оценка принимает "
              "ответы до 3."},
-        {2, "В таблице Psy у теста 2 вопросов 31, а в каталоге 32: без баллов всех вопросов тест не оценить."},
+        {2, "В таблице Psy у теста 2 вопросов 33, а в каталоге 32: без баллов всех вопросов тест не оценить."},
         {3, "В таблице Psy у вопроса 17 (NumVopr = 170) теста 3 нет баллов варианта 6."},
     };
     for (const auto &[numTst, message] : cases) {
