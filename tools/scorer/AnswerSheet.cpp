@@ -175,12 +175,12 @@ private:
         if (hasControl(row.id))
             return QStringLiteral("в идентификаторе есть перевод строки или управляющий знак");
 
-        const int given = m_cellCount - 1;
+        const qsizetype given = m_cellCount - 1;
         if (given != m_form.answers)
             return QStringLiteral("число ответов %1, а вопросов в тесте %2").arg(given).arg(m_form.answers);
 
-        row.answers.reserve(given);
-        for (int q = 1; q <= given; ++q) {
+        row.answers.reserve(m_form.answers);
+        for (int q = 1; q <= m_form.answers; ++q) {
             const QString &cell = text[q];
             if (cell.isEmpty())
                 return QStringLiteral("нет ответа на вопрос %1").arg(q);
@@ -221,7 +221,7 @@ private:
     const SheetForm &m_form;
     SheetRead m_out;
     QVector<QByteArray> m_cells;
-    int m_cellCount = 0;
+    qsizetype m_cellCount = 0;
     bool m_allEmpty = true;
     bool m_seenRow = false;
     int m_line = 1;
