@@ -18,7 +18,14 @@ const QList<KeirseyType> &keirseyTypes();
 // Null when the code is none of the sixteen.
 const KeirseyType *keirseyType(const QString &code);
 
+// The screen description: the type's pieces joined without separators.
+QString keirseyDescription(const KeirseyType &type);
+
+inline constexpr int kBehaviourPageCount = 14;
+
 // Behaviour pages of a temperament group ("SP", "SJ", "NF", "NT"), page 1 to 14.
 QString behaviourHeading(const QString &group, int page);
 // The page text as the join of its stored pieces.
 QStringList behaviourPieces(const QString &group, int page);
+// The page text: its pieces joined without separators; empty for an unknown group or page.
+QString behaviourText(const QString &group, int page);

@@ -1,18 +1,41 @@
 // The portrait screen: every stored result of the current subject, interpreted, on three tabs.
 #pragma once
 
+#include "portrait/Portrait.h"
 #include "shell/Screens.h"
 
+class QGroupBox;
 class QPushButton;
+class QTabWidget;
 
 class frmPsyP : public Screen {
     Q_OBJECT
 public:
     frmPsyP();
+    // Fills every frame from the current subject's scores and, for a taken Keirsey test, sets KeType.
     void load() override;
 
     void cmdExit_Click();
+    // Shows the next behaviour page; nothing happens while the Keirsey test counts as not taken.
+    void FraOP_Click();
+
+    int KePage() const { return m_texts.KePage; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildFirstTab(QWidget *tab);
+    void buildSecondTab(QWidget *tab);
+    void buildThirdTab(QWidget *tab);
+    QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption);
+    QWidget *makeBox(QGroupBox *frame, const char *name, bool multiLine);
+    // Puts the texts of m_texts into the frames and boxes.
+    void showTexts();
+    void showBehaviourPage();
+
+    PortraitTexts m_texts;
+    QTabWidget *m_SSTab1;
+    QGroupBox *m_FraOP = nullptr;
     QPushButton *m_cmdExit;
 };

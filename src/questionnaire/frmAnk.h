@@ -1,18 +1,51 @@
-// The anonymous questionnaire screen.
+// The anonymous questionnaire screen: one item at a time, option buttons or check boxes, "Далее".
 #pragma once
 
+#include "questionnaire/AnkSurvey.h"
 #include "shell/Screens.h"
 
+#include <array>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
 class QPushButton;
+class QRadioButton;
 
 class frmAnk : public Screen {
     Q_OBJECT
 public:
     frmAnk();
+    // Reads the survey; an unreadable or empty table is reported and the screen closes without showing.
     void load() override;
+    void setVisible(bool visible) override;
 
     void cmdNext_Click();
+    // A click on a variant's text acts as a click on its selector.
+    void lblA_Click(int index);
+
+    // The item shown, from 1; 0 while none is.
+    int currentItem() const { return m_ib; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showItem();
+    void finish();
+    void closeUnshown();
+
+    QLabel *m_lblTit;
+    std::array<QRadioButton *, ank::kPositions + 1> m_OptA{};
+    std::array<QCheckBox *, ank::kPositions + 1> m_ChkA{};
+    std::array<QLabel *, ank::kPositions + 1> m_lblA{};
+    QButtonGroup *m_optGroup;
     QPushButton *m_cmdNext;
+
+    std::optional<ank::AnkSurvey> m_survey;
+    ank::Item m_item;
+    int m_ib = 0;
+    bool m_closedOnLoad = false;
 };

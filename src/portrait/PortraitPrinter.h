@@ -1,0 +1,43 @@
+// Puts the printed portrait on paper: the default printer, or a PDF file in the working directory when there is none.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class QDir;
+class QPrinter;
+class QWidget;
+
+// What became of one print.
+struct PrintOutcome {
+    enum class Kind {
+        Printed,  // sent to the printer
+        SavedPdf, // written to filePath instead
+        Failed,   // neither printed nor saved; the user has been told
+    };
+    Kind kind = Kind::Failed;
+    QString printerName; // the printer used or tried, empty when there was none
+    QString filePath;    // the PDF written (SavedPdf) or that could not be written (Failed)
+};
+
+// Paints the lines in Arial 12 pt from the top of the first page, running on to further pages as they fill.
+// The printer must be set up already; false when painting could not start or the output could not be finished.
+bool paintPortrait(QPrinter &printer, const QStringList &lines);
+
+// A file name for the subject's portrait of `date`, safe on any file system: "Иванов Иван Иванович 2026-12-13.pdf".
+QString portraitFileName(const QString &Famil, const QString &Imya, const QString &Otchest, const QDate &date);
+
+// `fileName` in `dir`, or the first of "name (2).pdf", "name (3).pdf", ... that is free, so no earlier file is lost.
+QString freePortraitPath(const QDir &dir, const QString &fileName);
+
+// Writes the lines as a PDF file at `path`; false, with no file left behind, when it cannot be written.
+bool writePortraitPdf(const QStringList &lines, const QString &path);
+
+// Prints `lines` on `printer`; without a printer, or when it cannot print, saves them as a PDF in the working
+// directory (never overwriting an earlier file) and tells the user where it is.
+PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const QString &pdfFileName,
+                             QWidget *parent = nullptr);
+
+// The click on " Печатать": the current subject's portrait of today on the default printer, no dialog.
+PrintOutcome PrintPortrait(QWidget *parent = nullptr);

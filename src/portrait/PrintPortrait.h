@@ -1,0 +1,28 @@
+// The printed psychological portrait as plain text lines: header, then one section per instrument.
+#pragma once
+
+#include "shell/ScoreSet.h"
+#include "shell/mdlPsy.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// The Keirsey type code and the line of the four winning poles with their values.
+struct KePrintType {
+    QString KeType;      // "ENTJ"
+    QString KeScoreLine; // "  E =  0,4  N =  0,2  T =  0  J =  0,3"
+};
+
+// Builds both from empty out of the eight Keirsey values; a tie goes to E, S, T and J.
+KePrintType BuildKePrintType(const ScoreSet &scores);
+// The same into the shared state, replacing whatever KeType and KeScoreLine held.
+void BuildKePrintType(MdlPsy &state);
+
+// The whole document, one entry per printed line (an empty entry is a blank line).
+// `date` is written in the system's short date form.
+QStringList PrintPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,
+                          const QDate &date);
+// The document of the current subject; a taken Keirsey test rebuilds KeType and KeScoreLine in the shared state,
+// a test not taken leaves them as they are.
+QStringList PrintPortrait(MdlPsy &state, const QDate &date);

@@ -1,0 +1,202 @@
+// Rendering the printed portrait: the PDF's text read back, the fallback file and what the user is told.
+#include "TestSupport.h"
+#include "portrait/PortraitPrinter.h"
+#include "portrait/PrintPortrait.h"
+#include "shell/MessageBox.h"
+#include "shell/mdlPsy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDate(2026, 12, 13);
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Runs a poppler tool on the file and returns what it wrote.
+QString poppler(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfText(const QString &pdf, int page = 0)
+{
+    QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    return poppler(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Blanks collapse on the way through a PDF; the words and their order must survive.
+QString words(const QString &text)
+{
+    return text.simplified();
+}
+
+// A subject who took every test.
+ScoreSet everyTestTaken()
+{
+    ScoreSet s;
+    for (const ScoreColumn &c : scoreColumns())
+        s[c.id] = c.single ? Score::ofSingle(0.25f) : Score::ofDouble(0.75);
+    return s;
+}
+
+class PrintRender : public ::testing::Test {
+protected:
+    void SetUp() override { Msg::clearShown(); }
+    void TearDown() override
+    {
+        Msg::clearShown();
+        resetMdlPsy();
+    }
+    ScopedWorkDir m_dir;
+};
+
+} // namespace
+
+TEST_F(PrintRender, PdfCarriesEveryLineInCyrillicOverSeveralPages)
+{
+    // Two subjects' portraits back to back are more than one page holds.
+    QStringList lines = PrintPortrait(u("Сидорова"), u("Мария"), u("Петровна"), everyTestTaken(), kDate);
+    lines << PrintPortrait(u("Орлов"), u("Глеб"), u("Ильич"), everyTestTaken(), kDate);
+    const QString pdf = m_dir.file(QStringLiteral("portrait.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(paintPortrait(printer, lines));
+
+    const int pages = pdfPages(pdf);
+    EXPECT_GE(pages, 2) << "the text should run on to a further page";
+    const QString text = words(pdfText(pdf));
+    qsizetype from = 0;
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype at = text.indexOf(words(line), from);
+        ASSERT_GE(at, 0) << "missing or out of order: " << line.toStdString();
+        from = at + 1;
+    }
+    // The first page begins with the header and the last one ends with Strelau's values.
+    EXPECT_TRUE(words(pdfText(pdf, 1)).startsWith(words(lines.first())));
+    EXPECT_TRUE(words(pdfText(pdf, pages)).endsWith(words(lines.last())));
+}
+
+TEST_F(PrintRender, WithoutPrinterSavesPdfInWorkingDirectoryAndSaysWhere)
+{
+    const QStringList lines = PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate);
+    const QString name = portraitFileName(u("Иванов"), u("Иван"), u("Иванович"), kDate);
+    EXPECT_EQ(name, u("Портрет Иванов Иван Иванович 2026-12-13.pdf"));
+
+    const PrintOutcome outcome = deliverPortrait(lines, nullptr, name);
+    EXPECT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
+    EXPECT_EQ(QFileInfo(outcome.filePath).canonicalFilePath(), QFileInfo(m_dir.file(name)).canonicalFilePath());
+    ASSERT_TRUE(QFileInfo::exists(m_dir.file(name)));
+    EXPECT_TRUE(words(pdfText(m_dir.file(name))).contains(u("ТЕСТ СТРЕЛЯУ - не пройден.")));
+
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    const Msg::Shown &box = Msg::shown().front();
+    EXPECT_EQ(box.text, u("Принтер не найден. Портрет сохранён в файл:\n") + QDir::toNativeSeparators(outcome.filePath));
+    EXPECT_EQ(box.icon, QMessageBox::Information);
+    EXPECT_EQ(box.title, u("Эвримо"));
+}
+
+TEST_F(PrintRender, SecondSaveKeepsTheFirstFile)
+{
+    const QString name = u("Портрет Иванов 2026-12-13.pdf");
+    const PrintOutcome first = deliverPortrait({u("первый")}, nullptr, name);
+    const PrintOutcome second = deliverPortrait({u("второй")}, nullptr, name);
+    ASSERT_EQ(second.kind, PrintOutcome::Kind::SavedPdf);
+    EXPECT_EQ(QFileInfo(second.filePath).fileName(), u("Портрет Иванов 2026-12-13 (2).pdf"));
+    EXPECT_TRUE(pdfText(first.filePath).contains(u("первый")));
+    EXPECT_TRUE(pdfText(second.filePath).contains(u("второй")));
+}
+
+TEST_F(PrintRender, PrinterThatCannotStartFallsBackToPdf)
+{
+    // A printer whose output cannot be opened: painting on it fails to start.
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(m_dir.file(QStringLiteral("no such folder/out.pdf")));
+
+    const QString name = u("Портрет Петров 2026-12-13.pdf");
+    const PrintOutcome outcome = deliverPortrait({u("строка портрета")}, &broken, name);
+    EXPECT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
+    EXPECT_TRUE(QFileInfo::exists(m_dir.file(name)));
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_TRUE(Msg::shown().front().text.startsWith(u("Не удалось напечатать портрет.")));
+    EXPECT_TRUE(Msg::shown().front().text.endsWith(QDir::toNativeSeparators(outcome.filePath)));
+}
+
+TEST_F(PrintRender, NothingWrittenIsReportedAsAnError)
+{
+    // The fallback file cannot be created: its folder does not exist.
+    const PrintOutcome outcome = deliverPortrait({u("строка")}, nullptr, u("нет такой папки/Портрет 2026-12-13.pdf"));
+    EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
+    EXPECT_FALSE(QFileInfo::exists(outcome.filePath));
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(Msg::shown().front().text, u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n") +
+                                             QDir::toNativeSeparators(outcome.filePath));
+}
+
+TEST_F(PrintRender, FileNameKeepsNoPathSeparatorsOrControlCharacters)
+{
+    struct Case {
+        const char *famil, *imya, *otchest;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"Ив/ан\\ов", "Пё\tтр", "../Ильич", "Портрет Иванов Пётр Ильич 2026-12-13.pdf"},
+        {"О'Нил", "Джон", "", "Портрет О'Нил Джон 2026-12-13.pdf"},
+        {"A:B*C?", "\"<x>\"|", "\x7f", "Портрет ABC x 2026-12-13.pdf"},
+        {"", "", "", "Портрет 2026-12-13.pdf"},
+        {"..", "/", "\n", "Портрет 2026-12-13.pdf"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(portraitFileName(u(c.famil), u(c.imya), u(c.otchest), kDate), u(c.name)) << c.name;
+}
+
+TEST_F(PrintRender, LabelClickWithoutDefaultPrinterSavesTodaysPortrait)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a default printer is installed; the test would print on it";
+    MdlPsy &state = mdlPsy();
+    state.Famil = u("Кузнецов");
+    state.Imya = u("Олег");
+    state.Otchest = u("Павлович");
+    state.scores[Sc::KeI] = Score::ofDouble(0.6);
+
+    const PrintOutcome outcome = PrintPortrait();
+    ASSERT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
+    EXPECT_EQ(QFileInfo(outcome.filePath).fileName(),
+              u("Портрет Кузнецов Олег Павлович ") + QDate::currentDate().toString(Qt::ISODate) + u(".pdf"));
+    EXPECT_EQ(state.KeType, u("ISTJ"));
+    const QString text = words(pdfText(outcome.filePath));
+    EXPECT_TRUE(text.contains(u("ПСИХОЛОГИЧЕСКИЙ ПОРТРЕТ: Кузнецов Олег Павлович")));
+    EXPECT_TRUE(text.contains(u("ТЕСТ КЕЙРСИ : I = .6 S = 0 T = 0 J = 0")));
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_TRUE(Msg::shown().front().text.contains(QDir::toNativeSeparators(outcome.filePath)));
+}

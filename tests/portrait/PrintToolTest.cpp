@@ -1,0 +1,121 @@
+// The portrait batch tool: stored subjects' portraits written as PDF files from a database.
+#include "PrintPortraits.h"
+#include "TestSupport.h"
+#include "store/Store.h"
+#include "store/Subjects.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+struct ToolRun {
+    int code;
+    QString out, err;
+};
+
+ToolRun runTool(const QStringList &args)
+{
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int code = printPortraitsMain(QStringList{QStringLiteral("evrimo-printportraits")} + args, o, e);
+    return {code, out, err};
+}
+
+class PrintTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto conn = store::Connection::createFile(m_dir.file(QStringLiteral("BDPsy.mdb")));
+        ASSERT_TRUE(conn.ok()) << conn.error().message.toStdString();
+        m_conn = conn.value();
+        m_ivanov = add(u("Иванов"), u("Иван"), u("Иванович"));
+        m_petrova = add(u("Петрова"), u("Анна"), u("Сергеевна"));
+        auto saved = store::saveTestScores(m_conn, m_petrova,
+                                           {{Sc::Meh, Score::ofDouble(0.8)}});
+        ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
+    }
+
+    qint32 add(const QString &famil, const QString &imya, const QString &otchest)
+    {
+        auto kod = store::addSubject(m_conn, {famil, imya, otchest, u("М"), 1, 1, 1, QDate(2026, 12, 1)});
+        EXPECT_TRUE(kod.ok());
+        return kod.ok() ? kod.value() : 0;
+    }
+
+    ScopedWorkDir m_dir;
+    store::ConnectionPtr m_conn;
+    qint32 m_ivanov = 0, m_petrova = 0;
+};
+
+} // namespace
+
+TEST_F(PrintTool, EverySubjectGetsItsFile)
+{
+    const ToolRun run = runTool({QStringLiteral("-o"), QStringLiteral("портреты"), QStringLiteral("--date"),
+                             QStringLiteral("2026-12-13")});
+    EXPECT_EQ(run.code, kPrintPortraitsOk) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+
+    const QString ivanov = m_dir.file(u("портреты/Портрет Иванов Иван Иванович 2026-12-13.pdf"));
+    const QString petrova = m_dir.file(u("портреты/Портрет Петрова Анна Сергеевна 2026-12-13.pdf"));
+    EXPECT_EQ(run.out, QString::number(m_ivanov) + u("\t") + QDir::toNativeSeparators(ivanov) + u("\n") +
+                           QString::number(m_petrova) + u("\t") + QDir::toNativeSeparators(petrova) + u("\n"));
+    EXPECT_TRUE(pdfText(ivanov).contains(u("ТЕСТ МЕХРАБИНА - не пройден.")));
+    const QString text = pdfText(petrova);
+    EXPECT_TRUE(text.contains(u("ПСИХОЛОГИЧЕСКИЙ ПОРТРЕТ: Петрова Анна Сергеевна")));
+    EXPECT_TRUE(text.contains(u("Ваш коэффициент мотивации = 0,8 - ориентация на успех.")));
+}
+
+TEST_F(PrintTool, ChosenCodesOnlyAndUnknownCodeReported)
+{
+    const ToolRun run = runTool({QString::number(m_petrova), QStringLiteral("999")});
+    EXPECT_EQ(run.code, kPrintPortraitsSomeFailed);
+    EXPECT_EQ(run.err, u("Испытуемый с кодом 999 не найден.\n"));
+    EXPECT_TRUE(run.out.startsWith(QString::number(m_petrova) + u("\t")));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf")}).size(), 1);
+
+    // A second run keeps the first file and writes another beside it.
+    EXPECT_EQ(runTool({QString::number(m_petrova)}).code, kPrintPortraitsOk);
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf")}).size(), 2);
+}
+
+TEST_F(PrintTool, UnusableArgumentsOrDatabase)
+{
+    struct Case {
+        QStringList args;
+        const char *errStart;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-d"), QStringLiteral("нет.mdb")}, ""},
+        {{QStringLiteral("--date"), QStringLiteral("13.12.2026")}, "Неверная дата: 13.12.2026"},
+        {{QStringLiteral("abc")}, "Неверный код испытуемого: abc"},
+        {{QStringLiteral("--bogus")}, ""},
+    };
+    for (const Case &c : cases) {
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.code, kPrintPortraitsUnusable) << c.args.join(u(" ")).toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+        EXPECT_TRUE(run.err.startsWith(u(c.errStart))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_EQ(runTool({QStringLiteral("-d"), QStringLiteral("нет.mdb")}).err,
+              store::missingDatabaseMessage(m_dir.file(u("нет.mdb"))) + u("\n"));
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+}

@@ -1,0 +1,215 @@
+// The real portrait window, offscreen: its controls, its look, the filled texts and the behaviour pages.
+#include "portrait/KeirseyContent.h"
+#include "portrait/frmPsyP.h"
+#include "shell/mdlPsy.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <array>
+#include <memory>
+#include <span>
+
+namespace {
+
+const std::array<const char *, 15> kFrames{"fraPsy", "Fra1",   "Fra2",   "Fra3",  "Fra4",
+                                           "FraOP",  "fraMeh", "fraAIZ", "fraSPI", "fraHar",
+                                           "fraPot", "FraEl",  "FraStr", "fraKet", "Frame1"};
+const std::array<const char *, 11> kMultiLineBoxes{"txtTt",   "Txt1",   "Txt2",   "Txt3",   "Txt4",   "txtSrPr",
+                                                   "txtChar", "txtLeo", "txtPot", "txtKet", "txtMMPI"};
+const std::array<const char *, 5> kOneLineBoxes{"txtMeh", "txtAIZ", "txtSPI", "txtEl", "txtStr"};
+
+// A subject who has taken all twelve tests: an ESFP, and every other value above 0.
+ScoreSet allTestsTaken()
+{
+    ScoreSet s;
+    for (const ScoreColumn &c : scoreColumns()) {
+        const double v = 0.15 + 0.1 * (static_cast<int>(c.id) % 8);
+        s[c.id] = c.single ? Score::ofSingle(static_cast<float>(v)) : Score::ofDouble(v);
+    }
+    for (Sc losing : {Sc::KeI, Sc::KeN, Sc::KeT, Sc::KeJ})
+        s[losing] = Score::whole(0);
+    return s;
+}
+
+QString boxText(const QWidget *w)
+{
+    if (auto *multi = qobject_cast<const QPlainTextEdit *>(w))
+        return multi->toPlainText();
+    if (auto *line = qobject_cast<const QLineEdit *>(w))
+        return line->text();
+    return {};
+}
+
+class PortraitWindow : public ::testing::Test {
+protected:
+    void SetUp() override { resetMdlPsy(); }
+    void TearDown() override { resetMdlPsy(); }
+
+    frmPsyP &open(const ScoreSet &scores)
+    {
+        mdlPsy().scores = scores;
+        m_window = std::make_unique<frmPsyP>();
+        m_window->load();
+        m_window->show();
+        return *m_window;
+    }
+    QString text(const char *name) const
+    {
+        const auto *box = m_window->findChild<QWidget *>(QLatin1String(name));
+        return box ? boxText(box) : QStringLiteral("<no %1>").arg(QLatin1String(name));
+    }
+    QGroupBox *frame(const char *name) const { return m_window->findChild<QGroupBox *>(QLatin1String(name)); }
+
+    std::unique_ptr<frmPsyP> m_window;
+};
+
+} // namespace
+
+TEST_F(PortraitWindow, SubjectWithAllTestsHasEveryBoxFilled)
+{
+    frmPsyP &w = open(allTestsTaken());
+    for (const char *name : kMultiLineBoxes) {
+        auto *box = w.findChild<QPlainTextEdit *>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_TRUE(box->isReadOnly()) << name;
+        EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth) << name;
+        EXPECT_FALSE(box->toPlainText().isEmpty()) << name;
+        EXPECT_FALSE(box->toPlainText().contains(QStringLiteral("не пройден"))) << name;
+    }
+    for (const char *name : kOneLineBoxes) {
+        auto *box = w.findChild<QLineEdit *>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_TRUE(box->isReadOnly()) << name;
+        EXPECT_FALSE(box->text().isEmpty()) << name;
+        EXPECT_FALSE(box->text().contains(QStringLiteral("не пройден"))) << name;
+    }
+    for (const char *name : kFrames) {
+        ASSERT_NE(frame(name), nullptr) << name;
+        EXPECT_FALSE(frame(name)->title().isEmpty()) << name;
+    }
+    EXPECT_EQ(frame("fraPsy")->title(), QStringLiteral("Психологический портрет : Тамада (ESFP)"));
+    EXPECT_EQ(frame("Fra1")->title(), QStringLiteral("Экстраверсия =  .15"));
+    EXPECT_EQ(frame("fraMeh")->title(), QStringLiteral("Мотивация =  .15"));
+    EXPECT_EQ(text("txtSrPr"), QStringLiteral("Выгдядит для окружающих:"));
+    EXPECT_EQ(text("txtChar"), behaviourText(QStringLiteral("SP"), 1));
+    EXPECT_EQ(mdlPsy().KeType, QStringLiteral("ESFP"));
+    EXPECT_EQ(w.KePage(), 1);
+}
+
+TEST_F(PortraitWindow, WindowControlsAndLook)
+{
+    frmPsyP &w = open(allTestsTaken());
+    EXPECT_EQ(w.objectName(), QStringLiteral("frmPsyP"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Психологический портрет"));
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Кейрси, Мехрабин, Айзенк, Спилбергер"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Леонгард, Потемкина, Элерс (МУ, ИН), Стреляу"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Кеттел, MMPI"));
+    // Each frame sits on its tab.
+    EXPECT_TRUE(tabs->widget(0)->isAncestorOf(frame("FraOP")));
+    EXPECT_TRUE(tabs->widget(1)->isAncestorOf(frame("FraStr")));
+    EXPECT_TRUE(tabs->widget(2)->isAncestorOf(frame("Frame1")));
+
+    auto *exit = w.findChild<QPushButton *>(QStringLiteral("cmdExit"));
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), QStringLiteral("Выход"));
+
+    for (const char *name : kFrames) {
+        const QGroupBox *f = frame(name);
+        EXPECT_EQ(f->palette().color(QPalette::Window), QColor(0xC0, 0xFF, 0xFF)) << name;
+        EXPECT_EQ(f->palette().color(QPalette::WindowText), QColor(0x80, 0x00, 0x00)) << name;
+        EXPECT_EQ(f->font().family(), QStringLiteral("Arial")) << name;
+        EXPECT_DOUBLE_EQ(f->font().pointSizeF(), 11.25) << name;
+        EXPECT_TRUE(f->font().bold() && f->font().italic()) << name;
+    }
+    using Names = std::span<const char *const>;
+    for (const Names names : {Names(kMultiLineBoxes), Names(kOneLineBoxes)})
+        for (const char *name : names) {
+            const auto *box = w.findChild<QWidget *>(QLatin1String(name));
+            const QColor expected = QLatin1String(name) == QLatin1String("txtSrPr") ? QColor(0x80, 0x00, 0x80)
+                                                                                      : QColor(0x00, 0x00, 0xC0);
+            EXPECT_EQ(box->palette().color(QPalette::Text), expected) << name;
+            EXPECT_EQ(box->palette().color(QPalette::Base), QColor(0xC0, 0xFF, 0xFF)) << name;
+            EXPECT_EQ(box->font().family(), QStringLiteral("Arial")) << name;
+            EXPECT_DOUBLE_EQ(box->font().pointSizeF(), 12) << name;
+            EXPECT_TRUE(box->font().bold() && box->font().italic()) << name;
+        }
+    EXPECT_EQ(frame("FraOP")->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(PortraitWindow, ClicksOnTheBehaviourFrameLeafThroughFourteenPages)
+{
+    frmPsyP &w = open(allTestsTaken());
+    QGroupBox *fraOP = frame("FraOP");
+    QTest::mouseClick(fraOP, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(w.KePage(), 2);
+    EXPECT_EQ(text("txtSrPr"), QStringLiteral("Любимые занятия:"));
+    EXPECT_EQ(text("txtChar"), behaviourText(QStringLiteral("SP"), 2));
+
+    // The boxes inside the frame, the keyboard and accessibility tools turn the page too.
+    auto *txtChar = w.findChild<QPlainTextEdit *>(QStringLiteral("txtChar"));
+    QTest::mouseClick(txtChar->viewport(), Qt::LeftButton);
+    EXPECT_EQ(w.KePage(), 3);
+    fraOP->setFocus();
+    QTest::keyClick(fraOP, Qt::Key_Space);
+    EXPECT_EQ(w.KePage(), 4);
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(fraOP);
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(access->actionInterface(), nullptr);
+    EXPECT_EQ(access->role(), QAccessible::Button);
+    access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(w.KePage(), 5);
+
+    for (int click = 5; click < 9; ++click)
+        QTest::mouseClick(fraOP, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(text("txtSrPr"), QStringLiteral("Отношение к преподавателю :"));
+    for (int click = 9; click < 14; ++click)
+        QTest::mouseClick(fraOP, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(w.KePage(), 14);
+    QTest::mouseClick(fraOP, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(w.KePage(), 1);
+    EXPECT_EQ(text("txtSrPr"), QStringLiteral("Выгдядит для окружающих:"));
+}
+
+TEST_F(PortraitWindow, NewSubjectAfterAnotherShowsNoOldPages)
+{
+    mdlPsy().KeType = QStringLiteral("INTJ"); // left by the subject seen before
+    frmPsyP &w = open(ScoreSet());
+    for (const char *name : {"txtTt", "txtMeh", "txtAIZ", "txtSPI", "txtLeo", "txtPot", "txtStr", "txtKet", "txtMMPI"})
+        EXPECT_EQ(text(name), QStringLiteral("Тест не пройден")) << name;
+    EXPECT_EQ(text("txtEl"), QStringLiteral("Тесты не пройдены"));
+    for (const char *name : {"fraPsy", "FraOP", "Fra1", "Fra2", "Fra3", "Fra4", "fraMeh", "fraAIZ", "fraSPI"})
+        EXPECT_TRUE(frame(name)->title().isEmpty()) << name;
+    EXPECT_EQ(frame("fraKet")->title(), QStringLiteral("Черты личности (по Кеттелу)"));
+
+    QTest::mouseClick(frame("FraOP"), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(text("txtSrPr").isEmpty());
+    EXPECT_TRUE(text("txtChar").isEmpty());
+    // The code of a test not taken is not rebuilt.
+    EXPECT_EQ(mdlPsy().KeType, QStringLiteral("INTJ"));
+    EXPECT_EQ(w.KePage(), 0);
+}
+
+TEST_F(PortraitWindow, ExitClosesTheWindow)
+{
+    frmPsyP &w = open(ScoreSet());
+    ASSERT_TRUE(w.isVisible());
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdExit")), Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+}

@@ -1,0 +1,350 @@
+// The questionnaire screen driven by clicks, from the main window's menu to the return after the last item.
+#include "AnkFixture.h"
+#include "questionnaire/frmAnk.h"
+#include "shell/MessageBox.h"
+#include "shell/Screens.h"
+#include "shell/frmTitM.h"
+#include "shell/mdlPsy.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kSingleCaption = QStringLiteral("Анкетирование: Укажите один из вариантов ответа");
+const QString kMultipleCaption = QStringLiteral("Анкетирование: Укажите любые варианты ответов");
+const QString kEmpty = QStringLiteral("В базе данных нет записей в таблице Ank");
+
+class AnkScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetMdlPsy();
+        Msg::clearShown();
+        m_main = std::make_unique<frmTitM>();
+        m_main->showMaximized();
+    }
+
+    void TearDown() override
+    {
+        if (auto *w = Screens::find<frmAnk>())
+            w->close();
+        flush();
+        m_main.reset();
+        Screens::clearConn();
+    }
+
+    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // "Анкетирование" in the main window's menu.
+    frmAnk *open()
+    {
+        m_main->findChild<QAction *>(QStringLiteral("mnuAnk"))->trigger();
+        flush();
+        return Screens::find<frmAnk>();
+    }
+
+    template <class W>
+    static W *control(frmAnk *w, const QString &name)
+    {
+        auto *c = w->findChild<W *>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    static QRadioButton *opt(frmAnk *w, int p) { return control<QRadioButton>(w, QStringLiteral("OptA_%1").arg(p)); }
+    static QCheckBox *chk(frmAnk *w, int p) { return control<QCheckBox>(w, QStringLiteral("ChkA_%1").arg(p)); }
+    static QLabel *lbl(frmAnk *w, int p) { return control<QLabel>(w, QStringLiteral("lblA_%1").arg(p)); }
+    static void click(QWidget *c) { QTest::mouseClick(c, Qt::LeftButton); }
+    static void next(frmAnk *w) { click(control<QPushButton>(w, QStringLiteral("cmdNext"))); }
+
+    ScopedWorkDir m_dir;
+    std::unique_ptr<frmTitM> m_main;
+};
+
+} // namespace
+
+TEST_F(AnkScreen, LooksAsDesigned)
+{
+    makeAnkDb(m_dir, surveyRows(10));
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), QStringLiteral("frmAnk"));
+    EXPECT_EQ(w->size(), QSize(Screens::twipsToPixelsX(11610), Screens::twipsToPixelsY(7815)));
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(128, 255, 255));
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    auto *tit = control<QLabel>(w, QStringLiteral("lblTit"));
+    EXPECT_EQ(tit->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(tit->font().bold() && tit->font().italic());
+    EXPECT_EQ(control<QPushButton>(w, QStringLiteral("cmdNext"))->text(), QStringLiteral("Далее"));
+    for (int p = 1; p <= 9; ++p) {
+        EXPECT_EQ(opt(w, p)->text(), QString()) << "selectors carry no text of their own";
+        EXPECT_EQ(lbl(w, p)->buddy(), opt(w, p)) << "the variant text names its selector";
+        EXPECT_EQ(opt(w, p)->accessibleName(), QStringLiteral("Вариант 1.%1").arg(p));
+    }
+}
+
+TEST_F(AnkScreen, TenRowsOneSingleChoiceItemCountedAndScreenReturnsToMain)
+{
+    QVector<AnkCells> rows = surveyRows(10);
+    rows[1].resp = QStringLiteral("  Часто  ");
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), kSingleCaption);
+    EXPECT_EQ(control<QLabel>(w, QStringLiteral("lblTit"))->text(), QStringLiteral("Вопрос 1"));
+    EXPECT_EQ(lbl(w, 1)->text(), QStringLiteral("Часто"));
+    for (int p = 1; p <= 9; ++p) {
+        EXPECT_TRUE(opt(w, p)->isVisible()) << p;
+        EXPECT_FALSE(chk(w, p)->isVisible()) << p;
+        EXPECT_TRUE(lbl(w, p)->isVisible()) << p;
+    }
+
+    click(opt(w, 3));
+    next(w);
+    flush();
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_EQ(mdlPsy().Conn, nullptr);
+    EXPECT_ANK_TABLE(db, raised(rows, {3}));
+}
+
+TEST_F(AnkScreen, WarningThenTheAnswerCountedOnce)
+{
+    const QVector<AnkCells> rows = surveyRows(10);
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+
+    next(w);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Укажите один из вариантов ответов!"));
+    EXPECT_EQ(Msg::shown()[0].title, QStringLiteral("Требуется ответ"));
+    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Msg::shown()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(Screens::find<frmAnk>(), w);
+    EXPECT_EQ(w->currentItem(), 1);
+    EXPECT_ANK_TABLE(db, rows);
+
+    click(opt(w, 2));
+    click(opt(w, 6));
+    EXPECT_FALSE(opt(w, 2)->isChecked()) << "one option at a time";
+    next(w);
+    flush();
+    EXPECT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_ANK_TABLE(db, raised(rows, {6}));
+}
+
+TEST_F(AnkScreen, TwentyFiveRowsTwoItemsAndTheTrailingRowsUntouched)
+{
+    const QVector<AnkCells> rows = surveyRows(25, {0, 1, 1});
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    click(opt(w, 9));
+    next(w);
+
+    EXPECT_EQ(w->currentItem(), 2);
+    EXPECT_EQ(w->windowTitle(), kMultipleCaption);
+    EXPECT_EQ(control<QLabel>(w, QStringLiteral("lblTit"))->text(), QStringLiteral("Вопрос 2"));
+    for (int p = 1; p <= 9; ++p) {
+        EXPECT_FALSE(opt(w, p)->isVisible()) << p;
+        EXPECT_FALSE(opt(w, p)->isChecked()) << "cleared for the next item";
+        EXPECT_TRUE(chk(w, p)->isVisible()) << p;
+        EXPECT_EQ(lbl(w, p)->text(), QStringLiteral("Вариант 2.%1").arg(p));
+    }
+    click(chk(w, 1));
+    click(chk(w, 4));
+    click(chk(w, 9));
+    click(chk(w, 7));
+    click(chk(w, 7));
+    next(w);
+    flush();
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    // Header kinds, texts and Num stay, and rows 20 to 24 keep their counts.
+    EXPECT_ANK_TABLE(db, raised(rows, {9, 11, 14, 19}));
+}
+
+TEST_F(AnkScreen, TwentyNineRowsTheShortThirdItemOffersEightVariants)
+{
+    const QVector<AnkCells> rows = surveyRows(29, {1, 1, 0});
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    next(w);
+    next(w);
+    EXPECT_TRUE(Msg::shown().empty()) << "nothing checked is an answer on a multiple-choice item";
+    ASSERT_EQ(w->currentItem(), 3);
+    EXPECT_EQ(w->windowTitle(), kSingleCaption);
+    for (int p = 1; p <= 8; ++p)
+        EXPECT_TRUE(opt(w, p)->isVisible() && lbl(w, p)->isVisible()) << p;
+    EXPECT_FALSE(opt(w, 9)->isVisible());
+    EXPECT_FALSE(lbl(w, 9)->isVisible());
+    click(opt(w, 8));
+    next(w);
+    flush();
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_ANK_TABLE(db, raised(rows, {28}));
+}
+
+TEST_F(AnkScreen, DashWithBlanksHidesAPositionTwoDashesDoNot)
+{
+    QVector<AnkCells> rows = surveyRows(20, {0, 1});
+    for (int h : {0, 10}) {
+        rows[h + 2].resp = QStringLiteral("-");
+        rows[h + 3].resp = QStringLiteral("  -   ");
+        rows[h + 4].resp = QStringLiteral("--");
+    }
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        auto selector = [&](int p) -> QWidget * { return round == 0 ? static_cast<QWidget *>(opt(w, p)) : chk(w, p); };
+        EXPECT_FALSE(selector(2)->isVisible() || lbl(w, 2)->isVisible()) << round;
+        EXPECT_FALSE(selector(3)->isVisible() || lbl(w, 3)->isVisible()) << round;
+        EXPECT_TRUE(selector(4)->isVisible() && lbl(w, 4)->isVisible()) << round;
+        EXPECT_EQ(lbl(w, 4)->text(), QStringLiteral("--"));
+        click(selector(4));
+        next(w);
+    }
+    flush();
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_ANK_TABLE(db, raised(rows, {4, 14}));
+}
+
+TEST_F(AnkScreen, HeaderOfAnotherKindIsAMultipleChoiceItemAndCounted)
+{
+    const QVector<AnkCells> rows = surveyRows(20, {2, QVariant()});
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    for (int item = 1; item <= 2; ++item) {
+        EXPECT_EQ(w->windowTitle(), kMultipleCaption) << item;
+        EXPECT_TRUE(chk(w, 5)->isVisible()) << item;
+        click(chk(w, 5));
+        next(w);
+    }
+    flush();
+    EXPECT_ANK_TABLE(db, raised(rows, {5, 15}));
+}
+
+TEST_F(AnkScreen, TooFewRowsForAnItemIsReportedAsEmpty)
+{
+    for (int n : {0, 1, 2, 8}) {
+        SCOPED_TRACE(n);
+        ScopedWorkDir dir;
+        const QVector<AnkCells> rows = surveyRows(n);
+        auto db = makeAnkDb(dir, rows);
+        Msg::clearShown();
+        EXPECT_EQ(open(), nullptr);
+        ASSERT_EQ(Msg::shown().size(), 1u);
+        EXPECT_EQ(Msg::shown()[0].text, kEmpty);
+        EXPECT_EQ(Msg::shown()[0].title, Msg::kAppTitle);
+        EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+        EXPECT_ANK_TABLE(db, rows);
+    }
+}
+
+TEST_F(AnkScreen, EmptyTableNeverShowsTheScreen)
+{
+    makeAnkDb(m_dir, {});
+    auto *w = Screens::show<frmAnk>();
+    EXPECT_FALSE(w->isVisible());
+    flush();
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+}
+
+TEST_F(AnkScreen, MissingDatabaseGivesTheStoreMessage)
+{
+    EXPECT_EQ(open(), nullptr);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown()[0].text, store::missingDatabaseMessage(QDir::current().absoluteFilePath(
+                                        QStringLiteral("BDPsy.mdb"))));
+    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+}
+
+TEST_F(AnkScreen, FailedWriteStoresNothingAndNextTriesAgain)
+{
+    const QVector<AnkCells> rows = surveyRows(20, {0, 0});
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    click(opt(w, 2));
+    next(w);
+    click(opt(w, 3));
+    ASSERT_TRUE(store::exec(db, QStringLiteral("CREATE TRIGGER AnkFails BEFORE UPDATE ON Ank WHEN OLD.RowNo = 14 "
+                                               "BEGIN SELECT RAISE(ABORT, 'row refused'); END"))
+                    .ok());
+    next(w);
+    flush();
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("row refused"))) << Msg::shown()[0].text.toStdString();
+    EXPECT_TRUE(Msg::shown()[0].text.endsWith(
+        QStringLiteral("Ответы анкеты не записаны. Нажмите «Далее», чтобы повторить попытку.")))
+        << Msg::shown()[0].text.toStdString();
+    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+    ASSERT_EQ(Screens::find<frmAnk>(), w) << "the last item stays with its answer";
+    EXPECT_EQ(w->currentItem(), 2);
+    EXPECT_TRUE(opt(w, 3)->isChecked());
+    EXPECT_ANK_TABLE(db, rows) << "the first item's count was not stored alone";
+
+    ASSERT_TRUE(store::exec(db, QStringLiteral("DROP TRIGGER AnkFails")).ok());
+    next(w);
+    flush();
+    EXPECT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_ANK_TABLE(db, raised(rows, {2, 13}));
+}
+
+TEST_F(AnkScreen, VariantTextAndEnterWorkWithoutTheNarrowSelectors)
+{
+    const QVector<AnkCells> rows = surveyRows(20, {0, 1});
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    click(lbl(w, 4));
+    EXPECT_TRUE(opt(w, 4)->isChecked());
+    QTest::keyClick(w, Qt::Key_Return);
+    ASSERT_EQ(w->currentItem(), 2);
+    click(lbl(w, 6));
+    click(lbl(w, 8));
+    click(lbl(w, 8));
+    EXPECT_TRUE(chk(w, 6)->isChecked());
+    EXPECT_FALSE(chk(w, 8)->isChecked());
+    QTest::keyClick(w, Qt::Key_Enter);
+    flush();
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_ANK_TABLE(db, raised(rows, {4, 16}));
+}
+
+TEST_F(AnkScreen, DatabaseGoneAtTheEndIsReportedAndTheAnswersWait)
+{
+    const QVector<AnkCells> rows = surveyRows(10);
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    click(opt(w, 7));
+    const QString file = m_dir.file(QStringLiteral("BDPsy.mdb"));
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+    next(w);
+    flush();
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_TRUE(Msg::shown()[0].text.startsWith(store::missingDatabaseMessage(file)))
+        << Msg::shown()[0].text.toStdString();
+    ASSERT_EQ(Screens::find<frmAnk>(), w);
+
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+    next(w);
+    flush();
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_ANK_TABLE(db, raised(rows, {7}));
+}

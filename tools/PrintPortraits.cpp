@@ -1,0 +1,163 @@
+// The batch form of the printed portrait: one PDF file per stored subject, read from the database only.
+#include "PrintPortraits.h"
+
+#include "portrait/PortraitPrinter.h"
+#include "portrait/PrintPortrait.h"
+#include "store/Store.h"
+#include "store/Subjects.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+#include <QDir>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct Subject {
+    qint32 KoD = 0;
+    QString Famil, Imya, Otchest;
+};
+
+store::Result<std::vector<Subject>> allSubjects(const store::ConnectionPtr &conn)
+{
+    auto rs = store::Recordset::open(conn, QStringLiteral("SELECT KoD, Famil, Imya, Otchest FROM Person"));
+    if (!rs)
+        return rs.error();
+    std::vector<Subject> subjects;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        subjects.push_back({r.field(QStringLiteral("KoD")).toInt(), r.field(QStringLiteral("Famil")).toString(),
+                            r.field(QStringLiteral("Imya")).toString(), r.field(QStringLiteral("Otchest")).toString()});
+    if (rs.value()->walkError())
+        return *rs.value()->walkError();
+    return subjects;
+}
+
+struct Options {
+    QString database;
+    QString output;
+    QDate date;
+    std::vector<qint32> codes; // empty: every subject
+    bool helpOnly = false;
+};
+
+std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Сохраняет психологические портреты испытуемых в файлы PDF."));
+    const QCommandLineOption database({QStringLiteral("d"), QStringLiteral("database")},
+                                      QStringLiteral("Файл базы данных (по умолчанию BDPsy.mdb в текущей папке)."),
+                                      QStringLiteral("файл"), QStringLiteral("BDPsy.mdb"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Папка для файлов (по умолчанию текущая)."), QStringLiteral("папка"),
+                                    QStringLiteral("."));
+    const QCommandLineOption date(QStringLiteral("date"),
+                                  QStringLiteral("Дата в заголовке портрета, ГГГГ-ММ-ДД (по умолчанию сегодняшняя)."),
+                                  QStringLiteral("дата"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Эта справка."));
+    parser.addOptions({database, output, date, help});
+    parser.addPositionalArgument(QStringLiteral("коды"),
+                                 QStringLiteral("Коды испытуемых (KoD); без них - все испытуемые."),
+                                 QStringLiteral("[код...]"));
+    if (!parser.parse(arguments)) {
+        err << parser.errorText() << Qt::endl;
+        return std::nullopt;
+    }
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        Options o;
+        o.helpOnly = true;
+        return o;
+    }
+    Options o;
+    o.database = parser.value(database);
+    o.output = parser.value(output);
+    o.date = QDate::currentDate();
+    if (parser.isSet(date)) {
+        o.date = QDate::fromString(parser.value(date), Qt::ISODate);
+        if (!o.date.isValid()) {
+            err << QStringLiteral("Неверная дата: ") << parser.value(date) << QStringLiteral(" (нужно ГГГГ-ММ-ДД).")
+                << Qt::endl;
+            return std::nullopt;
+        }
+    }
+    for (const QString &a : parser.positionalArguments()) {
+        bool ok = false;
+        const qint32 code = a.toInt(&ok);
+        if (!ok) {
+            err << QStringLiteral("Неверный код испытуемого: ") << a << Qt::endl;
+            return std::nullopt;
+        }
+        o.codes.push_back(code);
+    }
+    return o;
+}
+
+} // namespace
+
+int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    const std::optional<Options> options = parse(arguments, out, err);
+    if (!options)
+        return kPrintPortraitsUnusable;
+    if (options->helpOnly)
+        return kPrintPortraitsOk;
+
+    auto conn = store::Connection::openFile(options->database);
+    if (!conn) {
+        err << conn.error().message << Qt::endl;
+        return kPrintPortraitsUnusable;
+    }
+    const QDir folder(options->output);
+    if (!QDir().mkpath(folder.absolutePath())) {
+        err << QStringLiteral("Не удалось создать папку: ") << QDir::toNativeSeparators(folder.absolutePath())
+            << Qt::endl;
+        return kPrintPortraitsUnusable;
+    }
+    auto subjects = allSubjects(conn.value());
+    if (!subjects) {
+        err << subjects.error().message << Qt::endl;
+        return kPrintPortraitsUnusable;
+    }
+
+    std::vector<Subject> chosen;
+    int result = kPrintPortraitsOk;
+    if (options->codes.empty()) {
+        chosen = subjects.value();
+    } else {
+        for (qint32 code : options->codes) {
+            const auto found = std::find_if(subjects->begin(), subjects->end(),
+                                            [code](const Subject &s) { return s.KoD == code; });
+            if (found == subjects->end()) {
+                err << QStringLiteral("Испытуемый с кодом %1 не найден.").arg(code) << Qt::endl;
+                result = kPrintPortraitsSomeFailed;
+            } else {
+                chosen.push_back(*found);
+            }
+        }
+    }
+
+    for (const Subject &s : chosen) {
+        auto scores = store::loadScores(conn.value(), s.KoD);
+        if (!scores) {
+            err << QStringLiteral("Испытуемый с кодом %1: ").arg(s.KoD) << scores.error().message << Qt::endl;
+            result = kPrintPortraitsSomeFailed;
+            continue;
+        }
+        // A subject without a row of results has taken no test; the tool only reads, so it adds no row.
+        const ScoreSet values = scores.value().value_or(ScoreSet());
+        const QStringList lines = PrintPortrait(s.Famil, s.Imya, s.Otchest, values, options->date);
+        const QString path =
+            freePortraitPath(folder, portraitFileName(s.Famil, s.Imya, s.Otchest, options->date));
+        if (!writePortraitPdf(lines, path)) {
+            err << QStringLiteral("Испытуемый с кодом %1: не удалось записать файл ").arg(s.KoD)
+                << QDir::toNativeSeparators(path) << Qt::endl;
+            result = kPrintPortraitsSomeFailed;
+            continue;
+        }
+        out << s.KoD << '\t' << QDir::toNativeSeparators(path) << Qt::endl;
+    }
+    return result;
+}
