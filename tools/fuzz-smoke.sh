@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${FUZZ_SECONDS:-20}"
-fuzzers=(fuzz_answer_sheet)
+fuzzers=(fuzz_answer_sheet fuzz_content)
 
 cmake -S . -B build-fuzz -DEVRIMO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DEVRIMO_WERROR=ON -DEVRIMO_TESTS=OFF -DEVRIMO_BENCH=OFF >/dev/null
