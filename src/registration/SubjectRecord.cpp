@@ -11,12 +11,14 @@
 
 namespace registration {
 
-const QStringList &sexItems() {
+const QStringList &sexItems()
+{
     static const QStringList items{QStringLiteral("М"), QStringLiteral("Ж")};
     return items;
 }
 
-const QStringList &statusItems() {
+const QStringList &statusItems()
+{
     static const QStringList items{
         QStringLiteral("Школьник старших классов"),
         QStringLiteral("Абитуриент"),
@@ -34,40 +36,41 @@ const QStringList &statusItems() {
     return items;
 }
 
-const QStringList &ageGroupItems() {
+const QStringList &ageGroupItems()
+{
     static const QStringList items{
-        QStringLiteral("14 - 16 лет"),  QStringLiteral("16 - 18 лет"), QStringLiteral("18 - 20 лет"),
+        QStringLiteral("14 - 16 лет"), QStringLiteral("16 - 18 лет"), QStringLiteral("18 - 20 лет"),
         QStringLiteral("20 - 22 года"), QStringLiteral("22 - 25 лет"), QStringLiteral("25 - 30 лет"),
-        QStringLiteral("30 - 40 лет"),  QStringLiteral("40 - 50 лет"), QStringLiteral("Свыше 50 лет"),
+        QStringLiteral("30 - 40 лет"), QStringLiteral("40 - 50 лет"), QStringLiteral("Свыше 50 лет"),
     };
     return items;
 }
 
-const QStringList &educationItems() {
+const QStringList &educationItems()
+{
     static const QStringList items{
-        QStringLiteral("Неполное среднее"),
-        QStringLiteral("Среднее общеобразовательное"),
-        QStringLiteral("Среднее специальное"),
-        QStringLiteral("Гуманитарное"),
-        QStringLiteral("Экономическое"),
-        QStringLiteral("Техническое"),
-        QStringLiteral("Военное"),
-        QStringLiteral("Музыкальное"),
+        QStringLiteral("Неполное среднее"), QStringLiteral("Среднее общеобразовательное"),
+        QStringLiteral("Среднее специальное"), QStringLiteral("Гуманитарное"),
+        QStringLiteral("Экономическое"), QStringLiteral("Техническое"),
+        QStringLiteral("Военное"), QStringLiteral("Музыкальное"),
         QStringLiteral("Медицинское"),
     };
     return items;
 }
 
-qint16 listPosition(const QStringList &items, const QString &text) {
+qint16 listPosition(const QStringList &items, const QString &text)
+{
     const auto i = items.indexOf(text);
     return static_cast<qint16>(i < 0 ? 0 : i + 1);
 }
 
-QString subjectLine(const QString &famil, const QString &imya, const QString &otchest) {
+QString subjectLine(const QString &famil, const QString &imya, const QString &otchest)
+{
     return famil + QLatin1Char(' ') + imya + QLatin1Char(' ') + otchest;
 }
 
-void sortSubjectLines(QStringList &lines) {
+void sortSubjectLines(QStringList &lines)
+{
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Sort keys once per line: a hundred thousand subjects sort without a collation per comparison.
@@ -83,13 +86,15 @@ void sortSubjectLines(QStringList &lines) {
     lines = std::move(sorted);
 }
 
-QString checkNames(const SubjectEntry &entry) {
+QString checkNames(const SubjectEntry &entry)
+{
     if (entry.famil.trimmed().isEmpty() || entry.imya.trimmed().isEmpty() || entry.otchest.trimmed().isEmpty())
         return kNamesMissing;
     return {};
 }
 
-store::Result<QStringList> storedSubjectLines(MdlPsy &state) {
+store::Result<QStringList> storedSubjectLines(MdlPsy &state)
+{
     auto conn = store::openDatabase(state);
     if (!conn)
         return conn.error();
@@ -108,7 +113,8 @@ store::Result<QStringList> storedSubjectLines(MdlPsy &state) {
     return lines;
 }
 
-store::Result<void> registerNewSubject(MdlPsy &state, const SubjectEntry &entry, const QDate &today) {
+store::Result<void> registerNewSubject(MdlPsy &state, const SubjectEntry &entry, const QDate &today)
+{
     if (const QString message = checkNames(entry); !message.isEmpty())
         return store::Error{message};
     auto conn = store::openDatabase(state);
@@ -133,7 +139,8 @@ store::Result<void> registerNewSubject(MdlPsy &state, const SubjectEntry &entry,
     return {};
 }
 
-store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line) {
+store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
+{
     const QString wanted = line.trimmed();
     if (wanted.isEmpty())
         return store::Error{QStringLiteral("Выберите испытуемого из списка!")};

@@ -14,15 +14,18 @@
 
 namespace {
 
-int tx(int twips) {
+int tx(int twips)
+{
     return Screens::twipsToPixelsX(twips);
 }
 
-int ty(int twips) {
+int ty(int twips)
+{
     return Screens::twipsToPixelsY(twips);
 }
 
-QComboBox *editableCombo(QWidget *parent, const char *name) {
+QComboBox *editableCombo(QWidget *parent, const char *name)
+{
     auto *c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
     c->setEditable(true);
@@ -33,7 +36,8 @@ QComboBox *editableCombo(QWidget *parent, const char *name) {
     return c;
 }
 
-void fillList(QComboBox *c, const QStringList &items, int selectedPosition) {
+void fillList(QComboBox *c, const QStringList &items, int selectedPosition)
+{
     c->clear();
     c->addItems(items);
     c->setCurrentIndex(selectedPosition - 1);
@@ -41,7 +45,9 @@ void fillList(QComboBox *c, const QStringList &items, int selectedPosition) {
 
 } // namespace
 
-frmRegPerson::frmRegPerson() : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true) {
+frmRegPerson::frmRegPerson()
+    : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true)
+{
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 192, 192));
     setPalette(pal);
@@ -102,8 +108,8 @@ frmRegPerson::frmRegPerson() : Screen("frmRegPerson", QStringLiteral("Укажи
     m_cmdExit = button("cmdExit", QStringLiteral("Выход"), 9600, bottom, 1500);
     m_cmdNext->setDefault(true);
 
-    const QList<QWidget *> tabOrder{m_cmdAdd, m_cmdFind, m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2,
-                                    m_Combo3, m_Combo4,  m_Cbo4,     m_cmdNext, m_cmdBack,    m_cmdExit};
+    const QList<QWidget *> tabOrder{m_cmdAdd, m_cmdFind, m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2, m_Combo3, m_Combo4,
+                 m_Cbo4, m_cmdNext, m_cmdBack, m_cmdExit};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -117,7 +123,8 @@ frmRegPerson::frmRegPerson() : Screen("frmRegPerson", QStringLiteral("Укажи
         connect(e, &QLineEdit::returnPressed, this, &frmRegPerson::cmdNext_Click);
 }
 
-void frmRegPerson::load() {
+void frmRegPerson::load()
+{
     centre();
     for (QLineEdit *e : {m_txtFamil, m_txtImya, m_txtOtchest}) {
         e->clear();
@@ -129,20 +136,22 @@ void frmRegPerson::load() {
     }
 }
 
-void frmRegPerson::cmdAdd_Click() {
+void frmRegPerson::cmdAdd_Click()
+{
     mdlPsy().RegMode = 0;
     fillList(m_Combo1, registration::sexItems(), registration::kDefaultSex);
     fillList(m_Combo2, registration::statusItems(), registration::kDefaultStatus);
     fillList(m_Combo3, registration::ageGroupItems(), registration::kDefaultAgeGroup);
     fillList(m_Combo4, registration::educationItems(), registration::kDefaultEducation);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2, m_Combo3, m_Combo4})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2,
+                                                        m_Combo3, m_Combo4})
         w->setEnabled(true);
     m_Cbo4->setEnabled(false);
     m_txtFamil->setFocus();
 }
 
-void frmRegPerson::cmdFind_Click() {
+void frmRegPerson::cmdFind_Click()
+{
     mdlPsy().RegMode = 1;
     m_Cbo4->setEnabled(true);
     m_Cbo4->clear();
@@ -158,20 +167,23 @@ void frmRegPerson::cmdFind_Click() {
     m_Cbo4->setFocus();
 }
 
-void frmRegPerson::cmdBack_Click() {
+void frmRegPerson::cmdBack_Click()
+{
     if (auto *main = Screens::find<frmTitM>())
         main->raise();
     close();
     Screens::clearConn();
 }
 
-void frmRegPerson::cmdNext_Click() {
+void frmRegPerson::cmdNext_Click()
+{
     MdlPsy &state = mdlPsy();
     store::Result<void> done;
     if (state.RegMode == 0) {
-        const registration::SubjectEntry entry{
-            m_txtFamil->text(),      m_txtImya->text(),       m_txtOtchest->text(),   m_Combo1->currentText(),
-            m_Combo2->currentText(), m_Combo3->currentText(), m_Combo4->currentText()};
+        const registration::SubjectEntry entry{m_txtFamil->text(),    m_txtImya->text(),
+                                               m_txtOtchest->text(),  m_Combo1->currentText(),
+                                               m_Combo2->currentText(), m_Combo3->currentText(),
+                                               m_Combo4->currentText()};
         done = registration::registerNewSubject(state, entry, QDate::currentDate());
     } else {
         done = registration::chooseStoredSubject(state, m_Cbo4->currentText());
@@ -185,7 +197,8 @@ void frmRegPerson::cmdNext_Click() {
     Screens::clearConn();
 }
 
-void frmRegPerson::cmdExit_Click() {
+void frmRegPerson::cmdExit_Click()
+{
     close();
     Screens::clearConn();
     Screens::endProgram();

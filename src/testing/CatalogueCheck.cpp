@@ -9,15 +9,18 @@
 namespace {
 
 // The numbers of answer variants the test screen can show with their texts.
-bool loadableVariantCount(int kolVar) {
+bool loadableVariantCount(int kolVar)
+{
     return kolVar == 2 || kolVar == 3 || kolVar == 4 || kolVar == 7;
 }
 
-bool blank(const QVariant &v) {
+bool blank(const QVariant &v)
+{
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-store::Error refusal(const CatalogueRow &row, const QString &reason) {
+store::Error refusal(const CatalogueRow &row, const QString &reason)
+{
     return store::Error{QStringLiteral("Тест «") + row.NamTst.trimmed() + QStringLiteral("» (номер") +
                         fmtNum(row.NumTst) + QStringLiteral(") не может быть начат: ") + reason +
                         QStringLiteral(".\nКаталог тестов в базе данных не соответствует программе.")};
@@ -25,11 +28,13 @@ store::Error refusal(const CatalogueRow &row, const QString &reason) {
 
 } // namespace
 
-QString catalogueLine(const CatalogueRow &row) {
+QString catalogueLine(const CatalogueRow &row)
+{
     return fmtNum(row.NumTst) + QStringLiteral("  ") + row.NamTst;
 }
 
-store::Result<QVector<CatalogueRow>> loadCatalogue(const store::ConnectionPtr &conn) {
+store::Result<QVector<CatalogueRow>> loadCatalogue(const store::ConnectionPtr &conn)
+{
     auto rs = store::Recordset::open(conn, QStringLiteral("Select * from PerPsyTst "));
     if (!rs)
         return rs.error();
@@ -42,7 +47,8 @@ store::Result<QVector<CatalogueRow>> loadCatalogue(const store::ConnectionPtr &c
     return rows;
 }
 
-std::optional<CatalogueRow> matchCatalogueLine(const QVector<CatalogueRow> &rows, const QString &selected) {
+std::optional<CatalogueRow> matchCatalogueLine(const QVector<CatalogueRow> &rows, const QString &selected)
+{
     const QString wanted = selected.trimmed();
     std::optional<CatalogueRow> found;
     for (const CatalogueRow &row : rows)
@@ -51,7 +57,8 @@ std::optional<CatalogueRow> matchCatalogueLine(const QVector<CatalogueRow> &rows
     return found;
 }
 
-QString repeatQuestion(int numTst) {
+QString repeatQuestion(int numTst)
+{
     static const std::array<QString, 12> kQuestions{
         QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?"),
         QStringLiteral("Тест Мехрабина Вами уже пройден! Повторить?"),
@@ -71,7 +78,8 @@ QString repeatQuestion(int numTst) {
     return kQuestions[static_cast<size_t>(numTst - 1)];
 }
 
-store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const CatalogueRow &row) {
+store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const CatalogueRow &row)
+{
     const auto info = instrumentInfo(row.NumTst);
     if (!info)
         return {};
@@ -82,8 +90,8 @@ store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const Ca
         return refusal(row, QStringLiteral("в каталоге указано вариантов ответа") + fmtNum(row.KolVar) +
                                 QStringLiteral(", а нужно 2, 3, 4 или 7, не меньше") + fmtNum(info->maxAnswer));
 
-    auto rs =
-        store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"), {row.NumTst});
+    auto rs = store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"),
+                                     {row.NumTst});
     if (!rs)
         return rs.error();
     int i = 0;

@@ -12,7 +12,8 @@ class ClickLabelAccessible : public QAccessibleWidget {
 public:
     explicit ClickLabelAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Button) {}
 
-    QString text(QAccessible::Text t) const override {
+    QString text(QAccessible::Text t) const override
+    {
         if (t == QAccessible::Name) {
             const QString own = QAccessibleWidget::text(t);
             return own.isEmpty() ? label()->text().trimmed() : own;
@@ -22,7 +23,8 @@ public:
 
     QStringList actionNames() const override { return {pressAction()}; }
 
-    void doAction(const QString &actionName) override {
+    void doAction(const QString &actionName) override
+    {
         if (actionName == pressAction() && label()->isEnabled() && label()->isVisible())
             label()->click();
     }
@@ -31,7 +33,8 @@ private:
     ClickLabel *label() const { return static_cast<ClickLabel *>(widget()); }
 };
 
-QAccessibleInterface *clickLabelFactory(const QString &className, QObject *object) {
+QAccessibleInterface *clickLabelFactory(const QString &className, QObject *object)
+{
     if (className == QLatin1String("ClickLabel") && object && object->isWidgetType())
         return new ClickLabelAccessible(static_cast<QWidget *>(object));
     return nullptr;
@@ -39,7 +42,8 @@ QAccessibleInterface *clickLabelFactory(const QString &className, QObject *objec
 
 } // namespace
 
-ClickLabel::ClickLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
+ClickLabel::ClickLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
     static const bool installed = [] {
         QAccessible::installFactory(clickLabelFactory);
         return true;
@@ -48,11 +52,13 @@ ClickLabel::ClickLabel(const QString &text, QWidget *parent) : QLabel(text, pare
     setCursor(Qt::PointingHandCursor);
 }
 
-void ClickLabel::click() {
+void ClickLabel::click()
+{
     emit clicked();
 }
 
-void ClickLabel::mousePressEvent(QMouseEvent *event) {
+void ClickLabel::mousePressEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
         event->accept();
@@ -61,7 +67,8 @@ void ClickLabel::mousePressEvent(QMouseEvent *event) {
     QLabel::mousePressEvent(event);
 }
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent *event) {
+void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
+{
     if (event->button() == Qt::LeftButton && m_pressed) {
         m_pressed = false;
         event->accept();
@@ -72,7 +79,8 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event) {
     QLabel::mouseReleaseEvent(event);
 }
 
-void ClickLabel::keyPressEvent(QKeyEvent *event) {
+void ClickLabel::keyPressEvent(QKeyEvent *event)
+{
     if (focusPolicy() != Qt::NoFocus &&
         (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();

@@ -11,28 +11,32 @@ namespace {
 
 constexpr int kLabels = 7;
 
-bool loadsVariants(int kolVar) {
+bool loadsVariants(int kolVar)
+{
     return kolVar == 2 || kolVar == 3 || kolVar == 4 || kolVar == 7;
 }
 
 } // namespace
 
-TestRun TestRun::fromState(const MdlPsy &state) {
+TestRun TestRun::fromState(const MdlPsy &state)
+{
     return TestRun(state.KoD, state.NumTst, state.NamTst, state.KolVopr, state.KolVar, state.arrays);
 }
 
 TestRun::TestRun(qint32 kod, int numTst, QString namTst, int kolVopr, int kolVar, TestArrays arrays)
     : m_kod(kod), m_numTst(numTst), m_namTst(std::move(namTst)), m_kolVopr(kolVopr), m_kolVar(kolVar),
-      m_arrays(std::move(arrays)) {
+      m_arrays(std::move(arrays))
+{
     if (m_arrays.questions() != std::max(m_kolVopr, 0) || m_arrays.variants() != std::max(m_kolVar, 0))
         m_arrays = TestArrays::create(m_kolVopr, m_kolVar);
 }
 
-store::Result<void> TestRun::load(const store::ConnectionPtr &conn) {
+store::Result<void> TestRun::load(const store::ConnectionPtr &conn)
+{
     if (auto row = store::ensureScoresRow(conn, m_kod); !row)
         return row.error();
-    auto rs =
-        store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"), {m_numTst});
+    auto rs = store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"),
+                                     {m_numTst});
     if (!rs)
         return rs.error();
     int i = 0;
@@ -53,31 +57,37 @@ store::Result<void> TestRun::load(const store::ConnectionPtr &conn) {
     return {};
 }
 
-QString TestRun::counterLine() const {
+QString TestRun::counterLine() const
+{
     return m_namTst + QStringLiteral("  ") + fmtNum(m_curVopr) + QLatin1Char('/') + fmtNum(m_kolVopr);
 }
 
-QString TestRun::question(int n) const {
+QString TestRun::question(int n) const
+{
     return n >= 1 && n < m_arrays.QSent.size() ? m_arrays.QSent[n] : QString();
 }
 
-QString TestRun::variant(int k, int n) const {
+QString TestRun::variant(int k, int n) const
+{
     if (k < 1 || k >= m_arrays.QVar.size() || n < 1 || n >= m_arrays.QVar[k].size())
         return {};
     return m_arrays.QVar[k][n];
 }
 
-int TestRun::shownLabels() const {
+int TestRun::shownLabels() const
+{
     return std::clamp(m_kolVar, 0, kLabels);
 }
 
-int TestRun::answered() const {
+int TestRun::answered() const
+{
     if (m_completed)
         return m_kolVopr;
     return std::clamp(m_curVopr - 1, 0, std::max(m_kolVopr, 0));
 }
 
-TestRun::Step TestRun::answer(int k) {
+TestRun::Step TestRun::answer(int k)
+{
     if (m_completed || k < 1 || k > kLabels)
         return Step::Ignored;
     if (m_curVopr < m_kolVopr) {
@@ -93,7 +103,8 @@ TestRun::Step TestRun::answer(int k) {
     return Step::Ignored;
 }
 
-void TestRun::score() {
+void TestRun::score()
+{
     m_scores = ScoreSet{};
     ScoringPass pass{m_arrays, m_scores, 0, QString()};
     scoreTest(m_numTst, pass);
@@ -102,7 +113,8 @@ void TestRun::score() {
     m_record = resultRecord(m_numTst, m_scores, m_AzL);
 }
 
-store::Result<void> TestRun::save(const store::ConnectionPtr &conn) {
+store::Result<void> TestRun::save(const store::ConnectionPtr &conn)
+{
     if (m_record.isEmpty()) {
         m_saved = true;
         return {};
@@ -113,7 +125,8 @@ store::Result<void> TestRun::save(const store::ConnectionPtr &conn) {
     return {};
 }
 
-void TestRun::applyTo(MdlPsy &state) const {
+void TestRun::applyTo(MdlPsy &state) const
+{
     if (state.KoD != m_kod)
         return;
     for (const auto &[id, value] : m_record)

@@ -17,11 +17,13 @@ namespace {
 constexpr int kLabels = 7;
 const QColor kDarkBlue(0, 0, 128);
 
-int tx(int twips) {
+int tx(int twips)
+{
     return Screens::twipsToPixelsX(twips);
 }
 
-int ty(int twips) {
+int ty(int twips)
+{
     return Screens::twipsToPixelsY(twips);
 }
 
@@ -29,7 +31,8 @@ int ty(int twips) {
 
 frmPsy::frmPsy()
     : Screen("frmPsy", QStringLiteral("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)"),
-             13995, 8850, true) {
+             13995, 8850, true)
+{
     const int left = tx(240);
     const int innerWidth = width() - 2 * left;
 
@@ -95,7 +98,8 @@ frmPsy::frmPsy()
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void frmPsy::load() {
+void frmPsy::load()
+{
     centre();
     m_cmdExit->setEnabled(true);
     m_cmdExit->setVisible(true);
@@ -119,7 +123,8 @@ void frmPsy::load() {
     setFocus();
 }
 
-void frmPsy::showQuestion(int n) {
+void frmPsy::showQuestion(int n)
+{
     m_txtTName->setText(m_run->counterLine());
     m_txtSent->setPlainText(m_run->question(n));
     const int shown = m_run->shownLabels();
@@ -132,7 +137,8 @@ void frmPsy::showQuestion(int n) {
     m_prgAnswered->setValue(m_run->answered());
 }
 
-void frmPsy::lblotv_Click(int index) {
+void frmPsy::lblotv_Click(int index)
+{
     if (!m_run)
         return;
     switch (m_run->answer(index)) {
@@ -147,7 +153,8 @@ void frmPsy::lblotv_Click(int index) {
     }
 }
 
-void frmPsy::complete() {
+void frmPsy::complete()
+{
     m_txtSent->clear();
     for (int k = 1; k <= kLabels; ++k)
         m_lblotv[static_cast<size_t>(k)]->clear();
@@ -161,7 +168,8 @@ void frmPsy::complete() {
     saveResult();
 }
 
-void frmPsy::saveResult() {
+void frmPsy::saveResult()
+{
     for (;;) {
         auto done = m_run->save(m_conn);
         if (done)
@@ -173,7 +181,8 @@ void frmPsy::saveResult() {
     m_conn.reset();
 }
 
-void frmPsy::keyPressEvent(QKeyEvent *event) {
+void frmPsy::keyPressEvent(QKeyEvent *event)
+{
     const int key = event->key();
     if (key >= Qt::Key_1 && key <= Qt::Key_7 && event->modifiers() == Qt::NoModifier) {
         const int k = key - Qt::Key_0;
@@ -185,7 +194,8 @@ void frmPsy::keyPressEvent(QKeyEvent *event) {
     Screen::keyPressEvent(event);
 }
 
-void frmPsy::cmdExit_Click() {
+void frmPsy::cmdExit_Click()
+{
     Screens::show<frmVybTst>();
     close();
     Screens::clearConn();

@@ -16,17 +16,21 @@ namespace {
 
 const QString kRepeatTitle = QStringLiteral("Психологическое тестирование");
 
-int tx(int twips) {
+int tx(int twips)
+{
     return Screens::twipsToPixelsX(twips);
 }
 
-int ty(int twips) {
+int ty(int twips)
+{
     return Screens::twipsToPixelsY(twips);
 }
 
 } // namespace
 
-frmVybTst::frmVybTst() : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true) {
+frmVybTst::frmVybTst()
+    : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true)
+{
     m_List1 = new QListWidget(this);
     m_List1->setObjectName(QStringLiteral("List1"));
     m_List1->setToolTip(QStringLiteral("Укажите психологический тест"));
@@ -70,7 +74,8 @@ frmVybTst::frmVybTst() : Screen("frmVybTst", QStringLiteral("Выбирите п
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
-void frmVybTst::load() {
+void frmVybTst::load()
+{
     centre();
     m_List1->clear();
     m_catalogue.clear();
@@ -91,7 +96,8 @@ void frmVybTst::load() {
     m_List1->setFocus();
 }
 
-void frmVybTst::choose() {
+void frmVybTst::choose()
+{
     const QListWidgetItem *selected = m_List1->currentItem();
     if (!selected) // an empty catalogue: there is nothing to start
         return;
@@ -145,20 +151,24 @@ void frmVybTst::choose() {
     Screens::clearConn();
 }
 
-void frmVybTst::cmdNext_Click() {
+void frmVybTst::cmdNext_Click()
+{
     choose();
 }
 
-void frmVybTst::List1_DblClick() {
+void frmVybTst::List1_DblClick()
+{
     choose();
 }
 
-void frmVybTst::List1_KeyPress(int keyAscii) {
+void frmVybTst::List1_KeyPress(int keyAscii)
+{
     if (keyAscii == 13)
         choose();
 }
 
-bool frmVybTst::eventFilter(QObject *watched, QEvent *event) {
+bool frmVybTst::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == m_List1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -169,27 +179,32 @@ bool frmVybTst::eventFilter(QObject *watched, QEvent *event) {
     return Screen::eventFilter(watched, event);
 }
 
-void frmVybTst::cmdBack_Click() {
+void frmVybTst::cmdBack_Click()
+{
     Screens::show<frmRegPerson>();
     close();
     Screens::clearConn();
 }
 
-void frmVybTst::Label1_Click() {
+void frmVybTst::Label1_Click()
+{
     // Printing the portrait is wired here; until then the label does nothing.
 }
 
-void frmVybTst::Label2_Click() {
+void frmVybTst::Label2_Click()
+{
     Screens::show<frmPsyP>();
     close();
     Screens::clearConn();
 }
 
-void frmVybTst::lblPsyPp_Click() {
+void frmVybTst::lblPsyPp_Click()
+{
     // A caption that looks like the other labels; it does nothing.
 }
 
-void frmVybTst::cmdExit_Click() {
+void frmVybTst::cmdExit_Click()
+{
     close();
     Screens::clearConn();
     Screens::endProgram();

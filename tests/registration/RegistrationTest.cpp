@@ -14,20 +14,24 @@
 
 namespace {
 
-template <class T> T *child(QWidget *w, const QString &name) {
+template <class T>
+T *child(QWidget *w, const QString &name)
+{
     auto *c = w ? w->findChild<T *>(name) : nullptr;
     EXPECT_NE(c, nullptr) << name.toStdString();
     return c;
 }
 
-void click(QWidget *w, const char *name) {
+void click(QWidget *w, const char *name)
+{
     auto *b = child<QPushButton>(w, QLatin1String(name));
     ASSERT_NE(b, nullptr);
     QTest::mouseClick(b, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QStringList items(QComboBox *c) {
+QStringList items(QComboBox *c)
+{
     QStringList list;
     for (int i = 0; i < c->count(); ++i)
         list << c->itemText(i);
@@ -35,11 +39,12 @@ QStringList items(QComboBox *c) {
 }
 
 const std::array<const char *, 8> kEntryControls{"txtFamil", "txtImya", "txtOtchest", "Combo1",
-                                                 "Combo2",   "Combo3",  "Combo4",     "Cbo4"};
+                                                  "Combo2",   "Combo3",  "Combo4",     "Cbo4"};
 
 } // namespace
 
-TEST(Registration, ModesEnableTheirFieldsAndFillTheListsOnce) {
+TEST(Registration, ModesEnableTheirFieldsAndFillTheListsOnce)
+{
     EvrimoDb db;
     auto *reg = Screens::show<frmRegPerson>();
     EXPECT_EQ(reg->palette().color(QPalette::Window), QColor(0, 192, 192));
@@ -75,20 +80,21 @@ TEST(Registration, ModesEnableTheirFieldsAndFillTheListsOnce) {
         EXPECT_TRUE(child<QWidget>(reg, QLatin1String(name))->isEnabled()) << name;
 }
 
-TEST(Registration, CaptionsAreBuddiesOfTheirFields) {
+TEST(Registration, CaptionsAreBuddiesOfTheirFields)
+{
     EvrimoDb db;
     auto *reg = Screens::show<frmRegPerson>();
     const std::array<std::pair<const char *, const char *>, 7> captions{{{"Фамилия:", "txtFamil"},
-                                                                         {"Имя:", "txtImya"},
-                                                                         {"Отчество:", "txtOtchest"},
-                                                                         {"Пол:", "Combo1"},
-                                                                         {"Статус:", "Combo2"},
-                                                                         {"Возр. группа:", "Combo3"},
-                                                                         {"Вид обр-ния:", "Combo4"}}};
+                                                                          {"Имя:", "txtImya"},
+                                                                          {"Отчество:", "txtOtchest"},
+                                                                          {"Пол:", "Combo1"},
+                                                                          {"Статус:", "Combo2"},
+                                                                          {"Возр. группа:", "Combo3"},
+                                                                          {"Вид обр-ния:", "Combo4"}}};
     const auto labels = reg->findChildren<QLabel *>();
     for (const auto &[text, field] : captions) {
-        const auto it =
-            std::find_if(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == QString::fromUtf8(text); });
+        const auto it = std::find_if(labels.begin(), labels.end(),
+                                     [&](QLabel *l) { return l->text() == QString::fromUtf8(text); });
         ASSERT_NE(it, labels.end()) << text;
         ASSERT_NE((*it)->buddy(), nullptr) << text;
         EXPECT_EQ((*it)->buddy()->objectName(), QLatin1String(field));
@@ -96,7 +102,8 @@ TEST(Registration, CaptionsAreBuddiesOfTheirFields) {
     }
 }
 
-TEST(Registration, NameCheckStopsWithItsMessage) {
+TEST(Registration, NameCheckStopsWithItsMessage)
+{
     struct Case {
         const char *what;
         bool pressAdd;
@@ -131,7 +138,8 @@ TEST(Registration, NameCheckStopsWithItsMessage) {
     }
 }
 
-TEST(Registration, NewSubjectIsStoredAsTyped) {
+TEST(Registration, NewSubjectIsStoredAsTyped)
+{
     EvrimoDb db;
     const qint32 older = db.addSubject(QStringLiteral(" Ким "), QStringLiteral("Ли"), QStringLiteral("Сунович "));
     auto *reg = Screens::show<frmRegPerson>();
@@ -169,7 +177,8 @@ TEST(Registration, NewSubjectIsStoredAsTyped) {
     EXPECT_EQ(db.stored(kod), ScoreSet{});
 }
 
-TEST(Registration, StoredSubjectsInRussianAlphabeticalOrder) {
+TEST(Registration, StoredSubjectsInRussianAlphabeticalOrder)
+{
     EvrimoDb db;
     for (const char *famil : {"Жуков", "Ёлкин", "Абрамов", "Евдокимов", "ёжиков", "Ёлкин"})
         db.addSubject(QString::fromUtf8(famil));
@@ -190,7 +199,8 @@ TEST(Registration, StoredSubjectsInRussianAlphabeticalOrder) {
     EXPECT_EQ(items(cbo), expected);
 }
 
-TEST(Registration, EmptyPersonTableAndNoMatch) {
+TEST(Registration, EmptyPersonTableAndNoMatch)
+{
     EvrimoDb db;
     auto *reg = Screens::show<frmRegPerson>();
     click(reg, "cmdFind");
@@ -215,7 +225,8 @@ TEST(Registration, EmptyPersonTableAndNoMatch) {
     EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST(Registration, StoredSubjectComesBackWithItsScores) {
+TEST(Registration, StoredSubjectComesBackWithItsScores)
+{
     EvrimoDb db;
     const qint32 kod = db.addSubject(QStringLiteral("  Ветров"), QStringLiteral("Олег"), QStringLiteral("Ильич "));
     db.addSubject(QStringLiteral("Другой"));
@@ -229,7 +240,7 @@ TEST(Registration, StoredSubjectComesBackWithItsScores) {
     click(reg, "cmdFind");
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     cbo->setEditText(QStringLiteral(" Ветров Олег Ильич  ")); // matched trimmed at the ends
-    QTest::keyClick(cbo->lineEdit(), Qt::Key_Return);         // Enter goes on, as "Дальше" does
+    QTest::keyClick(cbo->lineEdit(), Qt::Key_Return);          // Enter goes on, as "Дальше" does
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
     EXPECT_EQ(mdlPsy().KoD, kod);
@@ -241,12 +252,12 @@ TEST(Registration, StoredSubjectComesBackWithItsScores) {
     EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST(Registration, LastOfEqualNamesWinsAndGetsARowOfResults) {
+TEST(Registration, LastOfEqualNamesWinsAndGetsARowOfResults)
+{
     EvrimoDb db;
     const qint32 first = db.addSubject(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
     ASSERT_TRUE(store::saveTestScores(db.conn, first, {{Sc::Meh, Score::whole(12)}}).ok());
-    const qint32 last =
-        db.addPersonOnly(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
+    const qint32 last = db.addPersonOnly(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
     mdlPsy().scores[Sc::Meh] = Score::whole(5); // left from another subject
 
     ASSERT_TRUE(registration::chooseStoredSubject(mdlPsy(), QStringLiteral("Тёзкина Ольга Ивановна")).ok());
@@ -255,7 +266,8 @@ TEST(Registration, LastOfEqualNamesWinsAndGetsARowOfResults) {
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {last}), 1);
 }
 
-TEST(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays) {
+TEST(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
+{
     EvrimoDb db;
     db.conn.reset();
     ASSERT_TRUE(QFile::remove(db.dir.file(QStringLiteral("BDPsy.mdb"))));
@@ -277,8 +289,9 @@ TEST(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays) {
     EXPECT_FALSE(QFile::exists(db.dir.file(QStringLiteral("BDPsy.mdb")))) << "no empty database is made";
 }
 
-TEST(Registration, SortingKeepsRussianOrder) {
-    QStringList lines{QStringLiteral("Жуков"),   QStringLiteral("Ёлкин"),    QStringLiteral("Евдокимов"),
+TEST(Registration, SortingKeepsRussianOrder)
+{
+    QStringList lines{QStringLiteral("Жуков"), QStringLiteral("Ёлкин"), QStringLiteral("Евдокимов"),
                       QStringLiteral("Яковлев"), QStringLiteral("Эдуардов"), QStringLiteral("Ершов")};
     registration::sortSubjectLines(lines);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("Евдокимов"), QStringLiteral("Ёлкин"), QStringLiteral("Ершов"),

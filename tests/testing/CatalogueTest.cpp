@@ -2,13 +2,14 @@
 // test's row and questions, and a run's own bookkeeping.
 #include "EvrimoDb.h"
 
-#include "shell/NumberFormat.h"
 #include "testing/CatalogueCheck.h"
 #include "testing/TestRun.h"
+#include "shell/NumberFormat.h"
 
 #include <array>
 
-TEST(Catalogue, LinesAndTheLastEqualLineWins) {
+TEST(Catalogue, LinesAndTheLastEqualLineWins)
+{
     const QVector<CatalogueRow> rows{{1, QStringLiteral("Тест Кейрси"), 70, 2},
                                      {13, QStringLiteral("Опрос"), 5, 3},
                                      {13, QStringLiteral("Опрос "), 9, 4}};
@@ -21,7 +22,8 @@ TEST(Catalogue, LinesAndTheLastEqualLineWins) {
 }
 
 // Any value of a test above 0 makes it taken, also one that the partial sums of old left out.
-TEST(Catalogue, RepeatRuleOfTheTwelveTests) {
+TEST(Catalogue, RepeatRuleOfTheTwelveTests)
+{
     struct Case {
         int numTst;
         Sc value;
@@ -52,7 +54,8 @@ TEST(Catalogue, RepeatRuleOfTheTwelveTests) {
     }
 }
 
-TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring) {
+TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring)
+{
     struct Case {
         const char *what;
         int numTst;
@@ -67,19 +70,9 @@ TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring) {
         {"fits", 1, 70, 2, 70, {}, {}},
         {"fits with more variants", 9, 41, 3, 41, {}, {}},
         {"too few questions listed", 1, 69, 2, 69, {}, QStringLiteral("в каталоге указано вопросов 69, а нужно 70")},
-        {"too few variants",
-         2,
-         32,
-         4,
-         32,
-         {},
+        {"too few variants", 2, 32, 4, 32, {},
          QStringLiteral("в каталоге указано вариантов ответа 4, а нужно 2, 3, 4 или 7, не меньше 7")},
-        {"variants the screen cannot show",
-         8,
-         80,
-         5,
-         80,
-         {},
+        {"variants the screen cannot show", 8, 80, 5, 80, {},
          QStringLiteral("в каталоге указано вариантов ответа 5, а нужно 2, 3, 4 или 7, не меньше 1")},
         {"a question row missing", 1, 70, 2, 69, {}, QStringLiteral("в базе данных вопросов 69, а нужно 70")},
         {"a question row too many", 4, 57, 2, 58, {}, QStringLiteral("в базе данных больше вопросов, чем 57")},
@@ -109,13 +102,15 @@ TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring) {
     }
 }
 
-TEST(Catalogue, NumbersOutsideTheTwelveAreNotChecked) {
+TEST(Catalogue, NumbersOutsideTheTwelveAreNotChecked)
+{
     EvrimoDb db;
     EXPECT_TRUE(checkCatalogueRow(db.conn, {0, QStringLiteral("Без вопросов"), 0, 5}).ok());
     EXPECT_TRUE(checkCatalogueRow(db.conn, {14, QStringLiteral("Опрос"), 3, 6}).ok());
 }
 
-TEST(TestRunner, QuestionsInOrderAndMissingRowsStayEmpty) {
+TEST(TestRunner, QuestionsInOrderAndMissingRowsStayEmpty)
+{
     EvrimoDb db;
     db.addQuestions(14, 2, 4);
     const qint32 kod = db.addPersonOnly(QStringLiteral("Без"), QStringLiteral("Строки"), QStringLiteral("Итогов"));
@@ -139,7 +134,8 @@ TEST(TestRunner, QuestionsInOrderAndMissingRowsStayEmpty) {
     EXPECT_EQ(run.counterLine(), QStringLiteral("Опрос   3/ 3"));
 }
 
-TEST(TestRunner, VariantsLoadOnlyForTwoThreeFourOrSeven) {
+TEST(TestRunner, VariantsLoadOnlyForTwoThreeFourOrSeven)
+{
     struct Case {
         int kolVar;
         int labels;
@@ -157,7 +153,8 @@ TEST(TestRunner, VariantsLoadOnlyForTwoThreeFourOrSeven) {
     }
 }
 
-TEST(TestRunner, ScoresFromZeroWhateverTheSharedStateHolds) {
+TEST(TestRunner, ScoresFromZeroWhateverTheSharedStateHolds)
+{
     EvrimoDb db;
     const qint32 kod = db.addSubject(QStringLiteral("Свежев"));
     MdlPsy &state = mdlPsy();

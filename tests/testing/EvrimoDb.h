@@ -18,14 +18,17 @@
 
 #include <gtest/gtest.h>
 
-template <class W> void closeScreen() {
+template <class W>
+void closeScreen()
+{
     if (auto *w = Screens::find<W>()) {
         w->close();
         Screens::remember(typeid(W), nullptr);
     }
 }
 
-inline void closeAllScreens() {
+inline void closeAllScreens()
+{
     closeScreen<frmPsy>();
     closeScreen<frmVybTst>();
     closeScreen<frmRegPerson>();
@@ -34,14 +37,16 @@ inline void closeAllScreens() {
 }
 
 // Types a text key by key, Cyrillic included (QTest::keyClicks knows Latin-1 only).
-inline void typeText(QWidget *w, const QString &text) {
+inline void typeText(QWidget *w, const QString &text)
+{
     for (const QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 class EvrimoDb {
 public:
-    EvrimoDb() {
+    EvrimoDb()
+    {
         closeAllScreens();
         resetMdlPsy();
         loadDbSettings(mdlPsy());
@@ -51,25 +56,29 @@ public:
         if (c)
             conn = c.value();
     }
-    ~EvrimoDb() {
+    ~EvrimoDb()
+    {
         closeAllScreens();
         resetMdlPsy();
         Msg::clearShown();
     }
 
-    void exec(const QString &sql, const QVariantList &binds = {}) {
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
         auto r = store::exec(conn, sql, binds);
         ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
     }
 
     // A catalogue row and, unless told otherwise, `kolVopr` questions with `kolVar` variants and points 1..kolVar.
-    void addTest(int numTst, const QString &namTst, int kolVopr, int kolVar, int questionRows = -1) {
+    void addTest(int numTst, const QString &namTst, int kolVopr, int kolVar, int questionRows = -1)
+    {
         exec(QStringLiteral("INSERT INTO PerPsyTst (NumTst, NamTst, KolVopr, KolVar) VALUES (?, ?, ?, ?)"),
              {numTst, namTst, kolVopr, kolVar});
         addQuestions(numTst, questionRows < 0 ? kolVopr : questionRows, std::min(kolVar, 7));
     }
 
-    void addQuestions(int numTst, int rows, int variants) {
+    void addQuestions(int numTst, int rows, int variants)
+    {
         auto tx = store::Transaction::begin(conn);
         ASSERT_TRUE(tx.ok());
         for (int i = rows; i >= 1; --i) {
@@ -82,21 +91,24 @@ public:
                 marks += QStringLiteral(", ?, ?");
                 binds << QStringLiteral("Ответ %1 на вопрос %2").arg(k).arg(i) << k;
             }
-            exec(QStringLiteral("INSERT INTO Psy (") + cols + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
+            exec(QStringLiteral("INSERT INTO Psy (") + cols + QStringLiteral(") VALUES (") + marks +
+                     QLatin1Char(')'),
                  binds);
         }
         ASSERT_TRUE(tx.value()->commit().ok());
     }
 
     qint32 addSubject(const QString &famil, const QString &imya = QStringLiteral("Иван"),
-                      const QString &otchest = QStringLiteral("Петрович")) {
+                      const QString &otchest = QStringLiteral("Петрович"))
+    {
         auto kod = store::addSubject(conn, {famil, imya, otchest, QStringLiteral("М"), 9, 6, 6, QDate(2026, 1, 1)});
         EXPECT_TRUE(kod.ok());
         return kod.ok() ? kod.value() : 0;
     }
 
     // A Person row without its row of results, as if entered outside the program.
-    qint32 addPersonOnly(const QString &famil, const QString &imya, const QString &otchest) {
+    qint32 addPersonOnly(const QString &famil, const QString &imya, const QString &otchest)
+    {
         auto r = store::exec(conn,
                              QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest, mf) VALUES (?, ?, ?, ?) "
                                             "RETURNING KoD"),
@@ -107,14 +119,16 @@ public:
         return r->value(0).toInt();
     }
 
-    ScoreSet stored(qint32 kod) {
+    ScoreSet stored(qint32 kod)
+    {
         auto s = store::loadScores(conn, kod);
         EXPECT_TRUE(s.ok());
         EXPECT_TRUE(s.ok() && s->has_value()) << "no PsyP row for KoD " << kod;
         return s.ok() && s->has_value() ? **s : ScoreSet{};
     }
 
-    qint64 count(const QString &sqlCount, const QVariantList &binds = {}) {
+    qint64 count(const QString &sqlCount, const QVariantList &binds = {})
+    {
         auto r = store::exec(conn, sqlCount, binds);
         if (!r || !r->next())
             return -1;

@@ -23,13 +23,16 @@ namespace {
 
 const QString kKeirsey = QStringLiteral("Тест Кейрси");
 
-template <class T> T *child(QWidget *w, const QString &name) {
+template <class T>
+T *child(QWidget *w, const QString &name)
+{
     auto *c = w ? w->findChild<T *>(name) : nullptr;
     EXPECT_NE(c, nullptr) << name.toStdString();
     return c;
 }
 
-void click(QWidget *w) {
+void click(QWidget *w)
+{
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton);
     // Closed screens go away as they would between two events of the running program.
@@ -37,7 +40,8 @@ void click(QWidget *w) {
 }
 
 // Registers a new subject through the registration screen; test selection is then open.
-qint32 registerSubject(const QString &famil) {
+qint32 registerSubject(const QString &famil)
+{
     auto *reg = Screens::show<frmRegPerson>();
     click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), famil);
@@ -49,7 +53,8 @@ qint32 registerSubject(const QString &famil) {
 }
 
 // Chooses a stored subject through the registration screen.
-void chooseSubject(const QString &line) {
+void chooseSubject(const QString &line)
+{
     auto *reg = Screens::show<frmRegPerson>();
     click(child<QPushButton>(reg, QStringLiteral("cmdFind")));
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
@@ -58,7 +63,8 @@ void chooseSubject(const QString &line) {
     EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
 }
 
-frmPsy *chooseTest(int listRow) {
+frmPsy *chooseTest(int listRow)
+{
     auto *vyb = Screens::find<frmVybTst>();
     EXPECT_NE(vyb, nullptr);
     if (!vyb)
@@ -68,28 +74,34 @@ frmPsy *chooseTest(int listRow) {
     return Screens::find<frmPsy>();
 }
 
-QString counter(frmPsy *psy) {
+QString counter(frmPsy *psy)
+{
     return child<QLineEdit>(psy, QStringLiteral("txtTName"))->text();
 }
 
-QString result(frmPsy *psy) {
+QString result(frmPsy *psy)
+{
     return child<QTextEdit>(psy, QStringLiteral("txtSent"))->toPlainText();
 }
 
-ClickLabel *label(frmPsy *psy, int k) {
+ClickLabel *label(frmPsy *psy, int k)
+{
     return child<ClickLabel>(psy, QStringLiteral("lblotv_%1").arg(k));
 }
 
-void answerByClick(frmPsy *psy, int k) {
+void answerByClick(frmPsy *psy, int k)
+{
     click(label(psy, k));
 }
 
-void answerByKey(frmPsy *psy, int k) {
+void answerByKey(frmPsy *psy, int k)
+{
     QTest::keyClick(psy, static_cast<char>('0' + k));
 }
 
 // Answers for the Keirsey example: pole counts E 7, I 3, S 8, N 12, T 10, F 10, J 13, P 7.
-int keirseyAnswer(int item) {
+int keirseyAnswer(int item)
+{
     constexpr std::array<int, 7> kOnesPerColumn{7, 4, 4, 5, 5, 7, 6};
     const int column = (item - 1) % 7;
     const int occurrence = (item - 1) / 7;
@@ -98,7 +110,8 @@ int keirseyAnswer(int item) {
 
 const QString kKeirseyFormula = QStringLiteral("Ваша пси-формула:   E =  .4  N =  .2  T =  0  J =  .3");
 
-void expectKeirseyExample(const ScoreSet &s) {
+void expectKeirseyExample(const ScoreSet &s)
+{
     const std::array<std::pair<Sc, double>, 8> expected{{{Sc::KeE, 0.4},
                                                          {Sc::KeI, 0},
                                                          {Sc::KeS, 0},
@@ -112,7 +125,8 @@ void expectKeirseyExample(const ScoreSet &s) {
 }
 
 // Answers every question of the Keirsey example, the first `byClick` by mouse and the rest by digit keys.
-void answerKeirsey(frmPsy *psy, int from, int to, int byClick) {
+void answerKeirsey(frmPsy *psy, int from, int to, int byClick)
+{
     for (int i = from; i <= to; ++i) {
         if (i <= byClick)
             answerByClick(psy, keirseyAnswer(i));
@@ -122,14 +136,16 @@ void answerKeirsey(frmPsy *psy, int from, int to, int byClick) {
 }
 
 // A catalogue with the Keirsey test first and a survey that no scoring knows.
-void standardCatalogue(EvrimoDb &db) {
+void standardCatalogue(EvrimoDb &db)
+{
     db.addTest(1, kKeirsey, 70, 2);
     db.addTest(13, QStringLiteral("Опрос"), 2, 3);
 }
 
 } // namespace
 
-TEST(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys) {
+TEST(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys)
+{
     EvrimoDb db;
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Смирнова"));
@@ -193,12 +209,13 @@ TEST(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys) {
     expectKeirseyExample(mdlPsy().scores);
 }
 
-TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh) {
+TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
+{
     EvrimoDb db;
     standardCatalogue(db);
     const qint32 kod = db.addSubject(QStringLiteral("Орлов"));
-    ASSERT_TRUE(
-        store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}}).ok());
+    ASSERT_TRUE(store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}})
+                    .ok());
     chooseSubject(QStringLiteral("Орлов Иван Петрович"));
     const ScoreSet before = mdlPsy().scores;
 
@@ -228,7 +245,8 @@ TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh) {
     expectKeirseyExample(mdlPsy().scores);
 }
 
-TEST(TestFlow, DoubleClickAndEnterInTheListChooseTheTest) {
+TEST(TestFlow, DoubleClickAndEnterInTheListChooseTheTest)
+{
     EvrimoDb db;
     standardCatalogue(db);
     registerSubject(QStringLiteral("Котов"));
@@ -250,7 +268,8 @@ TEST(TestFlow, DoubleClickAndEnterInTheListChooseTheTest) {
     EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   1/ 70"));
 }
 
-TEST(TestFlow, LeavingInTheMiddleStoresNothing) {
+TEST(TestFlow, LeavingInTheMiddleStoresNothing)
+{
     EvrimoDb db;
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Белов"));
@@ -269,7 +288,8 @@ TEST(TestFlow, LeavingInTheMiddleStoresNothing) {
     EXPECT_TRUE(Msg::shown().empty());
 }
 
-TEST(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow) {
+TEST(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
+{
     EvrimoDb db;
     standardCatalogue(db);
     const qint32 first = registerSubject(QStringLiteral("Первова"));
@@ -297,7 +317,8 @@ TEST(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow) {
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 2);
 }
 
-TEST(TestFlow, TestOutsideTheTwelveRunsWithoutResult) {
+TEST(TestFlow, TestOutsideTheTwelveRunsWithoutResult)
+{
     EvrimoDb db;
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Данилов"));
@@ -317,7 +338,8 @@ TEST(TestFlow, TestOutsideTheTwelveRunsWithoutResult) {
     EXPECT_EQ(db.stored(kod), before);
 }
 
-TEST(TestFlow, CatalogueRowThatDoesNotFitIsRefused) {
+TEST(TestFlow, CatalogueRowThatDoesNotFitIsRefused)
+{
     EvrimoDb db;
     db.addTest(1, kKeirsey, 60, 2);
     const qint32 kod = registerSubject(QStringLiteral("Громов"));
@@ -332,7 +354,8 @@ TEST(TestFlow, CatalogueRowThatDoesNotFitIsRefused) {
     EXPECT_EQ(db.stored(kod), ScoreSet{});
 }
 
-TEST(TestFlow, EmptyCatalogueStartsNothing) {
+TEST(TestFlow, EmptyCatalogueStartsNothing)
+{
     EvrimoDb db;
     registerSubject(QStringLiteral("Пустов"));
     auto *vyb = Screens::find<frmVybTst>();
@@ -345,7 +368,8 @@ TEST(TestFlow, EmptyCatalogueStartsNothing) {
     EXPECT_TRUE(Msg::shown().empty());
 }
 
-TEST(TestFlow, SelectionLabelsActAsButtons) {
+TEST(TestFlow, SelectionLabelsActAsButtons)
+{
     EvrimoDb db;
     standardCatalogue(db);
     registerSubject(QStringLiteral("Линев"));
@@ -383,7 +407,8 @@ TEST(TestFlow, SelectionLabelsActAsButtons) {
     EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST(TestFlow, AnswerLabelsArePressableThroughAccessibility) {
+TEST(TestFlow, AnswerLabelsArePressableThroughAccessibility)
+{
     EvrimoDb db;
     standardCatalogue(db);
     registerSubject(QStringLiteral("Зоркий"));
@@ -399,7 +424,8 @@ TEST(TestFlow, AnswerLabelsArePressableThroughAccessibility) {
 }
 
 // Declining to retry keeps the result on screen and in memory; nothing half-written reaches the database.
-TEST(TestFlow, UnsavedResultDeclined) {
+TEST(TestFlow, UnsavedResultDeclined)
+{
     EvrimoDb db;
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Сбоев"));
@@ -427,7 +453,8 @@ TEST(TestFlow, UnsavedResultDeclined) {
 }
 
 // A real message box: the row comes back while the question is open, and the retry stores the result.
-TEST(TestFlow, UnsavedResultStoredOnRetry) {
+TEST(TestFlow, UnsavedResultStoredOnRetry)
+{
     EvrimoDb db;
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Повторов"));
