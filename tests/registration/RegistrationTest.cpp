@@ -257,7 +257,8 @@ TEST(Registration, LastOfEqualNamesWinsAndGetsARowOfResults)
     EvrimoDb db;
     const qint32 first = db.addSubject(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
     ASSERT_TRUE(store::saveTestScores(db.conn, first, {{Sc::Meh, Score::whole(12)}}).ok());
-    const qint32 last = db.addPersonOnly(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
+    const qint32 last =
+        db.addPersonOnly(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
     mdlPsy().scores[Sc::Meh] = Score::whole(5); // left from another subject
 
     ASSERT_TRUE(registration::chooseStoredSubject(mdlPsy(), QStringLiteral("Тёзкина Ольга Ивановна")).ok());

@@ -231,9 +231,21 @@ TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     EXPECT_EQ(mdlPsy().scores, before);
     EXPECT_EQ(db.stored(kod), before);
 
+    // OK, then leaving before the last answer: nothing is stored and memory holds the stored result again.
     Msg::clearShown();
     Msg::queueAnswer(QMessageBox::Ok);
     frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_FALSE(mdlPsy().scores.isTaken(1));
+    answerKeirsey(psy, 1, 5, 5);
+    click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
+    EXPECT_EQ(db.stored(kod), before);
+    EXPECT_EQ(mdlPsy().scores, before);
+
+    Msg::clearShown();
+    Msg::queueAnswer(QMessageBox::Ok);
+    psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_FALSE(mdlPsy().scores.isTaken(1));
