@@ -501,3 +501,18 @@ TEST(TestFlow, UnsavedResultStoredOnRetry)
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_TRUE(psy->run()->saved());
 }
+
+TEST(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
+{
+    EvrimoDb db;
+    db.conn.reset();
+    ASSERT_TRUE(QFile::remove(db.dir.file(QStringLiteral("BDPsy.mdb"))));
+    auto *vyb = Screens::show<frmVybTst>();
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_TRUE(Msg::shown().front().text.startsWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")));
+    EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 0);
+    click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
+    EXPECT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
+    EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
+}
