@@ -124,12 +124,14 @@ void expectKeirseyExample(const ScoreSet &s)
         EXPECT_DOUBLE_EQ(s.d(id), v) << scoreColumn(id).name;
 }
 
-// Answers every question of the Keirsey example, the first `byClick` by mouse and the rest by digit keys.
+// Answers questions of the Keirsey example, up to `byClick` by mouse and the rest by digit keys.
 void answerKeirsey(frmPsy *psy, int from, int to, int byClick)
 {
     for (int i = from; i <= to; ++i) {
         if (i <= byClick)
             answerByClick(psy, keirseyAnswer(i));
+        else if (i % 5 == 0) // now and then from the numeric keypad
+            QTest::keyClick(psy, static_cast<Qt::Key>(Qt::Key_0 + keirseyAnswer(i)), Qt::KeypadModifier);
         else
             answerByKey(psy, keirseyAnswer(i));
     }
