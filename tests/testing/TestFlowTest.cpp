@@ -518,3 +518,26 @@ TEST(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
     EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
     EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
 }
+
+// Another program holds the database: the store waits a while, then the one message says so.
+TEST(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const qint32 kod = registerSubject(QStringLiteral("Занятов"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    answerKeirsey(psy, 1, 69, 0);
+    db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    Msg::queueAnswer(QMessageBox::Ok);
+    Msg::queueAnswer(QMessageBox::Cancel);
+    answerByKey(psy, keirseyAnswer(70));
+    db.exec(QStringLiteral("ROLLBACK"));
+
+    ASSERT_EQ(Msg::shown().size(), 2u);
+    EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("База данных занята другой программой")))
+        << Msg::shown()[0].text.toStdString();
+    EXPECT_EQ(result(psy), kKeirseyFormula);
+    EXPECT_EQ(db.stored(kod), ScoreSet{});
+    expectKeirseyExample(mdlPsy().scores);
+}
