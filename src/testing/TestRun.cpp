@@ -1,6 +1,7 @@
 // One run of a test, from loading its questions to storing its result.
 #include "TestRun.h"
 
+#include "Questions.h"
 #include "scoring/Scoring.h"
 #include "shell/NumberFormat.h"
 #include "store/Subjects.h"
@@ -10,11 +11,6 @@
 namespace {
 
 constexpr int kLabels = 7;
-
-bool loadsVariants(int kolVar)
-{
-    return kolVar == 2 || kolVar == 3 || kolVar == 4 || kolVar == 7;
-}
 
 } // namespace
 
@@ -35,26 +31,7 @@ store::Result<void> TestRun::load(const store::ConnectionPtr &conn)
 {
     if (auto row = store::ensureScoresRow(conn, m_kod); !row)
         return row.error();
-    auto rs = store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"),
-                                     {m_numTst});
-    if (!rs)
-        return rs.error();
-    int i = 0;
-    // Rows beyond the number of questions have no place in the arrays and are not read.
-    for (auto &r = *rs.value(); !r.eof() && i < m_kolVopr; r.moveNext()) {
-        ++i;
-        m_arrays.QSent[i] = r.field(QStringLiteral("Sent")).toString();
-        if (!loadsVariants(m_kolVar))
-            continue;
-        for (int k = 1; k <= m_kolVar; ++k) {
-            m_arrays.QVar[k][i] = r.field(QStringLiteral("Var%1").arg(k)).toString();
-            m_arrays.Bal[k][i] = r.field(QStringLiteral("Bal%1").arg(k)).toDouble();
-        }
-    }
-    if (const auto &e = rs.value()->walkError())
-        return *e;
-    rs.value()->close();
-    return {};
+    return loadQuestions(conn, m_numTst, m_kolVar, m_arrays);
 }
 
 QString TestRun::counterLine() const

@@ -74,6 +74,11 @@ protected:
         m_conn = created.value();
         catalogue(1, QStringLiteral("Тест Кейрси"), 70, 2);
         catalogue(4, QStringLiteral("Тест Айзенка"), 57, 2);
+        // Tests scored by answers alone still need their questions: the test screen would not start them without.
+        for (int i = 1; i <= 70; ++i)
+            question(1, i * 10, 2);
+        for (int i = 1; i <= 57; ++i)
+            question(4, i * 10, 2);
         catalogue(kSpielberger, QStringLiteral("Тест Спилбергера"), kSpielbergerItems, 4);
         // Entered from the last question to the first, with gaps: only NumVopr may give the order.
         for (int i = kSpielbergerItems; i >= 1; --i)
@@ -204,22 +209,30 @@ TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring)
     // A later row of the same number wins: test 1 now lists too few questions.
     catalogue(1, QStringLiteral("Тест Кейрси"), 69, 2);
 
-    const std::pair<int, const char *> cases[] = {
-        {13, "Тест 13 программа не оценивает: оцениваются тесты с 1 по 12."},
-        {12, "В каталоге тестов (таблица PerPsyTst) нет теста с номером 12."},
-        {1, "Строка каталога: тест 1 «Тест Кейрси» не подходит для оценки: вопросов 69, а оценка читает ответы "
-            "на 70."},
-        {9, "Строка каталога: тест 9 «Элерс 1» не подходит для оценки: вопросов 40, а оценка читает ответы на 41."},
-        {10, "Строка каталога: тест 10 «Элерс 2» не подходит для оценки: вариантов ответа 5, а бывает 2, 3, 4 или 7."},
-        {11, "Строка каталога: тест 11 «Стреляу» не подходит для оценки: вариантов ответа 2, а оценка принимает "
-             "ответы до 3."},
-        {2, "В таблице Psy у теста 2 вопросов 33, а в каталоге 32: без баллов всех вопросов тест не оценить."},
-        {3, "В таблице Psy у вопроса 17 (NumVopr = 170) теста 3 нет баллов варианта 6."},
+    // Points that are not numbers pass the catalogue check; the scorer refuses them all the same.
+    run(QStringLiteral("UPDATE Psy SET Bal2 = 'два' WHERE NumTst = 5 AND NumVopr = 100"));
+
+    // The refusals of the test screen, word for word.
+    const auto unfit = [](const char *reason) -> QString {
+        return QString::fromUtf8(reason) + QStringLiteral("\nКаталог тестов в базе данных не соответствует программе.");
+    };
+    const std::pair<int, QString> cases[] = {
+        {13, QStringLiteral("Тест 13 программа не оценивает: оцениваются тесты с 1 по 12.")},
+        {12, QStringLiteral("В каталоге тестов (таблица PerPsyTst) нет теста с номером 12.")},
+        {1, unfit("Тест «Тест Кейрси» (номер 1) не может быть начат: в каталоге указано вопросов 69, а нужно 70.")},
+        {9, unfit("Тест «Элерс 1» (номер 9) не может быть начат: в каталоге указано вопросов 40, а нужно 41.")},
+        {10, unfit("Тест «Элерс 2» (номер 10) не может быть начат: в каталоге указано вариантов ответа 5, а нужно 2, "
+                   "3, 4 или 7, не меньше 3.")},
+        {11, unfit("Тест «Стреляу» (номер 11) не может быть начат: в каталоге указано вариантов ответа 2, а нужно 2, "
+                   "3, 4 или 7, не меньше 3.")},
+        {2, unfit("Тест «Тест Мехрабиана» (номер 2) не может быть начат: в базе данных больше вопросов, чем 32.")},
+        {3, unfit("Тест «Мехрабиан 30» (номер 3) не может быть начат: у вопроса 17 нет баллов варианта ответа 6.")},
+        {kSpielberger, QStringLiteral("В таблице Psy у вопроса 10 (NumVopr = 100) теста 5 нет баллов варианта 2.")},
     };
     for (const auto &[numTst, message] : cases) {
         auto t = loadScorableTest(m_conn, numTst);
         ASSERT_FALSE(t.ok()) << numTst;
-        EXPECT_EQ(t.error().message, QString::fromUtf8(message));
+        EXPECT_EQ(t.error().message, message);
     }
 }
 

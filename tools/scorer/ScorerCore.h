@@ -29,17 +29,9 @@ struct ScorableTest {
     SheetForm form() const { return {KolVopr, KolVar}; }
 };
 
-// Fills `arrays` (made for the test's KolVopr and KolVar) from table Psy, the questions in NumVopr order numbered
-// from 1. Variant texts and points are loaded only for 2, 3, 4 or 7 variants. Rows beyond the arrays are counted but
-// not kept. With `requirePoints` a question without a number in one of its points is an error.
-// Gives the number of question rows the test has.
-store::Result<int> loadQuestions(const store::ConnectionPtr &conn, int numTst, int kolVar, TestArrays &arrays,
-                                 bool requirePoints);
-
-// The catalogue row of numTst (the last of several), checked against the test's scoring, and its questions.
-// Refused: a number without scoring, a number missing from the catalogue, a row whose question count differs from
-// what the scoring reads or whose variants are not 2, 3, 4 or 7 or fewer than the highest scoring answer, and for
-// the tests scored by points, questions missing from table Psy or without their points.
+// The catalogue row of numTst (the last of several) and its questions, refused unless the test screen would start the
+// test on them, and refused for a number without scoring or missing from the catalogue. The points of the tests
+// scored by points must be numbers.
 store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, int numTst);
 
 struct SheetResult {

@@ -1,0 +1,45 @@
+// The questions of a test from table Psy.
+#include "Questions.h"
+
+namespace {
+
+// The numbers of answer variants the test screen can show with their texts.
+bool loadsVariants(int kolVar)
+{
+    return kolVar == 2 || kolVar == 3 || kolVar == 4 || kolVar == 7;
+}
+
+} // namespace
+
+store::Result<void> loadQuestions(const store::ConnectionPtr &conn, int numTst, int kolVar, TestArrays &arrays,
+                                  bool requirePoints)
+{
+    auto rs = store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"),
+                                     {numTst});
+    if (!rs)
+        return rs.error();
+    const bool variants = loadsVariants(kolVar) && arrays.variants() >= kolVar;
+    int i = 0;
+    for (auto &r = *rs.value(); !r.eof() && i < arrays.questions(); r.moveNext()) {
+        ++i;
+        arrays.QSent[i] = r.field(QStringLiteral("Sent")).toString();
+        if (!variants)
+            continue;
+        for (int k = 1; k <= kolVar; ++k) {
+            arrays.QVar[k][i] = r.field(QStringLiteral("Var%1").arg(k)).toString();
+            const QVariant points = r.field(QStringLiteral("Bal%1").arg(k));
+            bool number = false;
+            const double value = points.toDouble(&number);
+            if (requirePoints && (points.isNull() || !number))
+                return store::Error{
+                    QStringLiteral("В таблице Psy у вопроса %1 (NumVopr = %2) теста %3 нет баллов варианта %4.")
+                        .arg(QString::number(i), r.field(QStringLiteral("NumVopr")).toString(),
+                             QString::number(numTst), QString::number(k))};
+            arrays.Bal[k][i] = number ? value : 0.0;
+        }
+    }
+    if (const auto &e = rs.value()->walkError())
+        return *e;
+    rs.value()->close();
+    return {};
+}
