@@ -19,6 +19,16 @@ bool blank(const QVariant &v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
+// Points are a number; a text in a points column would be read as 0 and score the test wrongly.
+bool points(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    bool ok = false;
+    v.toString().trimmed().toDouble(&ok);
+    return ok;
+}
+
 store::Error refusal(const CatalogueRow &row, const QString &reason)
 {
     return store::Error{QStringLiteral("Тест «") + row.NamTst.trimmed() + QStringLiteral("» (номер") +
@@ -105,7 +115,7 @@ store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const Ca
             if (blank(r.field(QStringLiteral("Var%1").arg(k))))
                 return refusal(row, QStringLiteral("у вопроса") + fmtNum(i) +
                                         QStringLiteral(" нет текста варианта ответа") + fmtNum(k));
-            if (info->usesPoints && r.field(QStringLiteral("Bal%1").arg(k)).isNull())
+            if (info->usesPoints && !points(r.field(QStringLiteral("Bal%1").arg(k))))
                 return refusal(row, QStringLiteral("у вопроса") + fmtNum(i) +
                                         QStringLiteral(" нет баллов варианта ответа") + fmtNum(k));
         }

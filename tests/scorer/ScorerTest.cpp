@@ -227,7 +227,8 @@ TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring)
                    "3, 4 или 7, не меньше 3.")},
         {2, unfit("Тест «Тест Мехрабиана» (номер 2) не может быть начат: в базе данных больше вопросов, чем 32.")},
         {3, unfit("Тест «Мехрабиан 30» (номер 3) не может быть начат: у вопроса 17 нет баллов варианта ответа 6.")},
-        {kSpielberger, QStringLiteral("В таблице Psy у вопроса 10 (NumVopr = 100) теста 5 нет баллов варианта 2.")},
+        {kSpielberger, unfit("Тест «Тест Спилбергера» (номер 5) не может быть начат: у вопроса 10 нет баллов варианта "
+                             "ответа 2.")},
     };
     for (const auto &[numTst, message] : cases) {
         auto t = loadScorableTest(m_conn, numTst);

@@ -66,7 +66,7 @@ TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring)
         QString reason; // empty: the test may start
     };
     const QString tail = QStringLiteral(".\nКаталог тестов в базе данных не соответствует программе.");
-    const std::array<Case, 11> cases{{
+    const std::array<Case, 12> cases{{
         {"fits", 1, 70, 2, 70, {}, {}},
         {"fits with more variants", 9, 41, 3, 41, {}, {}},
         {"too few questions listed", 1, 69, 2, 69, {}, QStringLiteral("в каталоге указано вопросов 69, а нужно 70")},
@@ -82,6 +82,8 @@ TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring)
          QStringLiteral("у вопроса 30 нет текста варианта ответа 3")},
         {"a variant without points", 5, 40, 4, 40, QStringLiteral("UPDATE Psy SET Bal2 = NULL WHERE NumVopr = 10"),
          QStringLiteral("у вопроса 1 нет баллов варианта ответа 2")},
+        {"points that are not a number", 3, 30, 7, 30, QStringLiteral("UPDATE Psy SET Bal7 = 'семь' WHERE NumVopr = 20"),
+         QStringLiteral("у вопроса 2 нет баллов варианта ответа 7")},
         {"points not needed", 1, 70, 2, 70, QStringLiteral("UPDATE Psy SET Bal1 = NULL"), {}},
     }};
     for (const Case &c : cases) {
