@@ -40,7 +40,7 @@ private:
     float m_single = 0;
 };
 
-// The score columns, in the order of the design (grouped by test).
+// The score columns of PsyP, grouped by test.
 enum class Sc : int {
     KeE, KeI, KeS, KeN, KeT, KeF, KeJ, KeP,
     Meh,
