@@ -3,6 +3,9 @@
 
 #include "shell/Screens.h"
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 
 class frmRegPerson : public Screen {
@@ -11,11 +14,23 @@ public:
     frmRegPerson();
     void load() override;
 
+    void cmdAdd_Click();
+    void cmdFind_Click();
     void cmdBack_Click();
     void cmdNext_Click();
     void cmdExit_Click();
 
 private:
+    QLineEdit *m_txtFamil;
+    QLineEdit *m_txtImya;
+    QLineEdit *m_txtOtchest;
+    QComboBox *m_Combo1;
+    QComboBox *m_Combo2;
+    QComboBox *m_Combo3;
+    QComboBox *m_Combo4;
+    QComboBox *m_Cbo4;
+    QPushButton *m_cmdAdd;
+    QPushButton *m_cmdFind;
     QPushButton *m_cmdBack;
     QPushButton *m_cmdNext;
     QPushButton *m_cmdExit;

@@ -17,7 +17,20 @@ struct ScoringPass {
     QString txtSent; // the result text shown on the test screen
 };
 
-void ScoreKeirsey(ScoringPass &pass);
+// The routines of the instruments, each for its test number (see scoreTest).
+void ScoreKeirsey(ScoringPass &pass);     // 1
+void ScoreMehrabian32(ScoringPass &pass); // 2
+void ScoreMehrabian30(ScoringPass &pass); // 3
+void ScoreEysenck(ScoringPass &pass);     // 4
+void ScoreSpielberger(ScoringPass &pass); // 5
+void ScoreMMPI1(ScoringPass &pass);       // 6, first
+void ScoreMMPI2(ScoringPass &pass);       // 6, second: also the result text
+void ScoreLeonhard(ScoringPass &pass);    // 7
+void ScorePotemkina(ScoringPass &pass);   // 8
+void ScoreEhlersMu(ScoringPass &pass);    // 9
+void ScoreEhlersIn(ScoringPass &pass);    // 10
+void ScoreStrelau(ScoringPass &pass);     // 11
+void ScoreCattell(ScoringPass &pass);     // 12
 
 // What the scoring of a test needs from its catalogue row and questions.
 struct InstrumentInfo {

@@ -2,8 +2,17 @@
 #pragma once
 
 #include "shell/Screens.h"
+#include "store/Store.h"
+#include "testing/TestRun.h"
 
+#include <array>
+#include <optional>
+
+class ClickLabel;
+class QLineEdit;
+class QProgressBar;
 class QPushButton;
+class QTextEdit;
 
 class frmPsy : public Screen {
     Q_OBJECT
@@ -12,7 +21,27 @@ public:
     void load() override;
 
     void cmdExit_Click();
+    void lblotv_Click(int index);
+
+    // True while questions remain to be answered.
+    bool inProgress() const { return m_run && !m_run->completed(); }
+    // The run of this screen (null when loading failed).
+    const TestRun *run() const { return m_run ? &*m_run : nullptr; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showQuestion(int n);
+    void complete();
+    void saveResult();
+
+    QTextEdit *m_txtSent;
+    std::array<ClickLabel *, 8> m_lblotv{}; // indexed from 1
+    QLineEdit *m_txtTName;
+    QProgressBar *m_prgAnswered;
     QPushButton *m_cmdExit;
+
+    std::optional<TestRun> m_run;
+    store::ConnectionPtr m_conn; // kept open while the run needs its row of results
 };

@@ -3,10 +3,30 @@
 
 #include "portrait/frmPsyP.h"
 #include "registration/frmRegPerson.h"
+#include "shell/MessageBox.h"
+#include "shell/mdlPsy.h"
+#include "testing/ClickLabel.h"
 #include "testing/frmPsy.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+
+namespace {
+
+const QString kRepeatTitle = QStringLiteral("Психологическое тестирование");
+
+int tx(int twips)
+{
+    return Screens::twipsToPixelsX(twips);
+}
+
+int ty(int twips)
+{
+    return Screens::twipsToPixelsY(twips);
+}
+
+} // namespace
 
 frmVybTst::frmVybTst()
     : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true)
@@ -14,13 +34,32 @@ frmVybTst::frmVybTst()
     m_List1 = new QListWidget(this);
     m_List1->setObjectName(QStringLiteral("List1"));
     m_List1->setToolTip(QStringLiteral("Укажите психологический тест"));
-    m_List1->setGeometry(Screens::twipsToPixelsX(120), Screens::twipsToPixelsY(120),
-                         width() - Screens::twipsToPixelsX(240), height() - Screens::twipsToPixelsY(1200));
-    auto button = [this](const char *name, const QString &text, int xTwips) {
+    m_List1->setAccessibleName(QStringLiteral("Укажите психологический тест"));
+    m_List1->setGeometry(tx(120), ty(120), width() - tx(240), height() - ty(1200));
+    m_List1->installEventFilter(this);
+    connect(m_List1, &QListWidget::itemDoubleClicked, this, &frmVybTst::List1_DblClick);
+
+    const int bottom = height() - ty(700);
+    auto label = [this, bottom](const char *name, const QString &text, int x, int w, Qt::Alignment align) {
+        auto *l = new ClickLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setFrameStyle(QFrame::Box | QFrame::Plain);
+        l->setAlignment(align | Qt::AlignVCenter);
+        l->setFocusPolicy(Qt::TabFocus);
+        l->setGeometry(tx(x), bottom, tx(w), ty(450));
+        return l;
+    };
+    m_Label1 = label("Label1", QStringLiteral(" Печатать"), 120, 1300, Qt::AlignHCenter);
+    m_lblPsyPp = label("lblPsyPp", QStringLiteral(" Психологический портрет"), 1420, 2900, Qt::AlignLeft);
+    m_Label2 = label("Label2", QStringLiteral("Смотреть"), 4320, 1300, Qt::AlignHCenter);
+    connect(m_Label1, &ClickLabel::clicked, this, &frmVybTst::Label1_Click);
+    connect(m_lblPsyPp, &ClickLabel::clicked, this, &frmVybTst::lblPsyPp_Click);
+    connect(m_Label2, &ClickLabel::clicked, this, &frmVybTst::Label2_Click);
+
+    auto button = [this, bottom](const char *name, const QString &text, int x) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(Screens::twipsToPixelsX(xTwips), height() - Screens::twipsToPixelsY(700),
-                       Screens::twipsToPixelsX(1500), Screens::twipsToPixelsY(450));
+        b->setGeometry(tx(x), bottom, tx(1500), ty(450));
         return b;
     };
     m_cmdBack = button("cmdBack", QStringLiteral("Назад"), 6200);
@@ -29,11 +68,115 @@ frmVybTst::frmVybTst()
     connect(m_cmdBack, &QPushButton::clicked, this, &frmVybTst::cmdBack_Click);
     connect(m_cmdNext, &QPushButton::clicked, this, &frmVybTst::cmdNext_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmVybTst::cmdExit_Click);
+
+    const QList<QWidget *> tabOrder{m_List1, m_cmdNext, m_cmdBack, m_cmdExit, m_Label1, m_lblPsyPp, m_Label2};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void frmVybTst::load()
 {
     centre();
+    m_List1->clear();
+    m_catalogue.clear();
+    auto conn = store::openDatabase(mdlPsy());
+    auto rows = conn ? loadCatalogue(conn.value()) : store::Result<QVector<CatalogueRow>>(conn.error());
+    if (!rows) {
+        Msg::error(this, rows.error().message);
+        return;
+    }
+    m_catalogue = rows.value();
+    QStringList lines;
+    lines.reserve(m_catalogue.size());
+    for (const CatalogueRow &row : m_catalogue)
+        lines.append(catalogueLine(row));
+    m_List1->addItems(lines);
+    if (m_List1->count() > 0)
+        m_List1->setCurrentRow(0);
+    m_List1->setFocus();
+}
+
+void frmVybTst::choose()
+{
+    const QListWidgetItem *selected = m_List1->currentItem();
+    if (!selected) // an empty catalogue: there is nothing to start
+        return;
+    const auto row = matchCatalogueLine(m_catalogue, selected->text());
+    if (!row) {
+        Msg::error(this, QStringLiteral("Выберите психологический тест из списка!"));
+        return;
+    }
+    // A test in progress in the test screen is not thrown away by a new choice.
+    if (auto *running = Screens::find<frmPsy>()) {
+        if (running->inProgress()) {
+            running->raise();
+            Msg::error(this, QStringLiteral("Тест уже идёт. Ответьте на все вопросы или выйдите из него "
+                                            "кнопкой «Выход»."));
+            return;
+        }
+        running->close();
+        Screens::remember(typeid(frmPsy), nullptr);
+    }
+
+    MdlPsy &state = mdlPsy();
+    state.NamTst = row->NamTst;
+    state.NumTst = row->NumTst;
+    state.KolVopr = row->KolVopr;
+    state.KolVar = row->KolVar;
+    state.arrays = TestArrays::create(state.KolVopr, state.KolVar);
+
+    // A test whose catalogue row or questions do not fit its scoring would give a wrong result: it does not start.
+    auto conn = store::openDatabase(state);
+    if (!conn) {
+        Msg::error(this, conn.error().message);
+        return;
+    }
+    if (auto fits = checkCatalogueRow(conn.value(), *row); !fits) {
+        Msg::error(this, fits.error().message);
+        return;
+    }
+
+    if (state.scores.isTaken(state.NumTst)) {
+        if (!Msg::askOkCancel(this, repeatQuestion(state.NumTst), kRepeatTitle))
+            return;
+        state.scores.zeroTest(state.NumTst);
+        if (state.NumTst == 4)
+            state.AzL = 0;
+        Screens::show<frmPsy>();
+        close();
+        return;
+    }
+    Screens::show<frmPsy>();
+    close();
+    Screens::clearConn();
+}
+
+void frmVybTst::cmdNext_Click()
+{
+    choose();
+}
+
+void frmVybTst::List1_DblClick()
+{
+    choose();
+}
+
+void frmVybTst::List1_KeyPress(int keyAscii)
+{
+    if (keyAscii == 13)
+        choose();
+}
+
+bool frmVybTst::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_List1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            List1_KeyPress(13);
+            return true;
+        }
+    }
+    return Screen::eventFilter(watched, event);
 }
 
 void frmVybTst::cmdBack_Click()
@@ -43,11 +186,9 @@ void frmVybTst::cmdBack_Click()
     Screens::clearConn();
 }
 
-void frmVybTst::cmdNext_Click()
+void frmVybTst::Label1_Click()
 {
-    Screens::show<frmPsy>();
-    close();
-    Screens::clearConn();
+    // Printing the portrait is wired here; until then the label does nothing.
 }
 
 void frmVybTst::Label2_Click()
@@ -55,6 +196,11 @@ void frmVybTst::Label2_Click()
     Screens::show<frmPsyP>();
     close();
     Screens::clearConn();
+}
+
+void frmVybTst::lblPsyPp_Click()
+{
+    // A caption that looks like the other labels; it does nothing.
 }
 
 void frmVybTst::cmdExit_Click()

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "shell/Screens.h"
+#include "testing/CatalogueCheck.h"
 
+#include <QVector>
+
+class ClickLabel;
 class QListWidget;
 class QPushButton;
-class QLabel;
 
 class frmVybTst : public Screen {
     Q_OBJECT
@@ -16,11 +19,26 @@ public:
     void cmdBack_Click();
     void cmdNext_Click();
     void cmdExit_Click();
+    void List1_DblClick();
+    void List1_KeyPress(int keyAscii);
+    void Label1_Click();
     void Label2_Click();
+    void lblPsyPp_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The choice of a test, by "Дальше", a double-click or Enter in the list.
+    void choose();
+
     QListWidget *m_List1;
+    ClickLabel *m_Label1;
+    ClickLabel *m_lblPsyPp;
+    ClickLabel *m_Label2;
     QPushButton *m_cmdBack;
     QPushButton *m_cmdNext;
     QPushButton *m_cmdExit;
+    // The catalogue as read when the screen loaded (the rows of rsPerPsyTst).
+    QVector<CatalogueRow> m_catalogue;
 };

@@ -1,0 +1,190 @@
+// The subject record and its stored results.
+#include "SubjectRecord.h"
+
+#include "store/Store.h"
+#include "store/Subjects.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace registration {
+
+const QStringList &sexItems()
+{
+    static const QStringList items{QStringLiteral("М"), QStringLiteral("Ж")};
+    return items;
+}
+
+const QStringList &statusItems()
+{
+    static const QStringList items{
+        QStringLiteral("Школьник старших классов"),
+        QStringLiteral("Абитуриент"),
+        QStringLiteral("Студент 1 - 3 курса"),
+        QStringLiteral("Студент 4 - 6 курса"),
+        QStringLiteral("Бакалавр"),
+        QStringLiteral("Дипломник"),
+        QStringLiteral("Магистр"),
+        QStringLiteral("Аспирант"),
+        QStringLiteral("Выпускник (работа по спец-ти)"),
+        QStringLiteral("Выпускник (работа близкая к спец-ти)"),
+        QStringLiteral("Выпускник (работа не по спец-ти)"),
+        QStringLiteral("Временно безработный"),
+    };
+    return items;
+}
+
+const QStringList &ageGroupItems()
+{
+    static const QStringList items{
+        QStringLiteral("14 - 16 лет"), QStringLiteral("16 - 18 лет"), QStringLiteral("18 - 20 лет"),
+        QStringLiteral("20 - 22 года"), QStringLiteral("22 - 25 лет"), QStringLiteral("25 - 30 лет"),
+        QStringLiteral("30 - 40 лет"), QStringLiteral("40 - 50 лет"), QStringLiteral("Свыше 50 лет"),
+    };
+    return items;
+}
+
+const QStringList &educationItems()
+{
+    static const QStringList items{
+        QStringLiteral("Неполное среднее"), QStringLiteral("Среднее общеобразовательное"),
+        QStringLiteral("Среднее специальное"), QStringLiteral("Гуманитарное"),
+        QStringLiteral("Экономическое"), QStringLiteral("Техническое"),
+        QStringLiteral("Военное"), QStringLiteral("Музыкальное"),
+        QStringLiteral("Медицинское"),
+    };
+    return items;
+}
+
+qint16 listPosition(const QStringList &items, const QString &text)
+{
+    const auto i = items.indexOf(text);
+    return static_cast<qint16>(i < 0 ? 0 : i + 1);
+}
+
+QString subjectLine(const QString &famil, const QString &imya, const QString &otchest)
+{
+    return famil + QLatin1Char(' ') + imya + QLatin1Char(' ') + otchest;
+}
+
+void sortSubjectLines(QStringList &lines)
+{
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Sort keys once per line: a hundred thousand subjects sort without a collation per comparison.
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(static_cast<size_t>(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        keys.emplace_back(collator.sortKey(lines[i]), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList sorted;
+    sorted.reserve(lines.size());
+    for (const auto &k : keys)
+        sorted.append(lines[k.second]);
+    lines = std::move(sorted);
+}
+
+QString checkNames(const SubjectEntry &entry)
+{
+    if (entry.famil.trimmed().isEmpty() || entry.imya.trimmed().isEmpty() || entry.otchest.trimmed().isEmpty())
+        return kNamesMissing;
+    return {};
+}
+
+store::Result<QStringList> storedSubjectLines(MdlPsy &state)
+{
+    auto conn = store::openDatabase(state);
+    if (!conn)
+        return conn.error();
+    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
+    if (!rs)
+        return rs.error();
+    QStringList lines;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        lines.append(subjectLine(r.field(QStringLiteral("Famil")).toString(),
+                                 r.field(QStringLiteral("Imya")).toString(),
+                                 r.field(QStringLiteral("Otchest")).toString()));
+    if (const auto &e = rs.value()->walkError())
+        return *e;
+    rs.value()->close();
+    sortSubjectLines(lines);
+    return lines;
+}
+
+store::Result<void> registerNewSubject(MdlPsy &state, const SubjectEntry &entry, const QDate &today)
+{
+    if (const QString message = checkNames(entry); !message.isEmpty())
+        return store::Error{message};
+    auto conn = store::openDatabase(state);
+    if (!conn)
+        return conn.error();
+    const store::NewSubject subject{entry.famil,
+                                    entry.imya,
+                                    entry.otchest,
+                                    entry.sex.trimmed(),
+                                    listPosition(statusItems(), entry.status),
+                                    listPosition(ageGroupItems(), entry.ageGroup),
+                                    listPosition(educationItems(), entry.education),
+                                    today};
+    auto kod = store::addSubject(conn.value(), subject);
+    if (!kod)
+        return kod.error();
+    state.KoD = kod.value();
+    state.Famil = entry.famil;
+    state.Imya = entry.imya;
+    state.Otchest = entry.otchest;
+    state.scores.zeroAll();
+    return {};
+}
+
+store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
+{
+    const QString wanted = line.trimmed();
+    if (wanted.isEmpty())
+        return store::Error{QStringLiteral("Выберите испытуемого из списка!")};
+    auto conn = store::openDatabase(state);
+    if (!conn)
+        return conn.error();
+    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
+    if (!rs)
+        return rs.error();
+
+    struct Found {
+        qint32 kod;
+        QString famil, imya, otchest;
+    };
+    std::optional<Found> found;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext()) {
+        const QString famil = r.field(QStringLiteral("Famil")).toString();
+        const QString imya = r.field(QStringLiteral("Imya")).toString();
+        const QString otchest = r.field(QStringLiteral("Otchest")).toString();
+        if (subjectLine(famil, imya, otchest).trimmed() == wanted)
+            found = Found{r.field(QStringLiteral("KoD")).toInt(), famil, imya, otchest}; // the last match wins
+    }
+    if (const auto &e = rs.value()->walkError())
+        return *e;
+    rs.value()->close();
+    if (!found)
+        return store::Error{QStringLiteral("Испытуемый «") + wanted +
+                            QStringLiteral("» не найден. Выберите испытуемого из списка!")};
+
+    auto scores = store::loadScores(conn.value(), found->kod);
+    if (!scores)
+        return scores.error();
+    if (!scores->has_value()) {
+        // A subject entered outside the program may lack its row of results; the test screen needs one.
+        if (auto added = store::ensureScoresRow(conn.value(), found->kod); !added)
+            return added.error();
+        scores.value() = ScoreSet{};
+    }
+    state.KoD = found->kod;
+    state.Famil = found->famil;
+    state.Imya = found->imya;
+    state.Otchest = found->otchest;
+    state.scores = **scores;
+    return {};
+}
+
+} // namespace registration

@@ -1,0 +1,56 @@
+// The subject record: a new subject stored from the entry fields, or a stored subject found by its list line,
+// with the scores kept for it.
+#pragma once
+
+#include "shell/mdlPsy.h"
+#include "store/Result.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace registration {
+
+// The four choice lists of the registration screen; a choice is stored as its position counted from 1.
+const QStringList &sexItems();
+const QStringList &statusItems();
+const QStringList &ageGroupItems();
+const QStringList &educationItems();
+// Positions selected when the lists are filled.
+inline constexpr int kDefaultSex = 1;
+inline constexpr int kDefaultStatus = 9;
+inline constexpr int kDefaultAgeGroup = 6;
+inline constexpr int kDefaultEducation = 6;
+
+// The position (from 1) of the item that reads exactly `text`; 0 for a typed text that is not an item.
+qint16 listPosition(const QStringList &items, const QString &text);
+
+// A subject's line in the list of stored subjects: surname, first name and patronymic, one blank between.
+QString subjectLine(const QString &famil, const QString &imya, const QString &otchest);
+// Puts the lines in Russian alphabetical order (Ё beside Е, case and accents after the letters).
+void sortSubjectLines(QStringList &lines);
+
+inline const QString kNamesMissing = QStringLiteral("Укажите фамилию, имя и отчество!");
+
+// What the entry fields hold when "Дальше" registers a new subject.
+struct SubjectEntry {
+    QString famil, imya, otchest;           // stored exactly as typed
+    QString sex, status, ageGroup, education; // the texts of the four choice fields
+};
+
+// The message of the name check, or an empty text when all three names are given.
+QString checkNames(const SubjectEntry &entry);
+
+// The lines of every stored subject, sorted. Opens the database into state.Conn.
+store::Result<QStringList> storedSubjectLines(MdlPsy &state);
+
+// Stores a new subject (its Person row and a PsyP row of zeros) dated `today`, and makes it the current subject
+// with all scores 0. On a failure the shared state is left as it was.
+store::Result<void> registerNewSubject(MdlPsy &state, const SubjectEntry &entry, const QDate &today);
+
+// Makes the stored subject whose list line equals `line` (both trimmed at the ends) the current subject and loads
+// its scores; the last matching Person row wins. A subject without a row of scores gets a row of zeros. On a
+// failure (no such subject, a database error) the shared state is left as it was.
+store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line);
+
+} // namespace registration

@@ -1,0 +1,40 @@
+// The arithmetic every scale shares: summing keyed points and turning the sum into a ratio.
+#include "ScaleKey.h"
+
+#include "shell/NumberFormat.h"
+
+double scalePoints(const ScaleKey &key, const TestArrays &answers)
+{
+    double points = 0;
+    for (int keyed = 1; keyed <= 3; ++keyed) {
+        for (int item : key.keyedWith(keyed)) {
+            if (item <= 0)
+                continue;
+            const int answer = answers.answer(item);
+            if (answer == keyed)
+                points += key.keyedPoints;
+            else if (answer == 2)
+                points += key.middlePoints;
+        }
+    }
+    return points;
+}
+
+void addPoints(ScoreSet &scores, Sc id, double points)
+{
+    if (scoreColumn(id).single)
+        scores[id] = Score::ofSingle(static_cast<float>(static_cast<double>(scores.f(id)) + points));
+    else
+        scores[id] = Score::ofDouble(scores.d(id) + points);
+}
+
+void finishRatio(ScoreSet &scores, Sc id, int divisor, bool round)
+{
+    if (scoreColumn(id).single) {
+        const float ratio = scores.f(id) / static_cast<float>(divisor);
+        scores[id] = Score::ofSingle(round ? round2(ratio) : ratio);
+    } else {
+        const double ratio = scores.d(id) / divisor;
+        scores[id] = Score::ofDouble(round ? round2(ratio) : ratio);
+    }
+}

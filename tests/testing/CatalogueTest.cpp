@@ -1,0 +1,197 @@
+// The catalogue below the windows: lines, the choice of a row, the repeat rule of the twelve tests, the check of a
+// test's row and questions, and a run's own bookkeeping.
+#include "EvrimoDb.h"
+
+#include "testing/CatalogueCheck.h"
+#include "testing/TestRun.h"
+#include "shell/NumberFormat.h"
+
+#include <array>
+
+TEST(Catalogue, LinesAndTheLastEqualLineWins)
+{
+    const QVector<CatalogueRow> rows{{1, QStringLiteral("Тест Кейрси"), 70, 2},
+                                     {13, QStringLiteral("Опрос"), 5, 3},
+                                     {13, QStringLiteral("Опрос "), 9, 4}};
+    EXPECT_EQ(catalogueLine(rows[0]), QStringLiteral(" 1  Тест Кейрси"));
+    EXPECT_EQ(catalogueLine({-2, QStringLiteral("X"), 0, 0}), QStringLiteral("-2  X"));
+    const auto later = matchCatalogueLine(rows, QStringLiteral("13  Опрос"));
+    ASSERT_TRUE(later.has_value());
+    EXPECT_EQ(later->KolVopr, 9);
+    EXPECT_FALSE(matchCatalogueLine(rows, QStringLiteral(" 2  Тест Кейрси")).has_value());
+}
+
+// Any value of a test above 0 makes it taken, also one that the partial sums of old left out.
+TEST(Catalogue, RepeatRuleOfTheTwelveTests)
+{
+    struct Case {
+        int numTst;
+        Sc value;
+        const char *question;
+    };
+    const std::array<Case, 13> cases{{
+        {1, Sc::KeP, "Тест Кейрси Вами уже пройден! Повторить?"},
+        {2, Sc::Meh, "Тест Мехрабина Вами уже пройден! Повторить?"},
+        {3, Sc::Meh, "Тест Мехрабина Вами уже пройден! Повторить?"},
+        {4, Sc::AzN, "Тест Айзенка Вами уже пройден! Повторить?"},
+        {5, Sc::SpL, "Тест Спилбергера Вами уже пройден! Повторить?"},
+        {6, Sc::MMHs, "Тест MMPI Вами уже пройден! Повторить?"},
+        {7, Sc::Le10, "Тест Леонгарда Вами уже пройден! Повторить?"},
+        {8, Sc::PoDe, "Тест Потемкиной Вами уже пройден! Повторить?"},
+        {9, Sc::ElMu, "Тест Элерса (МУ) Вами уже пройден! Повторить?"},
+        {10, Sc::ElIn, "Тест Элерса (ИН) Вами уже пройден! Повторить?"},
+        {11, Sc::StrP, "Тест Стреляу Вами уже пройден! Повторить?"},
+        {12, Sc::KLQ4, "Тест Кеттела Вами уже пройден! Повторить?"},
+        {13, Sc::KeE, ""},
+    }};
+    for (const Case &c : cases) {
+        ScoreSet s;
+        s[c.value] = Score::ofDouble(0.05);
+        EXPECT_EQ(s.isTaken(c.numTst), c.numTst <= 12) << c.numTst;
+        EXPECT_EQ(repeatQuestion(c.numTst), QString::fromUtf8(c.question)) << c.numTst;
+        s[c.value] = Score::null();
+        EXPECT_FALSE(s.isTaken(c.numTst)) << "a null value does not count, test " << c.numTst;
+    }
+}
+
+TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring)
+{
+    struct Case {
+        const char *what;
+        int numTst;
+        int kolVopr;
+        int kolVar;
+        int questionRows;
+        QString change; // applied to Psy after the questions are in
+        QString reason; // empty: the test may start
+    };
+    const QString tail = QStringLiteral(".\nКаталог тестов в базе данных не соответствует программе.");
+    const std::array<Case, 11> cases{{
+        {"fits", 1, 70, 2, 70, {}, {}},
+        {"fits with more variants", 9, 41, 3, 41, {}, {}},
+        {"too few questions listed", 1, 69, 2, 69, {}, QStringLiteral("в каталоге указано вопросов 69, а нужно 70")},
+        {"too few variants", 2, 32, 4, 32, {},
+         QStringLiteral("в каталоге указано вариантов ответа 4, а нужно 2, 3, 4 или 7, не меньше 7")},
+        {"variants the screen cannot show", 8, 80, 5, 80, {},
+         QStringLiteral("в каталоге указано вариантов ответа 5, а нужно 2, 3, 4 или 7, не меньше 1")},
+        {"a question row missing", 1, 70, 2, 69, {}, QStringLiteral("в базе данных вопросов 69, а нужно 70")},
+        {"a question row too many", 4, 57, 2, 58, {}, QStringLiteral("в базе данных больше вопросов, чем 57")},
+        {"a question without text", 1, 70, 2, 70, QStringLiteral("UPDATE Psy SET Sent = '  ' WHERE NumVopr = 30"),
+         QStringLiteral("у вопроса 3 нет текста")},
+        {"a variant without text", 10, 30, 3, 30, QStringLiteral("UPDATE Psy SET Var3 = NULL WHERE NumVopr = 300"),
+         QStringLiteral("у вопроса 30 нет текста варианта ответа 3")},
+        {"a variant without points", 5, 40, 4, 40, QStringLiteral("UPDATE Psy SET Bal2 = NULL WHERE NumVopr = 10"),
+         QStringLiteral("у вопроса 1 нет баллов варианта ответа 2")},
+        {"points not needed", 1, 70, 2, 70, QStringLiteral("UPDATE Psy SET Bal1 = NULL"), {}},
+    }};
+    for (const Case &c : cases) {
+        EvrimoDb db;
+        const CatalogueRow row{c.numTst, QStringLiteral("Тест"), c.kolVopr, c.kolVar};
+        db.addQuestions(c.numTst, c.questionRows, std::min(c.kolVar, 7));
+        if (!c.change.isEmpty())
+            db.exec(c.change);
+        const auto checked = checkCatalogueRow(db.conn, row);
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(checked.ok()) << c.what << ": " << checked.error().message.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(checked.ok()) << c.what;
+        EXPECT_EQ(checked.error().message, QStringLiteral("Тест «Тест» (номер") + fmtNum(c.numTst) +
+                                               QStringLiteral(") не может быть начат: ") + c.reason + tail)
+            << c.what;
+    }
+}
+
+TEST(Catalogue, NumbersOutsideTheTwelveAreNotChecked)
+{
+    EvrimoDb db;
+    EXPECT_TRUE(checkCatalogueRow(db.conn, {0, QStringLiteral("Без вопросов"), 0, 5}).ok());
+    EXPECT_TRUE(checkCatalogueRow(db.conn, {14, QStringLiteral("Опрос"), 3, 6}).ok());
+}
+
+TEST(TestRunner, QuestionsInOrderAndMissingRowsStayEmpty)
+{
+    EvrimoDb db;
+    db.addQuestions(14, 2, 4);
+    const qint32 kod = db.addPersonOnly(QStringLiteral("Без"), QStringLiteral("Строки"), QStringLiteral("Итогов"));
+    TestRun run(kod, 14, QStringLiteral("Опрос"), 3, 4, TestArrays::create(3, 4));
+    ASSERT_TRUE(run.load(db.conn).ok());
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {kod}), 1)
+        << "a subject without a row of results gets one before the run";
+    EXPECT_EQ(run.question(1), QStringLiteral("Вопрос 1 теста 14"));
+    EXPECT_EQ(run.variant(4, 2), QStringLiteral("Ответ 4 на вопрос 2"));
+    EXPECT_EQ(run.question(3), QString());
+    EXPECT_EQ(run.variant(1, 3), QString());
+    EXPECT_EQ(run.counterLine(), QStringLiteral("Опрос   1/ 3"));
+
+    EXPECT_EQ(run.answer(4), TestRun::Step::Next);
+    EXPECT_EQ(run.answer(1), TestRun::Step::Next);
+    EXPECT_EQ(run.answer(8), TestRun::Step::Ignored);
+    EXPECT_EQ(run.answer(2), TestRun::Step::Completed);
+    EXPECT_EQ(run.answer(2), TestRun::Step::Ignored) << "a finished run completes once";
+    EXPECT_EQ(run.arrays().answer(1), 4);
+    EXPECT_EQ(run.arrays().answer(3), 2);
+    EXPECT_EQ(run.counterLine(), QStringLiteral("Опрос   3/ 3"));
+}
+
+TEST(TestRunner, VariantsLoadOnlyForTwoThreeFourOrSeven)
+{
+    struct Case {
+        int kolVar;
+        int labels;
+        bool texts;
+    };
+    for (const Case &c : {Case{2, 2, true}, Case{5, 5, false}, Case{7, 7, true}, Case{9, 7, false}}) {
+        EvrimoDb db;
+        db.addQuestions(20, 1, 7);
+        const qint32 kod = db.addSubject(QStringLiteral("Вариантов"));
+        TestRun run(kod, 20, QStringLiteral("Опрос"), 1, c.kolVar, TestArrays::create(1, c.kolVar));
+        ASSERT_TRUE(run.load(db.conn).ok());
+        EXPECT_EQ(run.shownLabels(), c.labels) << c.kolVar;
+        EXPECT_EQ(run.variant(1, 1).isEmpty(), !c.texts) << c.kolVar;
+        EXPECT_EQ(run.answer(1), TestRun::Step::Completed) << "one question completes at the first answer";
+    }
+}
+
+TEST(TestRunner, ScoresFromZeroWhateverTheSharedStateHolds)
+{
+    EvrimoDb db;
+    const qint32 kod = db.addSubject(QStringLiteral("Свежев"));
+    MdlPsy &state = mdlPsy();
+    state.KoD = kod;
+    state.NumTst = 9;
+    state.NamTst = QStringLiteral("Элерс");
+    state.KolVopr = 41;
+    state.KolVar = 2;
+    state.arrays = TestArrays::create(41, 2);
+    state.scores[Sc::ElMu] = Score::whole(25); // left over in memory, as after a declined repeat of old
+    state.scores[Sc::ElIn] = Score::whole(7);
+    TestRun run = TestRun::fromState(state);
+    ASSERT_TRUE(run.load(db.conn).ok());
+    for (int i = 1; i <= 41; ++i)
+        run.answer(2);
+    run.score();
+    ASSERT_EQ(run.record().size(), 1);
+    EXPECT_EQ(run.record().front().first, Sc::ElMu);
+    const Score fresh = run.record().front().second;
+
+    state.scores[Sc::ElMu] = Score::whole(0);
+    TestRun again = TestRun::fromState(state);
+    ASSERT_TRUE(again.load(db.conn).ok());
+    for (int i = 1; i <= 41; ++i)
+        again.answer(2);
+    again.score();
+    EXPECT_EQ(again.record().front().second, fresh) << "what memory held before does not enter the result";
+
+    ASSERT_TRUE(run.save(db.conn).ok());
+    run.applyTo(state);
+    EXPECT_EQ(state.scores[Sc::ElMu], fresh);
+    EXPECT_EQ(state.scores[Sc::ElIn], Score::whole(7)) << "the other test's value stays";
+    EXPECT_EQ(db.stored(kod)[Sc::ElMu], fresh);
+    EXPECT_EQ(db.stored(kod)[Sc::ElIn], Score::whole(0));
+
+    state.KoD = kod + 1;
+    state.scores[Sc::ElMu] = Score::whole(3);
+    run.applyTo(state);
+    EXPECT_EQ(state.scores[Sc::ElMu], Score::whole(3)) << "another subject's scores are not touched";
+}

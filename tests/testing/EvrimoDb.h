@@ -1,0 +1,140 @@
+// A fresh BDPsy.mdb in a temporary working folder, with a small catalogue, subjects and questions made up for tests,
+// and helpers that read back what the screens stored. Also closes every screen a test left open.
+#pragma once
+
+#include "TestSupport.h"
+#include "portrait/frmPsyP.h"
+#include "registration/frmRegPerson.h"
+#include "shell/MessageBox.h"
+#include "shell/Screens.h"
+#include "shell/mdlPsy.h"
+#include "store/Store.h"
+#include "store/Subjects.h"
+#include "testing/frmPsy.h"
+#include "testing/frmVybTst.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+template <class W>
+void closeScreen()
+{
+    if (auto *w = Screens::find<W>()) {
+        w->close();
+        Screens::remember(typeid(W), nullptr);
+    }
+}
+
+inline void closeAllScreens()
+{
+    closeScreen<frmPsy>();
+    closeScreen<frmVybTst>();
+    closeScreen<frmRegPerson>();
+    closeScreen<frmPsyP>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Types a text key by key, Cyrillic included (QTest::keyClicks knows Latin-1 only).
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+class EvrimoDb {
+public:
+    EvrimoDb()
+    {
+        closeAllScreens();
+        resetMdlPsy();
+        loadDbSettings(mdlPsy());
+        Msg::clearShown();
+        auto c = store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
+        EXPECT_TRUE(c.ok()) << (c.ok() ? std::string() : c.error().message.toStdString());
+        if (c)
+            conn = c.value();
+    }
+    ~EvrimoDb()
+    {
+        closeAllScreens();
+        resetMdlPsy();
+        Msg::clearShown();
+    }
+
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
+        auto r = store::exec(conn, sql, binds);
+        ASSERT_TRUE(r.ok()) << r.error().message.toStdString();
+    }
+
+    // A catalogue row and, unless told otherwise, `kolVopr` questions with `kolVar` variants and points 1..kolVar.
+    void addTest(int numTst, const QString &namTst, int kolVopr, int kolVar, int questionRows = -1)
+    {
+        exec(QStringLiteral("INSERT INTO PerPsyTst (NumTst, NamTst, KolVopr, KolVar) VALUES (?, ?, ?, ?)"),
+             {numTst, namTst, kolVopr, kolVar});
+        addQuestions(numTst, questionRows < 0 ? kolVopr : questionRows, std::min(kolVar, 7));
+    }
+
+    void addQuestions(int numTst, int rows, int variants)
+    {
+        auto tx = store::Transaction::begin(conn);
+        ASSERT_TRUE(tx.ok());
+        for (int i = rows; i >= 1; --i) {
+            QString cols = QStringLiteral("NumTst, NumVopr, Sent");
+            QString marks = QStringLiteral("?, ?, ?");
+            // Question numbers with gaps, entered in reverse: only their order counts.
+            QVariantList binds{numTst, 10 * i, QStringLiteral("Вопрос %1 теста %2").arg(i).arg(numTst)};
+            for (int k = 1; k <= variants; ++k) {
+                cols += QStringLiteral(", Var%1, Bal%1").arg(k);
+                marks += QStringLiteral(", ?, ?");
+                binds << QStringLiteral("Ответ %1 на вопрос %2").arg(k).arg(i) << k;
+            }
+            exec(QStringLiteral("INSERT INTO Psy (") + cols + QStringLiteral(") VALUES (") + marks +
+                     QLatin1Char(')'),
+                 binds);
+        }
+        ASSERT_TRUE(tx.value()->commit().ok());
+    }
+
+    qint32 addSubject(const QString &famil, const QString &imya = QStringLiteral("Иван"),
+                      const QString &otchest = QStringLiteral("Петрович"))
+    {
+        auto kod = store::addSubject(conn, {famil, imya, otchest, QStringLiteral("М"), 9, 6, 6, QDate(2026, 1, 1)});
+        EXPECT_TRUE(kod.ok());
+        return kod.ok() ? kod.value() : 0;
+    }
+
+    // A Person row without its row of results, as if entered outside the program.
+    qint32 addPersonOnly(const QString &famil, const QString &imya, const QString &otchest)
+    {
+        auto r = store::exec(conn,
+                             QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest, mf) VALUES (?, ?, ?, ?) "
+                                            "RETURNING KoD"),
+                             {famil, imya, otchest, QStringLiteral("Ж")});
+        EXPECT_TRUE(r.ok());
+        if (!r || !r->next())
+            return 0;
+        return r->value(0).toInt();
+    }
+
+    ScoreSet stored(qint32 kod)
+    {
+        auto s = store::loadScores(conn, kod);
+        EXPECT_TRUE(s.ok());
+        EXPECT_TRUE(s.ok() && s->has_value()) << "no PsyP row for KoD " << kod;
+        return s.ok() && s->has_value() ? **s : ScoreSet{};
+    }
+
+    qint64 count(const QString &sqlCount, const QVariantList &binds = {})
+    {
+        auto r = store::exec(conn, sqlCount, binds);
+        if (!r || !r->next())
+            return -1;
+        return r->value(0).toLongLong();
+    }
+
+    ScopedWorkDir dir;
+    store::ConnectionPtr conn;
+};

@@ -1,0 +1,491 @@
+// Walks from a registered subject through test selection and the test screen to the stored result, with the real
+// windows: answering by clicks and keys, the repeat question, leaving early, a run outliving its subject, a catalogue
+// row that does not fit its test, and a result that cannot be saved at once.
+#include "EvrimoDb.h"
+
+#include "testing/ClickLabel.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+const QString kKeirsey = QStringLiteral("Тест Кейрси");
+
+template <class T>
+T *child(QWidget *w, const QString &name)
+{
+    auto *c = w ? w->findChild<T *>(name) : nullptr;
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+void click(QWidget *w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton);
+    // Closed screens go away as they would between two events of the running program.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Registers a new subject through the registration screen; test selection is then open.
+qint32 registerSubject(const QString &famil)
+{
+    auto *reg = Screens::show<frmRegPerson>();
+    click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), famil);
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Анна"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Сергеевна"));
+    click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr) << "test selection did not open";
+    return mdlPsy().KoD;
+}
+
+// Chooses a stored subject through the registration screen.
+void chooseSubject(const QString &line)
+{
+    auto *reg = Screens::show<frmRegPerson>();
+    click(child<QPushButton>(reg, QStringLiteral("cmdFind")));
+    auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
+    cbo->setCurrentIndex(cbo->findText(line));
+    click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+}
+
+frmPsy *chooseTest(int listRow)
+{
+    auto *vyb = Screens::find<frmVybTst>();
+    EXPECT_NE(vyb, nullptr);
+    if (!vyb)
+        return nullptr;
+    child<QListWidget>(vyb, QStringLiteral("List1"))->setCurrentRow(listRow);
+    click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
+    return Screens::find<frmPsy>();
+}
+
+QString counter(frmPsy *psy)
+{
+    return child<QLineEdit>(psy, QStringLiteral("txtTName"))->text();
+}
+
+QString result(frmPsy *psy)
+{
+    return child<QTextEdit>(psy, QStringLiteral("txtSent"))->toPlainText();
+}
+
+ClickLabel *label(frmPsy *psy, int k)
+{
+    return child<ClickLabel>(psy, QStringLiteral("lblotv_%1").arg(k));
+}
+
+void answerByClick(frmPsy *psy, int k)
+{
+    click(label(psy, k));
+}
+
+void answerByKey(frmPsy *psy, int k)
+{
+    QTest::keyClick(psy, static_cast<char>('0' + k));
+}
+
+// Answers for the Keirsey example: pole counts E 7, I 3, S 8, N 12, T 10, F 10, J 13, P 7.
+int keirseyAnswer(int item)
+{
+    constexpr std::array<int, 7> kOnesPerColumn{7, 4, 4, 5, 5, 7, 6};
+    const int column = (item - 1) % 7;
+    const int occurrence = (item - 1) / 7;
+    return occurrence < kOnesPerColumn[static_cast<size_t>(column)] ? 1 : 2;
+}
+
+const QString kKeirseyFormula = QStringLiteral("Ваша пси-формула:   E =  .4  N =  .2  T =  0  J =  .3");
+
+void expectKeirseyExample(const ScoreSet &s)
+{
+    const std::array<std::pair<Sc, double>, 8> expected{{{Sc::KeE, 0.4},
+                                                         {Sc::KeI, 0},
+                                                         {Sc::KeS, 0},
+                                                         {Sc::KeN, 0.2},
+                                                         {Sc::KeT, 0},
+                                                         {Sc::KeF, 0},
+                                                         {Sc::KeJ, 0.3},
+                                                         {Sc::KeP, 0}}};
+    for (const auto &[id, v] : expected)
+        EXPECT_DOUBLE_EQ(s.d(id), v) << scoreColumn(id).name;
+}
+
+// Answers every question of the Keirsey example, the first `byClick` by mouse and the rest by digit keys.
+void answerKeirsey(frmPsy *psy, int from, int to, int byClick)
+{
+    for (int i = from; i <= to; ++i) {
+        if (i <= byClick)
+            answerByClick(psy, keirseyAnswer(i));
+        else
+            answerByKey(psy, keirseyAnswer(i));
+    }
+}
+
+// A catalogue with the Keirsey test first and a survey that no scoring knows.
+void standardCatalogue(EvrimoDb &db)
+{
+    db.addTest(1, kKeirsey, 70, 2);
+    db.addTest(13, QStringLiteral("Опрос"), 2, 3);
+}
+
+} // namespace
+
+TEST(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const qint32 kod = registerSubject(QStringLiteral("Смирнова"));
+    ASSERT_GT(kod, 0);
+
+    auto *vyb = Screens::find<frmVybTst>();
+    auto *list = child<QListWidget>(vyb, QStringLiteral("List1"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral(" 1  Тест Кейрси"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral(" 13  Опрос"));
+    EXPECT_EQ(list->currentRow(), 0);
+
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    EXPECT_TRUE(Msg::shown().empty()) << "a new subject is never asked to repeat";
+    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   1/ 70"));
+    EXPECT_EQ(result(psy), QStringLiteral("Вопрос 1 теста 1"));
+    EXPECT_EQ(label(psy, 1)->text(), QStringLiteral("Ответ 1 на вопрос 1"));
+    EXPECT_TRUE(label(psy, 2)->isVisible());
+    for (int k = 3; k <= 7; ++k)
+        EXPECT_FALSE(label(psy, k)->isVisible()) << k;
+
+    answerKeirsey(psy, 1, 35, 35);
+    EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   36/ 70"));
+    EXPECT_EQ(result(psy), QStringLiteral("Вопрос 36 теста 1"));
+    EXPECT_EQ(child<QProgressBar>(psy, QStringLiteral("prgAnswered"))->value(), 35);
+
+    // Keys of hidden labels and stray keys neither answer nor end the test.
+    for (int key : {int(Qt::Key_3), int(Qt::Key_7), int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_Return),
+                    int(Qt::Key_Enter), int(Qt::Key_Q)})
+        QTest::keyClick(psy, static_cast<Qt::Key>(key));
+    EXPECT_EQ(Screens::find<frmPsy>(), psy);
+    EXPECT_TRUE(psy->inProgress());
+    EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   36/ 70"));
+
+    answerKeirsey(psy, 36, 70, 0);
+    EXPECT_FALSE(psy->inProgress());
+    EXPECT_EQ(result(psy), kKeirseyFormula);
+    EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   70/ 70"));
+    for (int k = 1; k <= 7; ++k)
+        EXPECT_FALSE(label(psy, k)->isVisible()) << k;
+    EXPECT_TRUE(child<QPushButton>(psy, QStringLiteral("cmdExit"))->isVisible());
+
+    expectKeirseyExample(db.stored(kod));
+    expectKeirseyExample(mdlPsy().scores);
+    EXPECT_TRUE(Msg::shown().empty());
+
+    // A further key after the result changes nothing.
+    answerByKey(psy, 1);
+    EXPECT_EQ(result(psy), kKeirseyFormula);
+
+    // The same subject chosen again has the eight values back.
+    click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
+    closeAllScreens();
+    resetMdlPsy();
+    loadDbSettings(mdlPsy());
+    chooseSubject(QStringLiteral("Смирнова Анна Сергеевна"));
+    EXPECT_EQ(mdlPsy().KoD, kod);
+    EXPECT_EQ(mdlPsy().scores, db.stored(kod));
+    expectKeirseyExample(mdlPsy().scores);
+}
+
+TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const qint32 kod = db.addSubject(QStringLiteral("Орлов"));
+    ASSERT_TRUE(store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}})
+                    .ok());
+    chooseSubject(QStringLiteral("Орлов Иван Петрович"));
+    const ScoreSet before = mdlPsy().scores;
+
+    Msg::queueAnswer(QMessageBox::Cancel);
+    EXPECT_EQ(chooseTest(0), nullptr);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    const Msg::Shown &asked = Msg::shown().front();
+    EXPECT_EQ(asked.text, QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?"));
+    EXPECT_EQ(asked.title, QStringLiteral("Психологическое тестирование"));
+    EXPECT_EQ(asked.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(asked.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(mdlPsy().scores, before);
+    EXPECT_EQ(db.stored(kod), before);
+
+    Msg::clearShown();
+    Msg::queueAnswer(QMessageBox::Ok);
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_FALSE(mdlPsy().scores.isTaken(1));
+    EXPECT_DOUBLE_EQ(db.stored(kod).d(Sc::KeE), 0.6) << "nothing is stored before the run ends";
+
+    answerKeirsey(psy, 1, 70, 10);
+    EXPECT_EQ(result(psy), kKeirseyFormula);
+    expectKeirseyExample(db.stored(kod));
+    expectKeirseyExample(mdlPsy().scores);
+}
+
+TEST(TestFlow, DoubleClickAndEnterInTheListChooseTheTest)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    registerSubject(QStringLiteral("Котов"));
+    auto *list = child<QListWidget>(Screens::find<frmVybTst>(), QStringLiteral("List1"));
+    const QPoint line = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line); // a double-click begins with a press
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *psy = Screens::find<frmPsy>();
+    ASSERT_NE(psy, nullptr);
+    EXPECT_EQ(counter(psy), QStringLiteral("Опрос   1/ 2"));
+    click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
+
+    list = child<QListWidget>(Screens::find<frmVybTst>(), QStringLiteral("List1"));
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    psy = Screens::find<frmPsy>();
+    ASSERT_NE(psy, nullptr);
+    EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   1/ 70"));
+}
+
+TEST(TestFlow, LeavingInTheMiddleStoresNothing)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const qint32 kod = registerSubject(QStringLiteral("Белов"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    answerKeirsey(psy, 1, 69, 69);
+    click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
+    auto *vyb = Screens::find<frmVybTst>();
+    ASSERT_NE(vyb, nullptr);
+    EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 2) << "the catalogue is loaded afresh";
+    EXPECT_EQ(db.stored(kod), ScoreSet{});
+    EXPECT_EQ(mdlPsy().scores, ScoreSet{});
+    EXPECT_TRUE(Msg::shown().empty());
+}
+
+TEST(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const qint32 first = registerSubject(QStringLiteral("Первова"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    answerKeirsey(psy, 1, 69, 0);
+
+    // Meanwhile the main menu leads to registration and another subject is established.
+    const qint32 second = registerSubject(QStringLiteral("Вторых"));
+    ASSERT_NE(first, second);
+    EXPECT_EQ(Screens::find<frmPsy>(), psy);
+
+    // Test selection does not throw the open run away.
+    EXPECT_EQ(chooseTest(0), psy);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
+    EXPECT_TRUE(psy->inProgress());
+
+    answerByKey(psy, keirseyAnswer(70));
+    EXPECT_EQ(result(psy), kKeirseyFormula);
+    expectKeirseyExample(db.stored(first));
+    EXPECT_EQ(db.stored(second), ScoreSet{}) << "the second subject's row stays as it was";
+    EXPECT_EQ(mdlPsy().KoD, second);
+    EXPECT_EQ(mdlPsy().scores, ScoreSet{}) << "the shared scores belong to the second subject";
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 2);
+}
+
+TEST(TestFlow, TestOutsideTheTwelveRunsWithoutResult)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const qint32 kod = registerSubject(QStringLiteral("Данилов"));
+    ASSERT_TRUE(store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.5)}}).ok());
+    const ScoreSet before = db.stored(kod);
+    frmPsy *psy = chooseTest(1);
+    ASSERT_NE(psy, nullptr);
+    EXPECT_TRUE(Msg::shown().empty());
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_TRUE(label(psy, k)->isVisible()) << k;
+    EXPECT_FALSE(label(psy, 4)->isVisible());
+    answerByClick(psy, 3);
+    answerByKey(psy, 2);
+    EXPECT_FALSE(psy->inProgress());
+    EXPECT_EQ(result(psy), QString());
+    EXPECT_EQ(counter(psy), QStringLiteral("Опрос   2/ 2"));
+    EXPECT_EQ(db.stored(kod), before);
+}
+
+TEST(TestFlow, CatalogueRowThatDoesNotFitIsRefused)
+{
+    EvrimoDb db;
+    db.addTest(1, kKeirsey, 60, 2);
+    const qint32 kod = registerSubject(QStringLiteral("Громов"));
+    EXPECT_EQ(chooseTest(0), nullptr);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown().front().text,
+              QStringLiteral("Тест «Тест Кейрси» (номер 1) не может быть начат: в каталоге указано вопросов 60, а "
+                             "нужно 70.\nКаталог тестов в базе данных не соответствует программе."));
+    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(Msg::shown().front().title, QStringLiteral("Эвримо"));
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(db.stored(kod), ScoreSet{});
+}
+
+TEST(TestFlow, EmptyCatalogueStartsNothing)
+{
+    EvrimoDb db;
+    registerSubject(QStringLiteral("Пустов"));
+    auto *vyb = Screens::find<frmVybTst>();
+    ASSERT_NE(vyb, nullptr);
+    EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 0);
+    click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
+    QTest::keyClick(child<QListWidget>(vyb, QStringLiteral("List1")), Qt::Key_Return);
+    EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
+    EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
+    EXPECT_TRUE(Msg::shown().empty());
+}
+
+TEST(TestFlow, SelectionLabelsActAsButtons)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    registerSubject(QStringLiteral("Линев"));
+    auto *vyb = Screens::find<frmVybTst>();
+    struct Case {
+        const char *name;
+        const char *text;
+        bool centred;
+    };
+    for (const Case &c : {Case{"Label1", " Печатать", true}, Case{"lblPsyPp", " Психологический портрет", false},
+                          Case{"Label2", "Смотреть", true}}) {
+        auto *l = child<ClickLabel>(vyb, QLatin1String(c.name));
+        EXPECT_EQ(l->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(l->frameShape(), QFrame::Box) << c.name;
+        EXPECT_EQ(l->cursor().shape(), Qt::PointingHandCursor) << c.name;
+        EXPECT_EQ(bool(l->alignment() & Qt::AlignHCenter), c.centred) << c.name;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(l);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::Button) << c.name;
+        ASSERT_NE(a->actionInterface(), nullptr);
+        EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    // Printing and the caption leave the screen as it is.
+    click(child<ClickLabel>(vyb, QStringLiteral("Label1")));
+    click(child<ClickLabel>(vyb, QStringLiteral("lblPsyPp")));
+    EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
+    EXPECT_TRUE(Msg::shown().empty());
+
+    // "Смотреть", pressed through the accessibility interface, leads to the portrait.
+    QAccessible::queryAccessibleInterface(child<ClickLabel>(vyb, QStringLiteral("Label2")))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_NE(Screens::find<frmPsyP>(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+}
+
+TEST(TestFlow, AnswerLabelsArePressableThroughAccessibility)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    registerSubject(QStringLiteral("Зоркий"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(label(psy, 2));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Button);
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_NE(psy->run(), nullptr);
+    EXPECT_EQ(psy->run()->arrays().answer(1), 2);
+    EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   2/ 70"));
+}
+
+// Declining to retry keeps the result on screen and in memory; nothing half-written reaches the database.
+TEST(TestFlow, UnsavedResultDeclined)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const qint32 kod = registerSubject(QStringLiteral("Сбоев"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    answerKeirsey(psy, 1, 69, 0);
+    db.exec(QStringLiteral("DELETE FROM PsyP WHERE KoD = ?"), {kod});
+
+    Msg::queueAnswer(QMessageBox::Ok);     // the error
+    Msg::queueAnswer(QMessageBox::Ok);     // retry
+    Msg::queueAnswer(QMessageBox::Ok);     // the error again
+    Msg::queueAnswer(QMessageBox::Cancel); // give up
+    answerByKey(psy, keirseyAnswer(70));
+    ASSERT_EQ(Msg::shown().size(), 4u);
+    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("нет строки результатов")))
+        << Msg::shown()[0].text.toStdString();
+    EXPECT_EQ(Msg::shown()[1].text, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
+    EXPECT_EQ(Msg::shown()[1].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(result(psy), kKeirseyFormula);
+    expectKeirseyExample(mdlPsy().scores);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
+    ASSERT_NE(psy->run(), nullptr);
+    EXPECT_FALSE(psy->run()->saved());
+}
+
+// A real message box: the row comes back while the question is open, and the retry stores the result.
+TEST(TestFlow, UnsavedResultStoredOnRetry)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const qint32 kod = registerSubject(QStringLiteral("Повторов"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    answerKeirsey(psy, 1, 69, 0);
+    db.exec(QStringLiteral("DELETE FROM PsyP WHERE KoD = ?"), {kod});
+
+    // Answers each box as it comes up: OK to the error, and OK to the retry once the row is back.
+    int boxes = 0;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++boxes;
+        if (box->text().startsWith(QStringLiteral("Результат теста не сохранён"))) {
+            EXPECT_TRUE(store::ensureScoresRow(db.conn, kod).ok());
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerer.start();
+    Msg::setTestMode(false);
+    answerByKey(psy, keirseyAnswer(70));
+    Msg::setTestMode(true);
+    answerer.stop();
+
+    EXPECT_EQ(boxes, 2);
+    ASSERT_EQ(Msg::shown().size(), 2u);
+    expectKeirseyExample(db.stored(kod));
+    ASSERT_NE(psy->run(), nullptr);
+    EXPECT_TRUE(psy->run()->saved());
+}
