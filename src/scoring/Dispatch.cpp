@@ -1,6 +1,8 @@
 // The dispatch by test number, what each instrument needs of its catalogue row, and the result record.
 #include "Scoring.h"
 
+#include "ScaleKey.h"
+
 #include <array>
 
 namespace {
@@ -21,7 +23,6 @@ constexpr std::array<InstrumentInfo, 12> kInstruments{{
 }};
 
 constexpr int kEysenck = 4;
-constexpr int kMostLies = 5;
 
 } // namespace
 
@@ -79,7 +80,7 @@ void scoreTest(int numTst, ScoringPass &pass)
 QVector<std::pair<Sc, Score>> resultRecord(int numTst, const ScoreSet &scores, int AzL)
 {
     QVector<std::pair<Sc, Score>> record;
-    const bool annulled = numTst == kEysenck && AzL > kMostLies;
+    const bool annulled = numTst == kEysenck && AzL > kMostLieAnswers;
     for (Sc id : scoresOfTest(numTst))
         record.append({id, annulled ? Score::whole(0) : scores[id]});
     return record;

@@ -11,27 +11,41 @@
 
 namespace {
 
-// Items 1 to 102 take the seventeen scales in turn; 103 belongs to MD, 104 and 105 to B. On every scale but
-// intelligence (B) the keyed answer gives 2 points and the middle answer 1; on B only the right answer counts.
+// On every scale but intelligence (B) the keyed answer (1 or 3) gives 2 points and the middle answer 1.
+constexpr ScaleKey graded(Sc scale, ItemList keyed1, ItemList keyed3, int divisor)
+{
+    return {.scale = scale,
+            .answer1 = keyed1,
+            .answer3 = keyed3,
+            .divisor = divisor,
+            .keyedPoints = 2,
+            .middlePoints = 1};
+}
+
+// Items 1 to 102 take the seventeen scales in turn; 103 belongs to MD, 104 and 105 to B.
+// On B only the right answer counts, 1 point.
+// clang-format off
 constexpr std::array<ScaleKey, 17> kKey{{
-    {.scale = Sc::KLMD, .answer1 = {1, 52}, .answer3 = {18, 35, 69, 86, 103}, .divisor = 14, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLA, .answer1 = {19, 53, 70}, .answer3 = {2, 36, 87}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
+    //     value       keyed answer 1   keyed answer 3         divisor
+    graded(Sc::KLMD,  {1, 52},         {18, 35, 69, 86, 103}, 14),
+    graded(Sc::KLA,   {19, 53, 70},    {2, 36, 87},           12),
     {.scale = Sc::KLB, .answer1 = {71, 104}, .answer2 = {3, 37, 105}, .answer3 = {20, 54, 88}, .divisor = 8},
-    {.scale = Sc::KLC, .answer1 = {4, 21, 55}, .answer3 = {38, 72, 89}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLE, .answer1 = {39, 56, 90}, .answer3 = {5, 22, 73}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLF, .answer1 = {23, 57}, .answer3 = {6, 40, 74, 91}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLG, .answer1 = {7, 41, 75}, .answer3 = {24, 58, 92}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLH, .answer1 = {8, 59, 76}, .answer3 = {25, 42, 93}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLI, .answer1 = {9, 26, 60}, .answer3 = {43, 77, 94}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLL, .answer1 = {10, 78, 95}, .answer3 = {27, 44, 61}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLM, .answer1 = {45, 62, 79}, .answer3 = {11, 28, 96}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLN, .answer1 = {29, 46, 63}, .answer3 = {12, 80, 97}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLO, .answer1 = {30, 64, 98}, .answer3 = {13, 47, 81}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLQ1, .answer1 = {14, 31, 99}, .answer3 = {48, 65, 82}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLQ2, .answer1 = {15, 49, 66}, .answer3 = {32, 83, 100}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLQ3, .answer1 = {16, 33, 50}, .answer3 = {67, 84, 101}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
-    {.scale = Sc::KLQ4, .answer1 = {17, 68, 102}, .answer3 = {34, 51, 85}, .divisor = 12, .keyedPoints = 2, .middlePoints = 1},
+    graded(Sc::KLC,   {4, 21, 55},     {38, 72, 89},          12),
+    graded(Sc::KLE,   {39, 56, 90},    {5, 22, 73},           12),
+    graded(Sc::KLF,   {23, 57},        {6, 40, 74, 91},       12),
+    graded(Sc::KLG,   {7, 41, 75},     {24, 58, 92},          12),
+    graded(Sc::KLH,   {8, 59, 76},     {25, 42, 93},          12),
+    graded(Sc::KLI,   {9, 26, 60},     {43, 77, 94},          12),
+    graded(Sc::KLL,   {10, 78, 95},    {27, 44, 61},          12),
+    graded(Sc::KLM,   {45, 62, 79},    {11, 28, 96},          12),
+    graded(Sc::KLN,   {29, 46, 63},    {12, 80, 97},          12),
+    graded(Sc::KLO,   {30, 64, 98},    {13, 47, 81},          12),
+    graded(Sc::KLQ1,  {14, 31, 99},    {48, 65, 82},          12),
+    graded(Sc::KLQ2,  {15, 49, 66},    {32, 83, 100},         12),
+    graded(Sc::KLQ3,  {16, 33, 50},    {67, 84, 101},         12),
+    graded(Sc::KLQ4,  {17, 68, 102},   {34, 51, 85},          12),
 }};
+// clang-format on
 
 static_assert(std::ranges::all_of(kKey, [](const ScaleKey &k) {
     return k.divisor == k.entries() * k.keyedPoints;

@@ -21,6 +21,7 @@ constexpr ScaleKey kMuKey{
 
 static_assert(kMuKey.divisor == kMuKey.entries());
 
+// Items, and the answers that score on them.
 constexpr std::array<EhlersInGroup, 6> kInKey{{
     {{2, 14, 15, 18, 21, 22, 25}, {1, 0}},
     {{1, 5, 10, 26, 30}, {2, 0}},

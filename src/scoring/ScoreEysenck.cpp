@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kItems = 57;
-constexpr int kMostLies = 5; // more lie answers annul the result
 
 constexpr std::array<ScaleKey, 3> kKey{{
     {.scale = kLieCount, .answer1 = {6, 24, 36}, .answer2 = {12, 18, 30, 42, 48, 54}},
@@ -56,7 +55,7 @@ void ScoreEysenck(ScoringPass &pass)
             addPoints(pass.scores, key.scale, points);
     }
 
-    if (pass.AzL > kMostLies) {
+    if (pass.AzL > kMostLieAnswers) {
         pass.scores[Sc::AzE] = Score::ofDouble(0);
         pass.scores[Sc::AzN] = Score::ofDouble(0);
         pass.txtSent = QStringLiteral("Ваши ответы не были искренние! Результат аннулирован.");

@@ -27,13 +27,23 @@ constexpr std::array<ScaleKey, 10> kKey{{
 // Each divisor is the scale's number of entries, so every value lies between 0 and 1.
 static_assert(std::ranges::all_of(kKey, [](const ScaleKey &k) { return k.divisor == k.entries(); }));
 
-// The text names the type of each scale, in the order of the key.
-constexpr std::array<QStringView, 10> kTypes{
-    u"демонстративный",  u"педантичный",     u"ригидный",
-    u"возбудимый",       u"гипертемичный",   u"дистимический",
-    u"сензитивный",      u"циклотимический", u"аффективно-экзальтированный",
-    u"эмотивный",
+// The text lists the ten scales in the order of the key, each under its type.
+struct Piece {
+    QStringView text;
+    Sc scale;
 };
+constexpr std::array<Piece, 10> kText{{
+    {u"Тип личности: демонстративный - ", Sc::Le1},
+    {u"; педантичный - ", Sc::Le2},
+    {u"; ригидный - ", Sc::Le3},
+    {u"; возбудимый - ", Sc::Le4},
+    {u"; гипертемичный - ", Sc::Le5},
+    {u"; дистимический - ", Sc::Le6},
+    {u"; сензитивный - ", Sc::Le7},
+    {u"; циклотимический - ", Sc::Le8},
+    {u"; аффективно-экзальтированный - ", Sc::Le9},
+    {u"; эмотивный - ", Sc::Le10},
+}};
 
 } // namespace
 
@@ -49,12 +59,10 @@ void ScoreLeonhard(ScoringPass &pass)
     for (const ScaleKey &key : kKey)
         finishRatio(pass.scores, key.scale, key.divisor);
 
-    QString text = QStringLiteral("Тип личности: ");
-    for (std::size_t s = 0; s < kKey.size(); ++s) {
-        if (s > 0)
-            text += QStringLiteral("; ");
-        text += kTypes[s];
-        text += QStringLiteral(" - ") + fmtNum(pass.scores[kKey[s].scale]);
+    QString text;
+    for (const Piece &p : kText) {
+        text += p.text;
+        text += fmtNum(pass.scores[p.scale]);
     }
     pass.txtSent = text + QStringLiteral(". Коэффициент выше 0,5 является признаком яркой выраженности.");
 }

@@ -52,7 +52,7 @@ void ScorePotemkina(ScoringPass &pass)
 {
     for (const ScaleKey &key : kKey)
         addPoints(pass.scores, key.scale, scalePoints(key, pass.answers));
-    // Tenths are exact in the text's digits, so they stay unrounded.
+    // The orientations are reported in plain tenths, not rounded.
     for (const ScaleKey &key : kKey)
         finishRatio(pass.scores, key.scale, key.divisor, false);
 

@@ -1,0 +1,205 @@
+// The dispatch by test number, what each test needs of its catalogue row, and the result record.
+#include "ScoringTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+struct InstrumentRow {
+    int numTst;
+    int items;
+    int maxAnswer;
+    bool usesPoints;
+};
+constexpr std::array<InstrumentRow, 12> kCatalogue{{
+    {1, 70, 2, false},
+    {2, 32, 7, true},
+    {3, 30, 7, true},
+    {4, 57, 2, false},
+    {5, 40, 4, true},
+    {6, 566, 2, false},
+    {7, 88, 2, false},
+    {8, 80, 1, false},
+    {9, 41, 2, false},
+    {10, 30, 3, false},
+    {11, 134, 3, false},
+    {12, 105, 3, false},
+}};
+
+// A full run of the test: every answer 1, every variant worth as many points as its number.
+TestArrays fullRun(int numTst)
+{
+    const auto info = instrumentInfo(numTst);
+    Answers a(info->items, std::max(info->maxAnswer, 2), 1);
+    a.pointsByVariant({1, 2, 3, 4, 5, 6, 7});
+    return a;
+}
+
+// A ScoreSet with a mark in every value, to see which ones a step touches.
+ScoreSet marked()
+{
+    ScoreSet s;
+    for (const auto &c : scoreColumns())
+        s[c.id] = Score::ofDouble(0.77);
+    return s;
+}
+
+} // namespace
+
+TEST(Dispatch, InstrumentInfoOfEveryTest)
+{
+    for (const auto &row : kCatalogue) {
+        SCOPED_TRACE(row.numTst);
+        const auto info = instrumentInfo(row.numTst);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->numTst, row.numTst);
+        EXPECT_EQ(info->items, row.items);
+        EXPECT_EQ(info->maxAnswer, row.maxAnswer);
+        EXPECT_EQ(info->usesPoints, row.usesPoints);
+    }
+    for (int n : {-1, 0, 13, 99})
+        EXPECT_FALSE(instrumentInfo(n).has_value()) << n;
+}
+
+// Each key reaches no item beyond the test's question count.
+TEST(Dispatch, KeysStayWithinTheirTests)
+{
+    const std::pair<int, std::span<const ScaleKey>> keys[] = {
+        {4, eysenckKey()}, {7, leonhardKey()}, {8, potemkinaKey()}, {9, {&ehlersMuKey(), 1}},
+        {11, strelauKey()}, {12, cattellKey()}};
+    for (auto [test, key] : keys) {
+        const int items = instrumentInfo(test)->items;
+        const int maxAnswer = instrumentInfo(test)->maxAnswer;
+        for (const ScaleKey &scale : key) {
+            for (auto [item, answer] : entriesOf(scale)) {
+                EXPECT_TRUE(item >= 1 && item <= items) << "test " << test << ", item " << item;
+                EXPECT_LE(answer, maxAnswer) << "test " << test << ", item " << item;
+            }
+        }
+    }
+}
+
+TEST(Dispatch, NumbersOutsideTheCatalogueScoreNothing)
+{
+    for (int n : {-1, 0, 13, 99}) {
+        SCOPED_TRACE(n);
+        const TestArrays answers = Answers(70, 2, 1);
+        ScoreSet scores = marked();
+        ScoringPass pass{answers, scores, 0, {}};
+        scoreTest(n, pass);
+        EXPECT_TRUE(pass.txtSent.isEmpty());
+        EXPECT_EQ(scores, marked());
+        EXPECT_TRUE(resultRecord(n, scores, 0).isEmpty());
+    }
+}
+
+// Every routine writes a text and touches only its own test's values.
+TEST(Dispatch, EachTestScoresOnlyItsOwnValues)
+{
+    for (const auto &row : kCatalogue) {
+        if (row.numTst == 6)
+            continue; // the MMPI has its own unit
+        SCOPED_TRACE(row.numTst);
+        ScoreSet scores = marked();
+        for (Sc id : scoresOfTest(row.numTst))
+            scores[id] = Score::whole(0);
+        const TestArrays answers = fullRun(row.numTst);
+        ScoringPass pass{answers, scores, 0, {}};
+        scoreTest(row.numTst, pass);
+        EXPECT_FALSE(pass.txtSent.isEmpty());
+        for (const auto &c : scoreColumns()) {
+            const auto own = scoresOfTest(row.numTst);
+            const bool isOwn = std::find(own.begin(), own.end(), c.id) != own.end();
+            if (isOwn)
+                EXPECT_EQ(scores[c.id].kind(), c.single ? Score::Kind::Single : Score::Kind::Double) << c.name;
+            else
+                EXPECT_EQ(scores[c.id], Score::ofDouble(0.77)) << c.name;
+        }
+    }
+}
+
+// A catalogue row with fewer questions than the routine reads: the missing answers count as none.
+TEST(Dispatch, ShortRunsAreScoredWithoutTheMissingAnswers)
+{
+    for (const auto &row : kCatalogue) {
+        if (row.numTst == 6)
+            continue;
+        SCOPED_TRACE(row.numTst);
+        Answers shortRun(3, 2, 1);
+        const Outcome r = score(row.numTst, shortRun);
+        EXPECT_FALSE(r.text.isEmpty());
+        const Outcome none = score(row.numTst, TestArrays{});
+        EXPECT_FALSE(none.text.isEmpty());
+    }
+    EXPECT_EQ(score(7, Answers(3, 2, 1)).scores, score(7, Answers(88, 2, 2).range(1, 3, 1).range(4, 88, 0)).scores);
+}
+
+TEST(Dispatch, ResultRecordWritesTheTestsColumnsInTheirForms)
+{
+    for (const auto &row : kCatalogue) {
+        SCOPED_TRACE(row.numTst);
+        const ScoreSet scores = marked();
+        const auto record = resultRecord(row.numTst, scores, 0);
+        const auto own = scoresOfTest(row.numTst);
+        ASSERT_EQ(record.size(), static_cast<qsizetype>(own.size()));
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            EXPECT_EQ(record[i].first, own[i]);
+            EXPECT_EQ(record[i].second, Score::ofDouble(0.77));
+        }
+    }
+    EXPECT_EQ(resultRecord(6, ScoreSet{}, 0).size(), 30);
+    EXPECT_EQ(resultRecord(2, ScoreSet{}, 0).front().first, Sc::Meh);
+    EXPECT_EQ(resultRecord(3, ScoreSet{}, 0).front().first, Sc::Meh);
+    EXPECT_EQ(resultRecord(9, ScoreSet{}, 0).size(), 1);
+    EXPECT_EQ(resultRecord(10, ScoreSet{}, 0).front().first, Sc::ElIn);
+}
+
+TEST(Dispatch, SingleValuesStaySingleInTheRecord)
+{
+    const std::pair<int, std::vector<Sc>> singles[] = {
+        {5, {Sc::SpL}}, {7, {Sc::Le10}}, {8, {Sc::PoDe}}, {11, {Sc::StrP}}, {12, {Sc::KLI, Sc::KLQ4}}};
+    for (const auto &[test, ids] : singles) {
+        SCOPED_TRACE(test);
+        const Outcome r = score(test, fullRun(test));
+        for (const auto &[id, value] : resultRecord(test, r.scores, r.AzL)) {
+            const bool single = std::find(ids.begin(), ids.end(), id) != ids.end();
+            EXPECT_EQ(value.kind(), single ? Score::Kind::Single : Score::Kind::Double) << scoreColumn(id).name;
+            EXPECT_EQ(value, r.scores[id]);
+        }
+    }
+    ScoreSet mmpi;
+    mmpi[Sc::MMCp] = Score::ofSingle(0.27f);
+    const auto record = resultRecord(6, mmpi, 0);
+    const auto cp = std::find_if(record.begin(), record.end(), [](const auto &p) { return p.first == Sc::MMCp; });
+    ASSERT_NE(cp, record.end());
+    EXPECT_EQ(cp->second, Score::ofSingle(0.27f));
+}
+
+// Six lie answers or more annul the Eysenck result: whole zeros whatever the scores hold.
+TEST(Dispatch, EysenckRecordAfterTheLieCount)
+{
+    ScoreSet scores;
+    scores[Sc::AzE] = Score::ofDouble(0.54);
+    scores[Sc::AzN] = Score::ofDouble(0.25);
+    const auto kept = resultRecord(4, scores, 5);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept[0], std::make_pair(Sc::AzE, Score::ofDouble(0.54)));
+    EXPECT_EQ(kept[1], std::make_pair(Sc::AzN, Score::ofDouble(0.25)));
+    const auto annulled = resultRecord(4, scores, 6);
+    ASSERT_EQ(annulled.size(), 2);
+    EXPECT_EQ(annulled[0], std::make_pair(Sc::AzE, Score::whole(0)));
+    EXPECT_EQ(annulled[1], std::make_pair(Sc::AzN, Score::whole(0)));
+    // the lie count matters for test 4 only
+    EXPECT_EQ(resultRecord(5, scores, 9)[0].second, scores[Sc::SPS]);
+
+    // a whole pass with every answer 1: lies on items 6, 24 and 36 only, so the result stands
+    const Outcome r = score(4, Answers(57, 2, 1));
+    EXPECT_EQ(r.AzL, 3);
+    EXPECT_EQ(resultRecord(4, r.scores, r.AzL)[0].second, Score::ofDouble(0.62));
+    // every answer 2: six lies, annulled
+    const Outcome lying = score(4, Answers(57, 2, 2));
+    EXPECT_EQ(lying.AzL, 6);
+    EXPECT_EQ(resultRecord(4, lying.scores, lying.AzL)[0].second, Score::whole(0));
+}
