@@ -1,0 +1,574 @@
+// Checking a content folder and writing it into a new BDPsy.mdb.
+#include "BuildDb.h"
+
+#include "CsvReader.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cmath>
+
+namespace content {
+namespace {
+
+const QString kCatalogueFile = QStringLiteral("catalogue.csv");
+const QString kQuestionsDir = QStringLiteral("questions");
+const QString kAnkFile = QStringLiteral("ank.csv");
+
+constexpr int kAnkBlock = 10; // a header row and nine variant positions
+
+// Column positions of one file, by name without regard to case; checked against the names the file may use.
+class Columns {
+public:
+    static std::optional<Columns> map(const CsvTable &table, const QString &file, const QStringList &required,
+                                      const QStringList &optional, QStringList &faults)
+    {
+        Columns cols;
+        bool ok = true;
+        const QStringList allowed = required + optional;
+        for (int i = 0; i < table.header.size(); ++i) {
+            const QString name = table.header[i];
+            const QString key = name.toLower();
+            bool known = false;
+            for (const QString &a : allowed)
+                known = known || a.toLower() == key;
+            if (!known) {
+                faults << faultAt(file, table.headerLine,
+                                  QStringLiteral("неизвестный столбец «%1»; в этом файле допустимы столбцы %2")
+                                      .arg(name, allowed.join(QStringLiteral(", "))));
+                ok = false;
+            } else if (cols.m_index.contains(key)) {
+                faults << faultAt(file, table.headerLine, QStringLiteral("столбец «%1» указан дважды").arg(name));
+                ok = false;
+            } else {
+                cols.m_index.insert(key, i);
+            }
+        }
+        for (const QString &r : required)
+            if (!cols.m_index.contains(r.toLower())) {
+                faults << faultAt(file, table.headerLine, QStringLiteral("нет столбца «%1»").arg(r));
+                ok = false;
+            }
+        if (!ok)
+            return std::nullopt;
+        return cols;
+    }
+
+    // The field of `row` in column `name`; empty when the file has no such (optional) column.
+    QString get(const CsvRow &row, const QString &name) const
+    {
+        const int i = m_index.value(name.toLower(), -1);
+        return i < 0 ? QString() : row.fields.value(i);
+    }
+
+private:
+    QHash<QString, int> m_index;
+};
+
+std::optional<int> parseWhole(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!whole.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+// Points as a spreadsheet writes them: "3", "-1", "2.5" or, in a Russian locale, "2,5".
+std::optional<double> parsePoints(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    QString t = text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+QString points(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+QStringList variantColumns(const QString &prefix)
+{
+    QStringList cols;
+    for (int k = 1; k <= 7; ++k)
+        cols << prefix + QString::number(k);
+    return cols;
+}
+
+bool validKolVar(int k)
+{
+    return k == 2 || k == 3 || k == 4 || k == 7;
+}
+
+// The tests whose catalogue rows could not be taken, so that their questions are not blamed for it again.
+struct CatalogueFaults {
+    bool unreadable = false; // the file itself is unusable: every test is unknown
+    QSet<int> tests;
+    bool covers(int numTst) const { return unreadable || tests.contains(numTst); }
+};
+
+CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList &faults)
+{
+    CatalogueFaults broken;
+    const QString file = QDir(dir).filePath(kCatalogueFile);
+    auto table = readCsv(file);
+    broken.unreadable = true;
+    if (!table) {
+        faults << table.error().message;
+        return broken;
+    }
+    const auto cols = Columns::map(
+        *table, file,
+        {QStringLiteral("NumTst"), QStringLiteral("NamTst"), QStringLiteral("KolVopr"), QStringLiteral("KolVar")}, {},
+        faults);
+    if (!cols)
+        return broken;
+    broken.unreadable = false;
+    if (table->rows.isEmpty()) {
+        faults << faultIn(file, QStringLiteral("в каталоге нет ни одного теста"));
+        return broken;
+    }
+
+    QHash<int, int> lineOfTest;
+    for (const CsvRow &row : table->rows) {
+        const auto fault = [&](const QString &what) { faults << faultAt(file, row.line, what); };
+        CatalogueEntry e;
+        e.line = row.line;
+        bool ok = true;
+
+        const QString numText = cols->get(row, QStringLiteral("NumTst"));
+        const auto num = parseWhole(numText);
+        if (!num || *num < 1) {
+            fault(QStringLiteral("номер теста NumTst «%1» должен быть целым положительным числом").arg(numText));
+            ok = false;
+        } else {
+            e.numTst = *num;
+            if (const int first = lineOfTest.value(e.numTst); first > 0) {
+                fault(QStringLiteral("строка каталога повторяет тест %1 из строки %2: у каждого теста одна строка "
+                                     "каталога")
+                          .arg(e.numTst)
+                          .arg(first));
+                ok = false;
+            } else {
+                lineOfTest.insert(e.numTst, row.line);
+            }
+        }
+
+        e.namTst = cols->get(row, QStringLiteral("NamTst"));
+        if (e.namTst.isEmpty()) {
+            fault(QStringLiteral("нет названия теста (NamTst)"));
+            ok = false;
+        }
+
+        const QString kolVoprText = cols->get(row, QStringLiteral("KolVopr"));
+        const auto kolVopr = parseWhole(kolVoprText);
+        if (!kolVopr || *kolVopr < 1) {
+            fault(
+                QStringLiteral("число вопросов KolVopr «%1» должно быть целым положительным числом").arg(kolVoprText));
+            ok = false;
+        } else {
+            e.kolVopr = *kolVopr;
+        }
+
+        const QString kolVarText = cols->get(row, QStringLiteral("KolVar"));
+        const auto kolVar = parseWhole(kolVarText);
+        if (!kolVar || !validKolVar(*kolVar)) {
+            fault(QStringLiteral("число вариантов ответа KolVar «%1» недопустимо: оно должно быть 2, 3, 4 или 7")
+                      .arg(kolVarText));
+            ok = false;
+        } else {
+            e.kolVar = *kolVar;
+        }
+
+        if (ok) {
+            if (const auto req = requirementOf(e.numTst)) {
+                if (e.kolVopr != req->items) {
+                    fault(QStringLiteral("тест %1 оценивается по %2 вопросам, а в каталоге KolVopr = %3")
+                              .arg(e.numTst)
+                              .arg(req->items)
+                              .arg(e.kolVopr));
+                    ok = false;
+                }
+                if (e.kolVar < req->maxAnswer) {
+                    fault(QStringLiteral("в тесте %1 оцениваются ответы с номерами до %2, а в каталоге KolVar = %3")
+                              .arg(e.numTst)
+                              .arg(req->maxAnswer)
+                              .arg(e.kolVar));
+                    ok = false;
+                }
+            }
+        }
+        if (ok)
+            content.catalogue.push_back(e);
+        else if (e.numTst > 0)
+            broken.tests.insert(e.numTst);
+    }
+    return broken;
+}
+
+void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Content &content, QStringList &faults)
+{
+    const QDir qdir(QDir(dir).filePath(kQuestionsDir));
+    if (!qdir.exists()) {
+        faults << faultIn(qdir.path(), QStringLiteral("папка с вопросами тестов не найдена"));
+        return;
+    }
+    QHash<int, const CatalogueEntry *> tests;
+    for (const CatalogueEntry &e : content.catalogue)
+        tests.insert(e.numTst, &e);
+
+    QStringList required{QStringLiteral("NumTst"), QStringLiteral("NumVopr"), QStringLiteral("Sent")};
+    const QStringList optional = variantColumns(QStringLiteral("Var")) + variantColumns(QStringLiteral("Bal"));
+    QHash<QPair<int, int>, QString> whereIs; // (test, question number) -> "<file>, строка <n>"
+    QHash<int, int> counts;
+
+    const QStringList files = qdir.entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        faults << faultIn(qdir.path(), QStringLiteral("в папке нет ни одного файла вопросов (*.csv)"));
+    for (const QString &name : files) {
+        const QString file = qdir.filePath(name);
+        auto table = readCsv(file);
+        if (!table) {
+            faults << table.error().message;
+            continue;
+        }
+        const auto cols = Columns::map(*table, file, required, optional, faults);
+        if (!cols)
+            continue;
+        for (const CsvRow &row : table->rows) {
+            const auto fault = [&](const QString &what) { faults << faultAt(file, row.line, what); };
+            Question q;
+
+            const QString numText = cols->get(row, QStringLiteral("NumTst"));
+            const auto num = parseWhole(numText);
+            const CatalogueEntry *test = num ? tests.value(*num) : nullptr;
+            if (!num)
+                fault(QStringLiteral("номер теста NumTst «%1» должен быть целым числом").arg(numText));
+            else if (!test && !brokenTests.covers(*num))
+                fault(QStringLiteral("теста %1 нет в каталоге %2").arg(*num).arg(kCatalogueFile));
+
+            const QString voprText = cols->get(row, QStringLiteral("NumVopr"));
+            const auto vopr = parseWhole(voprText);
+            if (!vopr) {
+                fault(QStringLiteral("номер вопроса NumVopr «%1» должен быть целым числом").arg(voprText));
+            } else if (num) {
+                const QString here = QStringLiteral("%1, строка %2").arg(name, QString::number(row.line));
+                const auto key = qMakePair(*num, *vopr);
+                if (whereIs.contains(key))
+                    fault(QStringLiteral("вопрос %1 теста %2 уже есть (%3): номера вопросов одного теста не "
+                                         "должны повторяться")
+                              .arg(*vopr)
+                              .arg(*num)
+                              .arg(whereIs.value(key)));
+                else
+                    whereIs.insert(key, here);
+            }
+
+            q.sent = cols->get(row, QStringLiteral("Sent"));
+            if (q.sent.isEmpty())
+                fault(QStringLiteral("нет текста вопроса (Sent)"));
+
+            if (!test || !vopr)
+                continue;
+            q.numTst = *num;
+            q.numVopr = *vopr;
+            ++counts[q.numTst];
+            const auto req = requirementOf(q.numTst);
+            const double maxPoints = req ? req->maxPoints : 0;
+            for (int k = 1; k <= 7; ++k) {
+                const QString varCol = QStringLiteral("Var%1").arg(k);
+                const QString balCol = QStringLiteral("Bal%1").arg(k);
+                const QString var = cols->get(row, varCol);
+                const QString bal = cols->get(row, balCol);
+                if (k > test->kolVar) {
+                    if (!var.isEmpty() || !bal.isEmpty())
+                        fault(QStringLiteral("заполнен вариант ответа %1 (%2, %3), а у теста %4 вариантов ответа "
+                                             "%5 (KolVar): он не будет показан")
+                                  .arg(k)
+                                  .arg(varCol, balCol)
+                                  .arg(q.numTst)
+                                  .arg(test->kolVar));
+                    continue;
+                }
+                if (var.isEmpty())
+                    fault(QStringLiteral("нет текста варианта ответа %1 (%2), а у теста %3 вариантов ответа %4 "
+                                         "(KolVar)")
+                              .arg(k)
+                              .arg(varCol)
+                              .arg(q.numTst)
+                              .arg(test->kolVar));
+                q.var[static_cast<size_t>(k - 1)] = var;
+                if (bal.isEmpty()) {
+                    if (maxPoints > 0)
+                        fault(QStringLiteral("нет баллов варианта ответа %1 (%2): тест %3 оценивается по баллам")
+                                  .arg(k)
+                                  .arg(balCol)
+                                  .arg(q.numTst));
+                    continue;
+                }
+                const auto value = parsePoints(bal);
+                if (!value) {
+                    fault(QStringLiteral("баллы варианта ответа %1 (%2) «%3» не число").arg(k).arg(balCol, bal));
+                    continue;
+                }
+                if (maxPoints > 0 && (*value < 0 || *value > maxPoints)) {
+                    fault(QStringLiteral("баллы варианта ответа %1 (%2) = %3 вне допустимых пределов теста %4: "
+                                         "от 0 до %5")
+                              .arg(k)
+                              .arg(balCol, points(*value))
+                              .arg(q.numTst)
+                              .arg(points(maxPoints)));
+                    continue;
+                }
+                q.bal[static_cast<size_t>(k - 1)] = *value;
+            }
+            content.questions.push_back(q);
+        }
+    }
+
+    const QString catalogueFile = QDir(dir).filePath(kCatalogueFile);
+    for (const CatalogueEntry &e : content.catalogue)
+        if (counts.value(e.numTst) != e.kolVopr)
+            faults << faultAt(catalogueFile, e.line,
+                              QStringLiteral("у теста %1 в каталоге KolVopr = %2, а вопросов этого теста в папке %3 "
+                                             "%4")
+                                  .arg(e.numTst)
+                                  .arg(e.kolVopr)
+                                  .arg(kQuestionsDir)
+                                  .arg(counts.value(e.numTst)));
+}
+
+void loadAnk(const QString &dir, Content &content, QStringList &faults)
+{
+    const QString file = QDir(dir).filePath(kAnkFile);
+    auto table = readCsv(file);
+    if (!table) {
+        faults << table.error().message;
+        return;
+    }
+    const auto cols =
+        Columns::map(*table, file, {QStringLiteral("Num"), QStringLiteral("Resp"), QStringLiteral("KolR")}, {}, faults);
+    if (!cols)
+        return;
+
+    const auto &rows = table->rows;
+    const qsizetype whole = rows.size() / kAnkBlock * kAnkBlock;
+    if (whole != rows.size())
+        faults << faultAt(file, rows[whole].line,
+                          QStringLiteral("в анкете %1 строк, а каждый вопрос занимает %2 строк (заголовок и 9 мест "
+                                         "для вариантов): последние %3 строк не будут показаны")
+                              .arg(rows.size())
+                              .arg(kAnkBlock)
+                              .arg(rows.size() - whole));
+
+    int firstOfBlock = 0;
+    int inUse = 0;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const CsvRow &row = rows[r];
+        const auto fault = [&](const QString &what) { faults << faultAt(file, row.line, what); };
+        const bool header = r % kAnkBlock == 0;
+        AnkRow a;
+        const QString numText = cols->get(row, QStringLiteral("Num"));
+        if (const auto n = parseWhole(numText))
+            a.num = *n;
+        else if (!numText.isEmpty())
+            a.num = numText;
+        a.resp = cols->get(row, QStringLiteral("Resp"));
+        const QString kolText = cols->get(row, QStringLiteral("KolR"));
+        const auto kol = parseWhole(kolText);
+
+        if (header) {
+            firstOfBlock = row.line;
+            inUse = 0;
+            if (a.resp.isEmpty() || a.resp == QLatin1String("-"))
+                fault(QStringLiteral("нет текста вопроса анкеты (Resp)"));
+            if (!kol || (*kol != 0 && *kol != 1))
+                fault(QStringLiteral("вид вопроса анкеты KolR «%1» недопустим: 0 — один ответ, 1 — несколько "
+                                     "ответов")
+                          .arg(kolText));
+        } else {
+            if (a.resp.isEmpty())
+                fault(QStringLiteral("нет текста варианта (Resp); неиспользуемое место обозначают «-»"));
+            else if (a.resp != QLatin1String("-"))
+                ++inUse;
+            if (!kol || *kol < 0)
+                fault(QStringLiteral("число выборов варианта KolR «%1» должно быть целым неотрицательным числом")
+                          .arg(kolText));
+        }
+        a.kolR = kol.value_or(0);
+        content.ank.push_back(a);
+
+        if (r % kAnkBlock == kAnkBlock - 1 && inUse == 0)
+            faults << faultAt(file, firstOfBlock,
+                              QStringLiteral("у вопроса анкеты нет ни одного варианта ответа: все 9 мест помечены "
+                                             "«-»"));
+    }
+}
+
+// A file that is removed unless it has been handed over.
+class TempFile {
+public:
+    explicit TempFile(QString path) : m_path(std::move(path)) {}
+    ~TempFile()
+    {
+        if (m_path.isEmpty())
+            return;
+        QFile::remove(m_path);
+        QFile::remove(m_path + QStringLiteral("-journal"));
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+    const QString &path() const { return m_path; }
+    void release() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
+QString freeTempName(const QString &output)
+{
+    const QFileInfo out(output);
+    for (int n = 0;; ++n) {
+        const QString candidate = out.dir().filePath(
+            QStringLiteral(".%1.building-%2-%3")
+                .arg(out.fileName(), QString::number(QCoreApplication::applicationPid()), QString::number(n)));
+        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QStringLiteral("-journal")))
+            return candidate;
+    }
+}
+
+QVariant nullable(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &content)
+{
+    auto tx = store::Transaction::begin(conn);
+    if (!tx)
+        return tx.error();
+    for (const CatalogueEntry &e : content.catalogue)
+        if (auto r = store::exec(conn,
+                                 QStringLiteral("INSERT INTO PerPsyTst (NumTst, NamTst, KolVopr, KolVar) "
+                                                "VALUES (?, ?, ?, ?)"),
+                                 {e.numTst, e.namTst, e.kolVopr, e.kolVar});
+            !r)
+            return r.error();
+
+    QString psy = QStringLiteral("INSERT INTO Psy (NumTst, NumVopr, Sent");
+    for (int k = 1; k <= 7; ++k)
+        psy += QStringLiteral(", Var%1").arg(k);
+    for (int k = 1; k <= 7; ++k)
+        psy += QStringLiteral(", Bal%1").arg(k);
+    psy += QStringLiteral(") VALUES (?, ?, ?") + QStringLiteral(", ?").repeated(14) + QLatin1Char(')');
+    for (const Question &q : content.questions) {
+        QVariantList binds{q.numTst, q.numVopr, q.sent};
+        for (const QString &v : q.var)
+            binds << nullable(v);
+        for (const auto &b : q.bal)
+            binds << (b ? QVariant(*b) : QVariant(QMetaType(QMetaType::Double)));
+        if (auto r = store::exec(conn, psy, binds); !r)
+            return r.error();
+    }
+
+    for (const AnkRow &a : content.ank)
+        if (auto r = store::exec(conn, QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, ?, ?)"),
+                                 {a.num, a.resp, a.kolR});
+            !r)
+            return r.error();
+    return tx.value()->commit();
+}
+
+} // namespace
+
+std::optional<TestRequirement> requirementOf(int numTst)
+{
+    // Question counts and answer numbers that the scoring of each instrument relies on.
+    static constexpr std::array<TestRequirement, 12> kTests{{
+        {1, 70, 2, 0},
+        {2, 32, 7, 7},
+        {3, 30, 7, 7},
+        {4, 57, 2, 0},
+        {5, 40, 4, 4},
+        {6, 566, 2, 0},
+        {7, 88, 2, 0},
+        {8, 80, 1, 0},
+        {9, 41, 2, 0},
+        {10, 30, 3, 0},
+        {11, 134, 3, 0},
+        {12, 105, 3, 0},
+    }};
+    for (const auto &t : kTests)
+        if (t.numTst == numTst)
+            return t;
+    return std::nullopt;
+}
+
+Loaded loadContent(const QString &dir)
+{
+    Loaded result;
+    if (!QFileInfo(dir).isDir()) {
+        result.faults << faultIn(dir, QStringLiteral("папка с содержимым базы данных не найдена"));
+        return result;
+    }
+    const CatalogueFaults broken = loadCatalogue(dir, result.content, result.faults);
+    loadQuestions(dir, broken, result.content, result.faults);
+    loadAnk(dir, result.content, result.faults);
+    return result;
+}
+
+store::Result<void> writeDatabase(const Content &content, const QString &output)
+{
+    const QString target = QFileInfo(output).absoluteFilePath();
+    if (QFileInfo::exists(target))
+        return store::Error{faultIn(target, QStringLiteral("файл уже существует и не будет перезаписан"))};
+    if (!QFileInfo(target).dir().exists())
+        return store::Error{faultIn(target, QStringLiteral("папка для файла базы данных не существует"))};
+
+    TempFile temp(freeTempName(target));
+    {
+        auto conn = store::Connection::createFile(temp.path());
+        if (!conn)
+            return store::Error{faultIn(target, conn.error().message)};
+        if (auto r = insertAll(conn.value(), content); !r)
+            return store::Error{faultIn(target, r.error().message)};
+    } // the connection closes here, before the file is moved
+
+    // QFile::rename never replaces an existing file, so a file that appeared meanwhile is kept.
+    QFile built(temp.path());
+    if (!built.rename(target))
+        return store::Error{faultIn(
+            target,
+            QFileInfo::exists(target)
+                ? QStringLiteral("файл уже существует и не будет перезаписан")
+                : QStringLiteral("не удаётся переместить готовую базу данных на место (%1)").arg(built.errorString()))};
+    temp.release();
+    return {};
+}
+
+QStringList buildDatabase(const QString &contentDir, const QString &output)
+{
+    const QString target = QFileInfo(output).absoluteFilePath();
+    if (QFileInfo::exists(target))
+        return {faultIn(target, QStringLiteral("файл уже существует и не будет перезаписан"))};
+    Loaded loaded = loadContent(contentDir);
+    if (!loaded.faults.isEmpty())
+        return loaded.faults;
+    if (auto r = writeDatabase(loaded.content, target); !r)
+        return {r.error().message};
+    return {};
+}
+
+} // namespace content

@@ -1,0 +1,69 @@
+// Building BDPsy.mdb from a content folder: the catalogue, the questions of every test and the questionnaire.
+#pragma once
+
+#include "store/Result.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <array>
+#include <optional>
+
+namespace content {
+
+struct CatalogueEntry {
+    int line = 0;
+    int numTst = 0;
+    QString namTst;
+    int kolVopr = 0;
+    int kolVar = 0;
+};
+
+struct Question {
+    int numTst = 0;
+    int numVopr = 0;
+    QString sent;
+    std::array<QString, 7> var;               // empty beyond the test's KolVar
+    std::array<std::optional<double>, 7> bal; // no value where no points are given
+};
+
+struct AnkRow {
+    QVariant num; // as written: a whole number, a text, or null when empty
+    QString resp;
+    int kolR = 0;
+};
+
+struct Content {
+    QVector<CatalogueEntry> catalogue; // in file order, the natural order of the table
+    QVector<Question> questions;       // files in name order, rows in file order
+    QVector<AnkRow> ank;
+};
+
+// What a scored test needs from its catalogue row and questions.
+struct TestRequirement {
+    int numTst;
+    int items;        // the scoring reads answers 1..items
+    int maxAnswer;    // the highest answer number that scores
+    double maxPoints; // the highest points a variant may carry; 0 when the test is not scored by points
+};
+std::optional<TestRequirement> requirementOf(int numTst);
+
+struct Loaded {
+    Content content;
+    QStringList faults; // each "<file>, строка <n>: <fault>"; empty when everything fits
+};
+
+// Reads catalogue.csv, questions/*.csv and ank.csv of `dir` and checks them against each other.
+Loaded loadContent(const QString &dir);
+
+// Writes the content into a new database file at `output`: into a temporary file beside it first, renamed
+// into place only when complete. Never replaces an existing file.
+store::Result<void> writeDatabase(const Content &content, const QString &output);
+
+// The whole job. Returns the faults found (nothing is written then), or an empty list when the database
+// has been built.
+QStringList buildDatabase(const QString &contentDir, const QString &output);
+
+} // namespace content

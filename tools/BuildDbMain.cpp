@@ -1,0 +1,44 @@
+// evrimo-builddb CONTENT_DIR OUTPUT.mdb: builds a new BDPsy.mdb from a content folder.
+#include "BuildDb.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(FILE *to, const QString &text)
+{
+    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), to);
+}
+
+// A long list of faults is cut here: the first ones show what to mend.
+constexpr qsizetype kMaxFaultsShown = 100;
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) {
+        printLine(stderr, QStringLiteral("Использование: evrimo-builddb ПАПКА_С_СОДЕРЖИМЫМ ФАЙЛ_БАЗЫ.mdb\n"
+                                         "Создаёт новый файл базы данных из каталога тестов, вопросов и анкеты "
+                                         "(формат описан в content/README.md). Существующий файл не "
+                                         "перезаписывается."));
+        return 2;
+    }
+    const QString output = QFileInfo(args[2]).absoluteFilePath();
+    const QStringList faults = content::buildDatabase(args[1], output);
+    if (!faults.isEmpty()) {
+        printLine(stderr, QStringLiteral("База данных не создана:"));
+        for (qsizetype i = 0; i < faults.size() && i < kMaxFaultsShown; ++i)
+            printLine(stderr, faults[i]);
+        if (faults.size() > kMaxFaultsShown)
+            printLine(stderr, QStringLiteral("… и ещё ошибок: %1").arg(faults.size() - kMaxFaultsShown));
+        return 1;
+    }
+    printLine(stdout, QStringLiteral("База данных создана: %1").arg(output));
+    return 0;
+}
