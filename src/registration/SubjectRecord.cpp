@@ -98,7 +98,8 @@ store::Result<QStringList> storedSubjectLines(MdlPsy &state)
     auto conn = store::openDatabase(state);
     if (!conn)
         return conn.error();
-    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
+    // Only the three names: every other column of a hundred thousand rows would be read and converted for nothing.
+    auto rs = store::Recordset::open(conn.value(), QStringLiteral("SELECT Famil, Imya, Otchest FROM Person"));
     if (!rs)
         return rs.error();
     QStringList lines;
@@ -147,7 +148,15 @@ store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
     auto conn = store::openDatabase(state);
     if (!conn)
         return conn.error();
-    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
+    // A row can match only if its line holds the wanted text, so the database hands over just those rows (still in
+    // natural order); the comparison below then decides exactly as a walk over every row would.
+    const QString names =
+        QStringLiteral("coalesce(Famil, '') || ' ' || coalesce(Imya, '') || ' ' || coalesce(Otchest, '')");
+    const QString holds = conn.value()->dialect() == store::Dialect::SQLite
+                              ? QStringLiteral("instr(") + names + QStringLiteral(", ?) > 0")
+                              : QStringLiteral("strpos(") + names + QStringLiteral(", ?) > 0");
+    auto rs = store::Recordset::open(
+        conn.value(), QStringLiteral("SELECT KoD, Famil, Imya, Otchest FROM Person WHERE ") + holds, {wanted});
     if (!rs)
         return rs.error();
 
