@@ -108,8 +108,8 @@ frmRegPerson::frmRegPerson()
     m_cmdExit = button("cmdExit", QStringLiteral("Выход"), 9600, bottom, 1500);
     m_cmdNext->setDefault(true);
 
-    const QList<QWidget *> tabOrder{m_cmdAdd, m_cmdFind, m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2, m_Combo3, m_Combo4,
-                 m_Cbo4, m_cmdNext, m_cmdBack, m_cmdExit};
+    const QList<QWidget *> tabOrder{m_cmdAdd, m_cmdFind, m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2,
+                                    m_Combo3, m_Combo4, m_Cbo4, m_cmdNext, m_cmdBack, m_cmdExit};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -119,7 +119,7 @@ frmRegPerson::frmRegPerson()
     connect(m_cmdNext, &QPushButton::clicked, this, &frmRegPerson::cmdNext_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmRegPerson::cmdExit_Click);
     // Enter in a field means "Дальше", as the default button of the screen.
-    for (QLineEdit *e : {m_txtFamil, m_txtImya, m_txtOtchest})
+    for (QLineEdit *e : {m_txtFamil, m_txtImya, m_txtOtchest, m_Cbo4->lineEdit()})
         connect(e, &QLineEdit::returnPressed, this, &frmRegPerson::cmdNext_Click);
 }
 

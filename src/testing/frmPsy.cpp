@@ -3,6 +3,7 @@
 
 #include "shell/MessageBox.h"
 #include "shell/mdlPsy.h"
+#include "store/Subjects.h"
 #include "testing/ClickLabel.h"
 #include "testing/frmVybTst.h"
 
@@ -181,6 +182,20 @@ void frmPsy::saveResult()
     m_conn.reset();
 }
 
+void frmPsy::restoreStoredValues()
+{
+    // A confirmed repeat set the test's values in memory to 0; a run left unfinished stores nothing, so memory
+    // takes the stored values back and the portrait keeps showing the result that stands.
+    MdlPsy &state = mdlPsy();
+    if (!m_conn || state.KoD != m_run->kod())
+        return;
+    auto stored = store::loadScores(m_conn, m_run->kod());
+    if (!stored || !stored->has_value())
+        return;
+    for (Sc id : scoresOfTest(m_run->numTst()))
+        state.scores[id] = (**stored)[id];
+}
+
 void frmPsy::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
@@ -196,6 +211,8 @@ void frmPsy::keyPressEvent(QKeyEvent *event)
 
 void frmPsy::cmdExit_Click()
 {
+    if (inProgress())
+        restoreStoredValues();
     Screens::show<frmVybTst>();
     close();
     Screens::clearConn();

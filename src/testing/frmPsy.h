@@ -35,6 +35,7 @@ private:
     void showQuestion(int n);
     void complete();
     void saveResult();
+    void restoreStoredValues();
 
     QTextEdit *m_txtSent;
     std::array<ClickLabel *, 8> m_lblotv{}; // indexed from 1

@@ -14,6 +14,7 @@
 #include "testing/frmVybTst.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>

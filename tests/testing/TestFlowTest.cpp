@@ -231,9 +231,21 @@ TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     EXPECT_EQ(mdlPsy().scores, before);
     EXPECT_EQ(db.stored(kod), before);
 
+    // OK, then leaving before the last answer: nothing is stored and memory holds the stored result again.
     Msg::clearShown();
     Msg::queueAnswer(QMessageBox::Ok);
     frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_FALSE(mdlPsy().scores.isTaken(1));
+    answerKeirsey(psy, 1, 5, 5);
+    click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
+    EXPECT_EQ(db.stored(kod), before);
+    EXPECT_EQ(mdlPsy().scores, before);
+
+    Msg::clearShown();
+    Msg::queueAnswer(QMessageBox::Ok);
+    psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_FALSE(mdlPsy().scores.isTaken(1));
@@ -488,4 +500,19 @@ TEST(TestFlow, UnsavedResultStoredOnRetry)
     expectKeirseyExample(db.stored(kod));
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_TRUE(psy->run()->saved());
+}
+
+TEST(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
+{
+    EvrimoDb db;
+    db.conn.reset();
+    ASSERT_TRUE(QFile::remove(db.dir.file(QStringLiteral("BDPsy.mdb"))));
+    auto *vyb = Screens::show<frmVybTst>();
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_TRUE(Msg::shown().front().text.startsWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")));
+    EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 0);
+    click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
+    EXPECT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
+    EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
 }

@@ -1,0 +1,300 @@
+// The registration screen and the subject record: the two modes, the name check, what a new subject stores, the
+// stored subjects in Russian alphabetical order, and finding a stored subject with its scores.
+#include "testing/EvrimoDb.h"
+
+#include "registration/SubjectRecord.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <array>
+
+namespace {
+
+template <class T>
+T *child(QWidget *w, const QString &name)
+{
+    auto *c = w ? w->findChild<T *>(name) : nullptr;
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+void click(QWidget *w, const char *name)
+{
+    auto *b = child<QPushButton>(w, QLatin1String(name));
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList items(QComboBox *c)
+{
+    QStringList list;
+    for (int i = 0; i < c->count(); ++i)
+        list << c->itemText(i);
+    return list;
+}
+
+const std::array<const char *, 8> kEntryControls{"txtFamil", "txtImya", "txtOtchest", "Combo1",
+                                                  "Combo2",   "Combo3",  "Combo4",     "Cbo4"};
+
+} // namespace
+
+TEST(Registration, ModesEnableTheirFieldsAndFillTheListsOnce)
+{
+    EvrimoDb db;
+    auto *reg = Screens::show<frmRegPerson>();
+    EXPECT_EQ(reg->palette().color(QPalette::Window), QColor(0, 192, 192));
+    for (const char *name : kEntryControls)
+        EXPECT_FALSE(child<QWidget>(reg, QLatin1String(name))->isEnabled()) << name;
+
+    click(reg, "cmdAdd");
+    click(reg, "cmdAdd");
+    EXPECT_EQ(mdlPsy().RegMode, 0);
+    struct ListCase {
+        const char *name;
+        const QStringList &items;
+        const char *selected;
+    };
+    for (const ListCase &c : {ListCase{"Combo1", registration::sexItems(), "М"},
+                              ListCase{"Combo2", registration::statusItems(), "Выпускник (работа по спец-ти)"},
+                              ListCase{"Combo3", registration::ageGroupItems(), "25 - 30 лет"},
+                              ListCase{"Combo4", registration::educationItems(), "Техническое"}}) {
+        auto *combo = child<QComboBox>(reg, QLatin1String(c.name));
+        EXPECT_EQ(items(combo), c.items) << c.name;
+        EXPECT_EQ(combo->currentText(), QString::fromUtf8(c.selected)) << c.name;
+        EXPECT_TRUE(combo->isEditable()) << c.name;
+    }
+    EXPECT_EQ(registration::statusItems().size(), 12);
+    EXPECT_EQ(registration::statusItems().front(), QStringLiteral("Школьник старших классов"));
+    EXPECT_EQ(registration::statusItems().back(), QStringLiteral("Временно безработный"));
+    for (const char *name : kEntryControls)
+        EXPECT_EQ(child<QWidget>(reg, QLatin1String(name))->isEnabled(), std::string_view(name) != "Cbo4") << name;
+
+    click(reg, "cmdFind");
+    EXPECT_EQ(mdlPsy().RegMode, 1);
+    for (const char *name : kEntryControls)
+        EXPECT_TRUE(child<QWidget>(reg, QLatin1String(name))->isEnabled()) << name;
+}
+
+TEST(Registration, CaptionsAreBuddiesOfTheirFields)
+{
+    EvrimoDb db;
+    auto *reg = Screens::show<frmRegPerson>();
+    const std::array<std::pair<const char *, const char *>, 7> captions{{{"Фамилия:", "txtFamil"},
+                                                                          {"Имя:", "txtImya"},
+                                                                          {"Отчество:", "txtOtchest"},
+                                                                          {"Пол:", "Combo1"},
+                                                                          {"Статус:", "Combo2"},
+                                                                          {"Возр. группа:", "Combo3"},
+                                                                          {"Вид обр-ния:", "Combo4"}}};
+    const auto labels = reg->findChildren<QLabel *>();
+    for (const auto &[text, field] : captions) {
+        const auto it = std::find_if(labels.begin(), labels.end(),
+                                     [&](QLabel *l) { return l->text() == QString::fromUtf8(text); });
+        ASSERT_NE(it, labels.end()) << text;
+        ASSERT_NE((*it)->buddy(), nullptr) << text;
+        EXPECT_EQ((*it)->buddy()->objectName(), QLatin1String(field));
+        EXPECT_EQ((*it)->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+}
+
+TEST(Registration, NameCheckStopsWithItsMessage)
+{
+    struct Case {
+        const char *what;
+        bool pressAdd;
+        QString famil, imya, otchest;
+    };
+    const std::array<Case, 4> cases{{
+        {"before either mode button", false, {}, {}, {}},
+        {"surname of blanks only", true, QStringLiteral("   "), QStringLiteral("Иван"), QStringLiteral("Ильич")},
+        {"no first name", true, QStringLiteral("Петров"), {}, QStringLiteral("Ильич")},
+        {"no patronymic", true, QStringLiteral("Петров"), QStringLiteral("Иван"), QStringLiteral(" ")},
+    }};
+    for (const Case &c : cases) {
+        EvrimoDb db;
+        auto *reg = Screens::show<frmRegPerson>();
+        if (c.pressAdd)
+            click(reg, "cmdAdd");
+        typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), c.famil);
+        typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), c.imya);
+        typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), c.otchest);
+        click(reg, "cmdNext");
+        ASSERT_EQ(Msg::shown().size(), 1u) << c.what;
+        const Msg::Shown &box = Msg::shown().front();
+        EXPECT_EQ(box.text, QStringLiteral("Укажите фамилию, имя и отчество!")) << c.what;
+        EXPECT_EQ(box.icon, QMessageBox::Critical) << c.what;
+        EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok)) << c.what;
+        EXPECT_EQ(box.title, QStringLiteral("Эвримо")) << c.what;
+        EXPECT_EQ(Screens::find<frmRegPerson>(), reg) << c.what;
+        EXPECT_EQ(Screens::find<frmVybTst>(), nullptr) << c.what;
+        EXPECT_EQ(child<QLineEdit>(reg, QStringLiteral("txtFamil"))->text(), c.famil) << c.what;
+        EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 0) << c.what;
+        EXPECT_EQ(mdlPsy().KoD, 0) << c.what;
+    }
+}
+
+TEST(Registration, NewSubjectIsStoredAsTyped)
+{
+    EvrimoDb db;
+    const qint32 older = db.addSubject(QStringLiteral(" Ким "), QStringLiteral("Ли"), QStringLiteral("Сунович "));
+    auto *reg = Screens::show<frmRegPerson>();
+    click(reg, "cmdAdd");
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral(" Ким "));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Ли"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Сунович "));
+    child<QComboBox>(reg, QStringLiteral("Combo1"))->setEditText(QStringLiteral("  Ж "));
+    child<QComboBox>(reg, QStringLiteral("Combo2"))->setEditText(QStringLiteral("Пенсионер"));
+    child<QComboBox>(reg, QStringLiteral("Combo3"))->setCurrentIndex(2);
+    click(reg, "cmdNext");
+    ASSERT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
+
+    const qint32 kod = mdlPsy().KoD;
+    EXPECT_GT(kod, older) << "the same names make a further subject";
+    EXPECT_EQ(mdlPsy().Famil, QStringLiteral(" Ким "));
+    EXPECT_EQ(mdlPsy().Otchest, QStringLiteral("Сунович "));
+    EXPECT_EQ(mdlPsy().scores, ScoreSet{});
+    auto person = store::exec(db.conn,
+                              QStringLiteral("SELECT Famil, Imya, Otchest, mf, NumStatus, NumVozGrup, NumTipObr, "
+                                             "CurDate FROM Person WHERE KoD = ?"),
+                              {kod});
+    ASSERT_TRUE(person.ok());
+    ASSERT_TRUE(person->next());
+    EXPECT_EQ(person->value(0).toString(), QStringLiteral(" Ким "));
+    EXPECT_EQ(person->value(1).toString(), QStringLiteral("Ли"));
+    EXPECT_EQ(person->value(2).toString(), QStringLiteral("Сунович "));
+    EXPECT_EQ(person->value(3).toString(), QStringLiteral("Ж"));
+    EXPECT_EQ(person->value(4).toInt(), 0) << "a typed status is not a list item";
+    EXPECT_EQ(person->value(5).toInt(), 3);
+    EXPECT_EQ(person->value(6).toInt(), 6);
+    EXPECT_EQ(person->value(7).toDate(), QDate::currentDate());
+    EXPECT_EQ(db.stored(kod), ScoreSet{});
+}
+
+TEST(Registration, StoredSubjectsInRussianAlphabeticalOrder)
+{
+    EvrimoDb db;
+    for (const char *famil : {"Жуков", "Ёлкин", "Абрамов", "Евдокимов", "ёжиков", "Ёлкин"})
+        db.addSubject(QString::fromUtf8(famil));
+    auto *reg = Screens::show<frmRegPerson>();
+    click(reg, "cmdFind");
+    auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
+    const QStringList expected{
+        QStringLiteral("Абрамов Иван Петрович"), QStringLiteral("Евдокимов Иван Петрович"),
+        QStringLiteral("ёжиков Иван Петрович"),  QStringLiteral("Ёлкин Иван Петрович"),
+        QStringLiteral("Ёлкин Иван Петрович"),   QStringLiteral("Жуков Иван Петрович"),
+    };
+    EXPECT_EQ(items(cbo), expected);
+    EXPECT_EQ(cbo->currentIndex(), 0);
+    EXPECT_EQ(cbo->currentText(), expected.front());
+
+    // Pressed again, the list is read afresh and holds each subject once.
+    click(reg, "cmdFind");
+    EXPECT_EQ(items(cbo), expected);
+}
+
+TEST(Registration, EmptyPersonTableAndNoMatch)
+{
+    EvrimoDb db;
+    auto *reg = Screens::show<frmRegPerson>();
+    click(reg, "cmdFind");
+    auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
+    EXPECT_EQ(cbo->count(), 0);
+    EXPECT_EQ(cbo->currentText(), QString());
+    EXPECT_TRUE(Msg::shown().empty());
+
+    click(reg, "cmdNext");
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown().front().text, QStringLiteral("Выберите испытуемого из списка!"));
+    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
+    EXPECT_EQ(mdlPsy().KoD, 0);
+
+    Msg::clearShown();
+    cbo->setEditText(QStringLiteral("Нет Такого Человека"));
+    click(reg, "cmdNext");
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown().front().text,
+              QStringLiteral("Испытуемый «Нет Такого Человека» не найден. Выберите испытуемого из списка!"));
+    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+}
+
+TEST(Registration, StoredSubjectComesBackWithItsScores)
+{
+    EvrimoDb db;
+    const qint32 kod = db.addSubject(QStringLiteral("  Ветров"), QStringLiteral("Олег"), QStringLiteral("Ильич "));
+    db.addSubject(QStringLiteral("Другой"));
+    const QVector<std::pair<Sc, Score>> values{{Sc::SPS, Score::ofDouble(0.58)},
+                                               {Sc::SpL, Score::ofSingle(0.27f)},
+                                               {Sc::KeE, Score::ofDouble(0.4)},
+                                               {Sc::ElMu, Score::whole(17)}};
+    ASSERT_TRUE(store::saveTestScores(db.conn, kod, values).ok());
+
+    auto *reg = Screens::show<frmRegPerson>();
+    click(reg, "cmdFind");
+    auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
+    cbo->setEditText(QStringLiteral(" Ветров Олег Ильич  ")); // matched trimmed at the ends
+    QTest::keyClick(cbo->lineEdit(), Qt::Key_Return);          // Enter goes on, as "Дальше" does
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
+    EXPECT_EQ(mdlPsy().KoD, kod);
+    EXPECT_EQ(mdlPsy().Famil, QStringLiteral("  Ветров"));
+    EXPECT_EQ(mdlPsy().Otchest, QStringLiteral("Ильич "));
+    for (const auto &[id, v] : values)
+        EXPECT_EQ(mdlPsy().scores[id], v) << scoreColumn(id).name;
+    EXPECT_EQ(mdlPsy().scores[Sc::SpL].kind(), Score::Kind::Single);
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+}
+
+TEST(Registration, LastOfEqualNamesWinsAndGetsARowOfResults)
+{
+    EvrimoDb db;
+    const qint32 first = db.addSubject(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
+    ASSERT_TRUE(store::saveTestScores(db.conn, first, {{Sc::Meh, Score::whole(12)}}).ok());
+    const qint32 last =
+        db.addPersonOnly(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
+    mdlPsy().scores[Sc::Meh] = Score::whole(5); // left from another subject
+
+    ASSERT_TRUE(registration::chooseStoredSubject(mdlPsy(), QStringLiteral("Тёзкина Ольга Ивановна")).ok());
+    EXPECT_EQ(mdlPsy().KoD, last);
+    EXPECT_EQ(mdlPsy().scores, ScoreSet{}) << "a subject without results has none in memory either";
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {last}), 1);
+}
+
+TEST(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
+{
+    EvrimoDb db;
+    db.conn.reset();
+    ASSERT_TRUE(QFile::remove(db.dir.file(QStringLiteral("BDPsy.mdb"))));
+    auto *reg = Screens::show<frmRegPerson>();
+    click(reg, "cmdFind");
+    click(reg, "cmdAdd");
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Петров"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Пётр"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Петрович"));
+    click(reg, "cmdNext");
+    ASSERT_EQ(Msg::shown().size(), 2u);
+    for (const Msg::Shown &box : Msg::shown()) {
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")))
+            << box.text.toStdString();
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+    }
+    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
+    EXPECT_EQ(mdlPsy().KoD, 0);
+    EXPECT_FALSE(QFile::exists(db.dir.file(QStringLiteral("BDPsy.mdb")))) << "no empty database is made";
+}
+
+TEST(Registration, SortingKeepsRussianOrder)
+{
+    QStringList lines{QStringLiteral("Жуков"), QStringLiteral("Ёлкин"), QStringLiteral("Евдокимов"),
+                      QStringLiteral("Яковлев"), QStringLiteral("Эдуардов"), QStringLiteral("Ершов")};
+    registration::sortSubjectLines(lines);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Евдокимов"), QStringLiteral("Ёлкин"), QStringLiteral("Ершов"),
+                                  QStringLiteral("Жуков"), QStringLiteral("Эдуардов"), QStringLiteral("Яковлев")}));
+}
