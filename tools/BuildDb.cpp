@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -135,11 +136,11 @@ CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList 
         faults);
     if (!cols)
         return broken;
-    broken.unreadable = false;
     if (table->rows.isEmpty()) {
         faults << faultIn(file, QStringLiteral("в каталоге нет ни одного теста"));
         return broken;
     }
+    broken.unreadable = false;
 
     QHash<int, int> lineOfTest;
     for (const CsvRow &row : table->rows) {
@@ -247,6 +248,11 @@ void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Conte
         const auto cols = Columns::map(*table, file, required, optional, faults);
         if (!cols)
             continue;
+        struct Unknown {
+            int line = 0;
+            int rows = 0;
+        };
+        QMap<int, Unknown> unknown; // test number -> its first row in this file
         for (const CsvRow &row : table->rows) {
             const auto fault = [&](const QString &what) { faults << faultAt(file, row.line, what); };
             Question q;
@@ -256,8 +262,12 @@ void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Conte
             const CatalogueEntry *test = num ? tests.value(*num) : nullptr;
             if (!num)
                 fault(QStringLiteral("номер теста NumTst «%1» должен быть целым числом").arg(numText));
-            else if (!test && !brokenTests.covers(*num))
-                fault(QStringLiteral("теста %1 нет в каталоге %2").arg(*num).arg(kCatalogueFile));
+            else if (!test && !brokenTests.covers(*num)) {
+                // One fault per unknown test and file: a whole file of another test would otherwise flood.
+                auto &u = unknown[*num];
+                if (u.rows++ == 0)
+                    u.line = row.line;
+            }
 
             const QString voprText = cols->get(row, QStringLiteral("NumVopr"));
             const auto vopr = parseWhole(voprText);
@@ -336,6 +346,10 @@ void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Conte
             }
             content.questions.push_back(q);
         }
+        for (auto it = unknown.cbegin(); it != unknown.cend(); ++it)
+            faults << faultAt(file, it->line,
+                              QStringLiteral("теста %1 нет в каталоге %2 (строк этого теста в файле: %3)")
+                                  .arg(QString::number(it.key()), kCatalogueFile, QString::number(it->rows)));
     }
 
     const QString catalogueFile = QDir(dir).filePath(kCatalogueFile);

@@ -1,5 +1,6 @@
 // A writer that never stops on its own: the crash test kills it at a random moment.
-// Usage: evrimo_crash_child DB PATH  (PATH: subject | result)
+// Usage: evrimo_crash_child DB PATH  (PATH: subject | result | survey)
+#include "questionnaire/AnkSurvey.h"
 #include "shell/ScoreSet.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
@@ -21,6 +22,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", conn.error().message.toUtf8().constData());
         return 1;
     }
+    // Tell the test that writing starts now, so its kill lands among the writes.
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
     for (qint64 n = 1;; ++n) {
         if (path == QLatin1String("subject")) {
             store::NewSubject s{QStringLiteral("Фамилия%1").arg(n), QStringLiteral("Имя"), QStringLiteral("Отчество"),
@@ -34,6 +38,14 @@ int main(int argc, char **argv)
                 values.push_back({id, single ? Score::ofSingle(float(n)) : Score::ofDouble(double(n) + 0.25)});
             }
             (void)store::saveTestScores(conn.value(), 1, values);
+        } else if (path == QLatin1String("survey")) {
+            // One respondent: position 1 of the single-choice item, positions 2, 3 and 5 of the multiple-choice one.
+            auto survey = ank::AnkSurvey::load(conn.value());
+            if (!survey)
+                continue;
+            survey->answer(1, {1});
+            survey->answer(2, {2, 3, 5});
+            (void)survey->save(conn.value());
         } else {
             return 2;
         }

@@ -27,7 +27,8 @@ void runAndKill(const QString &db, const char *path, QRandomGenerator &rng)
     QProcess child;
     child.start(QStringLiteral(EVRIMO_CRASH_CHILD), {db, QString::fromLatin1(path)});
     ASSERT_TRUE(child.waitForStarted());
-    QThread::usleep(rng.bounded(3000, 60000));
+    ASSERT_TRUE(child.waitForReadyRead(30000)) << "the writer did not start: " << child.readAllStandardError().toStdString();
+    QThread::usleep(rng.bounded(0, 40000));
     child.kill(); // SIGKILL: no chance to clean up
     child.waitForFinished();
 }
@@ -110,4 +111,51 @@ TEST(Crash, ResultRecordIsAllFromOneRun)
     }
     EXPECT_GT(lastRun, 0) << "the writer never got to store anything";
     RecordProperty("last_run_stored", int(lastRun));
+}
+
+TEST(Crash, SurveyCountsHoldWholeRespondents)
+{
+    ScopedWorkDir dir;
+    const QString db = dir.file(QStringLiteral("BDPsy.mdb"));
+    {
+        auto c = Connection::createFile(db);
+        ASSERT_TRUE(c.ok());
+        // Item 1 single choice, item 2 multiple choice, each with nine variants.
+        for (int item = 0; item < 2; ++item) {
+            ASSERT_TRUE(exec(c.value(), QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, ?, ?)"),
+                             {item * 10, QStringLiteral("Вопрос"), item})
+                            .ok());
+            for (int p = 1; p <= 9; ++p)
+                ASSERT_TRUE(exec(c.value(), QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, ?, 0)"),
+                                 {item * 10 + p, QStringLiteral("Вариант %1").arg(p)})
+                                .ok());
+        }
+    }
+    QRandomGenerator rng(777);
+    const int n = iterations();
+    qint64 respondents = 0;
+    for (int i = 0; i < n; ++i) {
+        runAndKill(db, "survey", rng);
+        auto c = Connection::openFile(db);
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+        ASSERT_EQ(integrity(c.value()), QStringLiteral("ok")) << "after kill " << i;
+        QVector<qint64> kolR;
+        auto rs = Recordset::open(c.value(), QStringLiteral("Select * from Ank"));
+        ASSERT_TRUE(rs.ok());
+        for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+            kolR << r.field(QStringLiteral("KolR")).toLongLong();
+        ASSERT_EQ(kolR.size(), 20);
+        // Every respondent adds one to rows 1, 12, 13 and 15 and nothing elsewhere: they must agree.
+        const qint64 r = kolR[1];
+        for (int row : {12, 13, 15})
+            ASSERT_EQ(kolR[row], r) << "a respondent stored in part, row " << row << " after kill " << i;
+        for (int row = 0; row < 20; ++row)
+            if (row != 1 && row != 12 && row != 13 && row != 15) {
+                ASSERT_EQ(kolR[row], row == 10 ? 1 : 0) << "row " << row;
+            }
+        ASSERT_GE(r, respondents) << "stored answers were lost";
+        respondents = r;
+    }
+    EXPECT_GT(respondents, 0) << "the writer never got to store anything";
+    RecordProperty("respondents_stored", int(respondents));
 }

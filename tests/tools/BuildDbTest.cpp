@@ -384,6 +384,8 @@ TEST_P(BuildDbRefuses, NamesFileLineAndFaultAndBuildsNothing)
     for (const QString &f : faults)
         found = found || f.startsWith(expected);
     EXPECT_TRUE(found) << "expected: " << expected.toStdString() << "\ngot:\n" << joined(faults).toStdString();
+    // One spoilt place gives a short report, not a fault for every row that depends on it.
+    EXPECT_LE(faults.size(), 2) << joined(faults).toStdString();
     EXPECT_TRUE(QDir(cc.outDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
         << "something was left in the output folder";
 }
@@ -408,6 +410,16 @@ TEST(BuildDb, ExistingOutputIsNeverOverwritten)
     auto written = content::writeDatabase(loaded.content, out);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(readAll(out), QByteArray("данные психолога"));
+}
+
+TEST(BuildDb, OutputFolderMustExist)
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("нет такой папки/BDPsy.mdb"));
+    const QStringList faults = content::buildDatabase(kBundled, out);
+    ASSERT_EQ(faults.size(), 1);
+    EXPECT_EQ(faults[0], out + QStringLiteral(": папка для файла базы данных не существует"));
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // The tool as set-up runs it: exit code, messages on the error stream, the file only on success.
