@@ -178,7 +178,7 @@ void BM_AddSubject(benchmark::State &state)
     }
     QDir::setCurrent(g_dir);
 }
-BENCHMARK(BM_AddSubject)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AddSubject)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Sets the shared state as test selection leaves it for catalogue test `numTst`.
 void chooseTest(int numTst, const QString &name, int kolVopr, int kolVar)
@@ -195,9 +195,10 @@ void chooseTest(int numTst, const QString &name, int kolVopr, int kolVar)
 // each answer's handler time. The time of the benchmark is the whole run; the counters give the per-answer figures.
 void BM_MmpiByKeys(benchmark::State &state)
 {
-    if (!enter(state, sizeDir(100000)))
+    const int n = static_cast<int>(state.range(0));
+    if (!enter(state, sizeDir(n)))
         return;
-    ScratchCopy copy(100000);
+    ScratchCopy copy(n);
     QDir::setCurrent(copy.path());
     if (auto added = registration::registerNewSubject(mdlPsy(),
                                                       {QStringLiteral("Орлова"), QStringLiteral("Анна"),
@@ -243,7 +244,7 @@ void BM_MmpiByKeys(benchmark::State &state)
     closeAll();
     QDir::setCurrent(g_dir);
 }
-BENCHMARK(BM_MmpiByKeys)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MmpiByKeys)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Scores of a subject who took all twelve tests: every value set, none at the edges.
 ScoreSet allTestsTaken()
@@ -302,6 +303,13 @@ void BM_PortraitPdf(benchmark::State &state)
 }
 BENCHMARK(BM_PortraitPdf)->Unit(benchmark::kMillisecond);
 
+// The offscreen platform warns about every raise() and size hint; the figures are what matters here.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -319,8 +327,9 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
-    Msg::setTestMode(true);
+    Msg::setTestMode(true); // a box would wait for a hand that is not there; any box shown fails its benchmark
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
