@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QTimer>
 
 #include <malloc.h>
 
@@ -61,16 +60,18 @@ int main(int argc, char **argv)
     auto *reg = Screens::show<frmRegPerson>();
     if (fill)
         reg->cmdFind_Click();
-    QTimer::singleShot(0, &app, &QApplication::quit);
-    const int rc = QApplication::exec();
+    // Let the windows show and paint, as the running program would, then take the measures with all of them up.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     const auto *cbo = reg->findChild<QComboBox *>(QStringLiteral("Cbo4"));
     malloc_trim(0);
     std::printf("lines=%d list_bytes=%lld rss_kib=%lld\n", cbo->count(), static_cast<long long>(listBytes(cbo)),
                 static_cast<long long>(residentKiB()));
+    std::fflush(stdout);
     Screens::clearConn(); // the connection goes before the application that its driver lives in
     if (!Msg::shown().empty()) {
         std::fprintf(stderr, "%s\n", Msg::shown().front().text.toUtf8().constData());
         return 1;
     }
-    return rc;
+    return 0;
 }

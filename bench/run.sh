@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 work=$(realpath -m "${1:-$root/bench-work}")
-build=${EVRIMO_BENCH_BUILD:-$root/build-bench}
+build=$(realpath -m "${EVRIMO_BENCH_BUILD:-$root/build-bench}")
 rounds=${EVRIMO_BENCH_ROUNDS:-5}
 export QT_QPA_PLATFORM=offscreen
 
