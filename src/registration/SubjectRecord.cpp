@@ -79,10 +79,16 @@ void sortSubjectLines(QStringList &lines)
     for (qsizetype i = 0; i < lines.size(); ++i)
         keys.emplace_back(collator.sortKey(lines[i]), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    // The keys take as much memory as the lines: let them go before the sorted list is built.
+    std::vector<qsizetype> order;
+    order.reserve(keys.size());
+    for (const auto &k : keys)
+        order.push_back(k.second);
+    keys = {};
     QStringList sorted;
     sorted.reserve(lines.size());
-    for (const auto &k : keys)
-        sorted.append(lines[k.second]);
+    for (const qsizetype i : order)
+        sorted.append(std::move(lines[i]));
     lines = std::move(sorted);
 }
 
@@ -110,6 +116,7 @@ store::Result<QStringList> storedSubjectLines(MdlPsy &state)
     if (const auto &e = rs.value()->walkError())
         return *e;
     rs.value()->close();
+    lines.squeeze(); // the room left by growing would stay taken while the list is sorted
     sortSubjectLines(lines);
     return lines;
 }
