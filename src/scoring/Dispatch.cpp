@@ -52,7 +52,8 @@ void scoreTest(int numTst, ScoringPass &pass)
         ScoreSpielberger(pass);
         break;
     case 6:
-        // test 6: MMPI, wired where its unit lands
+        ScoreMMPI1(pass);
+        ScoreMMPI2(pass);
         break;
     case 7:
         ScoreLeonhard(pass);
