@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
 
@@ -105,6 +106,9 @@ frmRegPerson::frmRegPerson()
     m_Cbo4->setModel(new QStringListModel(m_Cbo4));
     m_Cbo4->setGeometry(tx(6600), ty(960), tx(4800), ty(kRowH));
     m_Cbo4->setAccessibleName(QStringLiteral("Найти в списке"));
+    // Lines of one height: the popup of a long list opens without measuring every line.
+    if (auto *lines = qobject_cast<QListView *>(m_Cbo4->view()))
+        lines->setUniformItemSizes(true);
 
     const int bottom = height() - ty(700);
     m_cmdBack = button("cmdBack", QStringLiteral("Назад"), 6200, bottom, 1500);

@@ -209,7 +209,8 @@ void frmPsy::restoreStoredValues()
 void frmPsy::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if (key >= Qt::Key_1 && key <= Qt::Key_7 && event->modifiers() == Qt::NoModifier) {
+    if (key >= Qt::Key_1 && key <= Qt::Key_7 &&
+        (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier) {
         const int k = key - Qt::Key_0;
         if (m_lblotv[static_cast<size_t>(k)]->isVisible())
             lblotv_Click(k);

@@ -164,7 +164,7 @@ TEST(TestRunner, ScoresFromZeroWhateverTheSharedStateHolds)
     state.KolVopr = 41;
     state.KolVar = 2;
     state.arrays = TestArrays::create(41, 2);
-    state.scores[Sc::ElMu] = Score::whole(25); // left over in memory, as after a declined repeat of old
+    state.scores[Sc::ElMu] = Score::whole(25); // left over in memory from an earlier run
     state.scores[Sc::ElIn] = Score::whole(7);
     TestRun run = TestRun::fromState(state);
     ASSERT_TRUE(run.load(db.conn).ok());

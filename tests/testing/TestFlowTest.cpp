@@ -124,12 +124,14 @@ void expectKeirseyExample(const ScoreSet &s)
         EXPECT_DOUBLE_EQ(s.d(id), v) << scoreColumn(id).name;
 }
 
-// Answers every question of the Keirsey example, the first `byClick` by mouse and the rest by digit keys.
+// Answers questions of the Keirsey example, up to `byClick` by mouse and the rest by digit keys.
 void answerKeirsey(frmPsy *psy, int from, int to, int byClick)
 {
     for (int i = from; i <= to; ++i) {
         if (i <= byClick)
             answerByClick(psy, keirseyAnswer(i));
+        else if (i % 5 == 0) // now and then from the numeric keypad
+            QTest::keyClick(psy, static_cast<Qt::Key>(Qt::Key_0 + keirseyAnswer(i)), Qt::KeypadModifier);
         else
             answerByKey(psy, keirseyAnswer(i));
     }
@@ -515,4 +517,27 @@ TEST(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
     EXPECT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
     EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
+}
+
+// Another program holds the database: the store waits a while, then the one message says so.
+TEST(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const qint32 kod = registerSubject(QStringLiteral("Занятов"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    answerKeirsey(psy, 1, 69, 0);
+    db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    Msg::queueAnswer(QMessageBox::Ok);
+    Msg::queueAnswer(QMessageBox::Cancel);
+    answerByKey(psy, keirseyAnswer(70));
+    db.exec(QStringLiteral("ROLLBACK"));
+
+    ASSERT_EQ(Msg::shown().size(), 2u);
+    EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("База данных занята другой программой")))
+        << Msg::shown()[0].text.toStdString();
+    EXPECT_EQ(result(psy), kKeirseyFormula);
+    EXPECT_EQ(db.stored(kod), ScoreSet{});
+    expectKeirseyExample(mdlPsy().scores);
 }
