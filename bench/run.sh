@@ -82,7 +82,8 @@ settledNoList=$("$bin/bench-listprobe" --no-list 2> /dev/null | sed -E 's/.*rss_
 
 echo "== in-process figures (evrimo-bench)"
 cd "$work"
-"$bin/evrimo-bench" --evrimo_dir="$work" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+"$bin/evrimo-bench" --evrimo_dir="$work" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$work/evrimo-bench.json" --benchmark_out_format=json 2> /dev/null
 # The median of the repetitions of one benchmark: its real time in ms, or one of its counters.
 bm() {
