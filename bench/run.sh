@@ -64,6 +64,13 @@ median() {
         | (if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end) * 1000' \
         "$work"/round*.json
 }
+# The mean processor time (user + system) over the rounds, in milliseconds: steadier than the clock on a busy machine.
+cpu() {
+    jq -s --arg name "$1" '[.[].results[] | select(.command == $name) | .user + .system] | add / length * 1000' \
+        "$work"/round*.json
+}
+minimalCpu=$(cpu minimal-qt)
+startupCpu=$(cpu startup)
 minimalMs=$(median minimal-qt)
 startupMs=$(median startup)
 sqlListMs=$(median sqlite-list)
@@ -111,12 +118,14 @@ mib() { awk -v v="$1" 'BEGIN { printf "%.1f MiB", v / 1024 }'; }
 
 echo
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), \
-$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory; load average now $(cut -d' ' -f1-3 /proc/loadavg)"
+$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory; load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 row "Figure (N = 100,000 unless said)" "Program" "Floor" "Ratio" "Target" "Met"
 row "----------------------------------------------------------" "------------" "------------" "------" "--------" "----"
 r=$(ratio "$startupMs" "$minimalMs")
 row "Start to a shown main window (floor: minimal Qt program)" "$(ms "$startupMs")" "$(ms "$minimalMs")" "$r" "<= 1.25" "$(meets "$r" 1.25)"
+r=$(ratio "$startupCpu" "$minimalCpu")
+row "  the same in processor time (user + system)" "$(ms "$startupCpu")" "$(ms "$minimalCpu")" "$r" "" ""
 r=$(ratio "$find100k" "$sqlListMs")
 row "\"Найти в списке\" to a filled, sorted Cbo4 (floor: sqlite3)" "$(ms "$find100k")" "$(ms "$sqlListMs")" "$r" "<= 2" "$(meets "$r" 2)"
 r=$(ratio "$add100k" "$add1k")
