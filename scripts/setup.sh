@@ -41,6 +41,8 @@ run)
     ;;
 test)
     build "$root/build-test" -DEVRIMO_WERROR=ON -DEVRIMO_TESTS=ON
+    # A short fuzzing run of the two readers of outside files (longer: FUZZ_SECONDS=600 tools/fuzz-smoke.sh).
+    FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash "$root/tools/fuzz-smoke.sh"
     cd "$root/build-test"
     ctest --output-on-failure -j"$(nproc)"
     ;;

@@ -1,6 +1,8 @@
 // Checking a content folder and writing it into a new BDPsy.mdb.
 #include "BuildDb.h"
 
+#include "scoring/Scoring.h"
+
 #include "CsvReader.h"
 #include "store/Store.h"
 
@@ -509,25 +511,13 @@ store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &c
 
 std::optional<TestRequirement> requirementOf(int numTst)
 {
-    // Question counts and answer numbers that the scoring of each instrument relies on.
-    static constexpr std::array<TestRequirement, 12> kTests{{
-        {1, 70, 2, 0},
-        {2, 32, 7, 7},
-        {3, 30, 7, 7},
-        {4, 57, 2, 0},
-        {5, 40, 4, 4},
-        {6, 566, 2, 0},
-        {7, 88, 2, 0},
-        {8, 80, 1, 0},
-        {9, 41, 2, 0},
-        {10, 30, 3, 0},
-        {11, 134, 3, 0},
-        {12, 105, 3, 0},
-    }};
-    for (const auto &t : kTests)
-        if (t.numTst == numTst)
-            return t;
-    return std::nullopt;
+    // The question count and answer numbers come from the scoring itself; the highest number of points a
+    // variant may carry is the scale of the instruments scored by points (7 for Mehrabian, 4 for Spielberger).
+    const auto info = instrumentInfo(numTst);
+    if (!info)
+        return std::nullopt;
+    const double maxPoints = info->usesPoints ? info->maxAnswer : 0;
+    return TestRequirement{numTst, info->items, info->maxAnswer, maxPoints};
 }
 
 Loaded loadContent(const QString &dir)

@@ -92,6 +92,10 @@ store::Result<CsvTable> parseCsv(const QByteArray &raw, const QString &file)
     QByteArray data = raw;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
+    // Lines may end the Windows way (CR LF) or the old Macintosh way (a bare CR); counted as one kind, the
+    // line numbers in the messages are those a spreadsheet or an editor shows.
+    data.replace("\r\n", "\n");
+    data.replace('\r', '\n');
     if (const int bad = firstBadUtf8Line(data); bad > 0)
         return store::Error{
             faultAt(file, bad, QStringLiteral("текст не в кодировке UTF-8; сохраните файл как «CSV (UTF-8)»"))};

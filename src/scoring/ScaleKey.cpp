@@ -38,3 +38,11 @@ void finishRatio(ScoreSet &scores, Sc id, int divisor, bool round)
         scores[id] = Score::ofDouble(round ? round2(ratio) : ratio);
     }
 }
+
+void scoreScales(ScoringPass &pass, std::span<const ScaleKey> key, bool round)
+{
+    for (const ScaleKey &k : key)
+        addPoints(pass.scores, k.scale, scalePoints(k, pass.answers));
+    for (const ScaleKey &k : key)
+        finishRatio(pass.scores, k.scale, k.divisor, round);
+}

@@ -3,6 +3,7 @@
 
 #include "shell/ScoreSet.h"
 #include "shell/mdlPsy.h"
+#include "Scoring.h"
 
 #include <array>
 #include <span>
@@ -48,6 +49,8 @@ double scalePoints(const ScaleKey &key, const TestArrays &answers);
 void addPoints(ScoreSet &scores, Sc id, double points);
 // value / divisor, rounded to hundredths unless `round` is false, in the value's precision.
 void finishRatio(ScoreSet &scores, Sc id, int divisor, bool round = true);
+// Adds the points of every scale of a key, then turns each sum into its ratio.
+void scoreScales(ScoringPass &pass, std::span<const ScaleKey> key, bool round = true);
 
 // The keys, for the checks of their shape.
 std::span<const ScaleKey> eysenckKey(); // the lie count (kLieCount), AzE, AzN

@@ -108,10 +108,7 @@ std::span<const ScaleKey> cattellKey()
 
 void ScoreCattell(ScoringPass &pass)
 {
-    for (const ScaleKey &key : kKey)
-        addPoints(pass.scores, key.scale, scalePoints(key, pass.answers));
-    for (const ScaleKey &key : kKey)
-        finishRatio(pass.scores, key.scale, key.divisor);
+    scoreScales(pass, kKey);
 
     QString text;
     for (const Piece &p : kText) {

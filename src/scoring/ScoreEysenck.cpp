@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kItems = 57;
 
 constexpr std::array<ScaleKey, 3> kKey{{
     {.scale = kLieCount, .answer1 = {6, 24, 36}, .answer2 = {12, 18, 30, 42, 48, 54}},

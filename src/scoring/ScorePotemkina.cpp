@@ -50,11 +50,8 @@ std::span<const ScaleKey> potemkinaKey()
 
 void ScorePotemkina(ScoringPass &pass)
 {
-    for (const ScaleKey &key : kKey)
-        addPoints(pass.scores, key.scale, scalePoints(key, pass.answers));
     // The orientations are reported in plain tenths, not rounded.
-    for (const ScaleKey &key : kKey)
-        finishRatio(pass.scores, key.scale, key.divisor, false);
+    scoreScales(pass, kKey, false);
 
     QString text;
     for (const Piece &p : kText) {

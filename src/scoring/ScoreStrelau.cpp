@@ -46,10 +46,7 @@ std::span<const ScaleKey> strelauKey()
 
 void ScoreStrelau(ScoringPass &pass)
 {
-    for (const ScaleKey &key : kKey)
-        addPoints(pass.scores, key.scale, scalePoints(key, pass.answers));
-    for (const ScaleKey &key : kKey)
-        finishRatio(pass.scores, key.scale, key.divisor);
+    scoreScales(pass, kKey);
 
     pass.txtSent = QStringLiteral("Сила процессов возбуждения - ") + fmtNum(pass.scores[Sc::StrV])
         + QStringLiteral(";  сила процессов торможения - ") + fmtNum(pass.scores[Sc::StrT])

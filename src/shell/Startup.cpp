@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 
 void installRussianTranslations(QApplication &app)
@@ -27,6 +28,9 @@ int runEvrimo(QApplication &app)
     QApplication::setApplicationName(QStringLiteral("Эвримо"));
     installRussianTranslations(app);
     frmTitM main;
+    // Fill the screen even where no window manager maximises windows.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     return QApplication::exec();
 }

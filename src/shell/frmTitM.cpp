@@ -61,10 +61,7 @@ frmTitM::frmTitM(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Эвримо"));
     // Maximised, without minimise or maximise buttons.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0, 0, 64));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    // The dark blue belongs to the title area; the menu bar keeps the system's look so it stays readable.
     setCentralWidget(new TitleView(this));
 
     m_mnuFile = menuBar()->addAction(QStringLiteral("Регистрация"));

@@ -1,6 +1,7 @@
 // The test-selection screen.
 #include "frmVybTst.h"
 
+#include "portrait/PortraitPrinter.h"
 #include "portrait/frmPsyP.h"
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
@@ -188,7 +189,9 @@ void frmVybTst::cmdBack_Click()
 
 void frmVybTst::Label1_Click()
 {
-    // Printing the portrait is wired here; until then the label does nothing.
+    // The portrait of the current subject, on the default printer or as a PDF the user is told about;
+    // the screen stays as it is.
+    PrintPortrait(this);
 }
 
 void frmVybTst::Label2_Click()

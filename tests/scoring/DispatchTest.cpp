@@ -99,8 +99,6 @@ TEST(Dispatch, NumbersOutsideTheCatalogueScoreNothing)
 TEST(Dispatch, EachTestScoresOnlyItsOwnValues)
 {
     for (const auto &row : kCatalogue) {
-        if (row.numTst == 6)
-            continue; // the MMPI has its own unit
         SCOPED_TRACE(row.numTst);
         ScoreSet scores = marked();
         for (Sc id : scoresOfTest(row.numTst))
@@ -124,8 +122,6 @@ TEST(Dispatch, EachTestScoresOnlyItsOwnValues)
 TEST(Dispatch, ShortRunsAreScoredWithoutTheMissingAnswers)
 {
     for (const auto &row : kCatalogue) {
-        if (row.numTst == 6)
-            continue;
         SCOPED_TRACE(row.numTst);
         Answers shortRun(3, 2, 1);
         const Outcome r = score(row.numTst, shortRun);

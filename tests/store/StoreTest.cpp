@@ -344,3 +344,55 @@ TEST(Store, OddNamesAreStoredExactlyAsTyped)
     EXPECT_EQ(i, int(std::size(names)));
     EXPECT_EQ(count(c, QStringLiteral("PsyP")), qint64(std::size(names)));
 }
+
+TEST(Store, TruncatedFileGivesAMessageNotACrash)
+{
+    ScopedWorkDir dir;
+    const QString path = dir.file(QStringLiteral("BDPsy.mdb"));
+    {
+        auto c = freshDb(dir);
+        ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Первый"))).ok());
+        // Many copies of that row, so the file spans many pages.
+        for (int i = 0; i < 11; ++i) {
+            run(c, QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest) SELECT Famil, Imya, Otchest FROM Person"));
+            run(c, QStringLiteral("INSERT INTO PsyP (KoD, KeE) SELECT KoD, KeE FROM PsyP"));
+        }
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+    f.close();
+
+    // Either opening refuses it, or the first walk over the damaged rows does, with a message each time.
+    auto c = Connection::openFile(path);
+    if (!c.ok()) {
+        EXPECT_FALSE(c.error().message.isEmpty());
+        return;
+    }
+    auto rs = Recordset::open(c.value(), QStringLiteral("Select * from PsyP"));
+    if (!rs.ok()) {
+        EXPECT_FALSE(rs.error().message.isEmpty());
+        return;
+    }
+    int rows = 0;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        ++rows;
+    ASSERT_TRUE(rs.value()->walkError().has_value()) << "a half file read as whole: " << rows << " rows";
+    EXPECT_TRUE(rs.value()->walkError()->message.startsWith(QStringLiteral("Файл базы данных повреждён")))
+        << rs.value()->walkError()->message.toStdString();
+}
+
+TEST(Store, ReadOnlyDatabaseRefusesWritesWithAMessage)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    auto kod = addSubject(c, subject(QStringLiteral("Читатель")));
+    ASSERT_TRUE(kod.ok());
+    // What a write-protected file looks like to SQLite (the tests run as root, who may write anything).
+    run(c, QStringLiteral("PRAGMA query_only = ON"));
+    auto r = saveTestScores(c, kod.value(), {{Sc::Meh, Score::ofDouble(0.5)}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.error().message.startsWith(QStringLiteral("База данных открыта только для чтения")))
+        << r.error().message.toStdString();
+    EXPECT_EQ((**loadScores(c, kod.value()))[Sc::Meh], Score::whole(0));
+}

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QFileInfo>
+#include <QPrinterInfo>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -406,11 +408,19 @@ TEST(TestFlow, SelectionLabelsActAsButtons)
         ASSERT_NE(a->actionInterface(), nullptr);
         EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     }
-    // Printing and the caption leave the screen as it is.
+    // Printing and the caption leave the screen as it is; without a printer the portrait becomes a PDF
+    // file the user is told about.
+    Msg::clearShown();
     click(child<ClickLabel>(vyb, QStringLiteral("Label1")));
     click(child<ClickLabel>(vyb, QStringLiteral("lblPsyPp")));
     EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
-    EXPECT_TRUE(Msg::shown().empty());
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        ASSERT_EQ(Msg::shown().size(), 1u);
+        const QString text = Msg::shown().front().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n"))) << text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(text.section(QLatin1Char('\n'), 1)));
+    }
+    Msg::clearShown();
 
     // "Смотреть", pressed through the accessibility interface, leads to the portrait.
     QAccessible::queryAccessibleInterface(child<ClickLabel>(vyb, QStringLiteral("Label2")))

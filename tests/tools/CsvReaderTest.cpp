@@ -98,3 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST(CsvReader, BareCarriageReturnsEndLinesToo)
+{
+    auto t = content::parseCsv("a,b\r1,2\r\r3,x\"y\r", QStringLiteral("mac.csv"));
+    ASSERT_FALSE(t.ok());
+    EXPECT_TRUE(t.error().message.startsWith(QStringLiteral("mac.csv, строка 4:"))) << t.error().message.toStdString();
+    auto ok = content::parseCsv("a,b\r1,2\r\r3,4\r", QStringLiteral("mac.csv"));
+    ASSERT_TRUE(ok.ok());
+    ASSERT_EQ(ok->rows.size(), 2);
+    EXPECT_EQ(ok->rows[0].line, 2);
+    EXPECT_EQ(ok->rows[1].line, 4);
+}

@@ -1,0 +1,89 @@
+// Another program holds the write lock: every write path waits a bounded time, says so in one message,
+// loses nothing, and succeeds when tried again after the lock is gone.
+#include "TestSupport.h"
+#include "questionnaire/AnkSurvey.h"
+#include "store/Store.h"
+#include "store/Subjects.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace store;
+
+namespace {
+
+// The sqlite3 shell, in a process of its own, holding a write transaction open until it is closed.
+class LockHolder {
+public:
+    explicit LockHolder(const QString &db)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {db});
+        EXPECT_TRUE(m_shell.waitForStarted()) << "sqlite3 is needed for this test";
+        m_shell.write("BEGIN IMMEDIATE;\nSELECT 'locked';\n");
+        EXPECT_TRUE(m_shell.waitForReadyRead(10000));
+    }
+    ~LockHolder()
+    {
+        m_shell.write("ROLLBACK;\n.quit\n");
+        m_shell.closeWriteChannel();
+        m_shell.waitForFinished();
+    }
+
+private:
+    QProcess m_shell;
+};
+
+const QString kBusy = QStringLiteral("База данных занята другой программой");
+
+} // namespace
+
+TEST(Lock, EveryWritePathWaitsThenReportsAndKeepsItsData)
+{
+    ScopedWorkDir dir;
+    const QString path = dir.file(QStringLiteral("BDPsy.mdb"));
+    auto created = Connection::createFile(path);
+    ASSERT_TRUE(created.ok());
+    ConnectionPtr c = created.value();
+    const NewSubject someone{QStringLiteral("Занятов"), QStringLiteral("Ян"), QStringLiteral("Олегович"),
+                             QStringLiteral("М"), 1, 1, 1, QDate(2026, 12, 13)};
+    auto kod = addSubject(c, someone);
+    ASSERT_TRUE(kod.ok());
+    ASSERT_TRUE(exec(c, QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (0, 'Вопрос', 0)")).ok());
+    for (int p = 1; p <= 9; ++p)
+        ASSERT_TRUE(exec(c, QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, 'Вариант', 0)"), {p}).ok());
+    auto survey = ank::AnkSurvey::load(c);
+    ASSERT_TRUE(survey.ok());
+    ASSERT_TRUE(survey->answer(1, {3}));
+    const QVector<std::pair<Sc, Score>> result{{Sc::Meh, Score::ofDouble(0.57)}};
+
+    {
+        LockHolder other(path);
+        auto a = addSubject(c, someone);
+        ASSERT_FALSE(a.ok());
+        EXPECT_TRUE(a.error().message.startsWith(kBusy)) << a.error().message.toStdString();
+        auto b = saveTestScores(c, kod.value(), result);
+        ASSERT_FALSE(b.ok());
+        EXPECT_TRUE(b.error().message.startsWith(kBusy)) << b.error().message.toStdString();
+        auto s = survey->save(c);
+        ASSERT_FALSE(s.ok());
+        EXPECT_TRUE(s.error().message.startsWith(kBusy)) << s.error().message.toStdString();
+        EXPECT_FALSE(survey->saved()); // the respondent's answers are still held
+    }
+
+    // The lock is gone: the same data, still in memory, is stored on the next try.
+    EXPECT_TRUE(addSubject(c, someone).ok());
+    EXPECT_TRUE(saveTestScores(c, kod.value(), result).ok());
+    EXPECT_TRUE(survey->save(c).ok());
+    auto rs = Recordset::open(c, QStringLiteral("Select * from Ank"));
+    ASSERT_TRUE(rs.ok());
+    QVector<qint64> counts;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        counts << r.field(QStringLiteral("KolR")).toLongLong();
+    EXPECT_EQ(counts, (QVector<qint64>{0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+    auto scores = loadScores(c, kod.value());
+    EXPECT_EQ((**scores)[Sc::Meh], Score::ofDouble(0.57));
+    auto persons = exec(c, QStringLiteral("SELECT COUNT(*) FROM Person"));
+    ASSERT_TRUE(persons && persons->next());
+    EXPECT_EQ(persons->value(0).toInt(), 2);
+}

@@ -1,0 +1,82 @@
+// Whole tests through the real screens: one scored by the points of the chosen variants, and the MMPI.
+#include "EvrimoDb.h"
+#include "scoring/Scoring.h"
+#include "shell/NumberFormat.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+frmPsy *startTest(EvrimoDb &db, int listRow)
+{
+    auto *reg = Screens::show<frmRegPerson>();
+    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    typeText(reg->findChild<QLineEdit *>(QStringLiteral("txtFamil")), QStringLiteral("Полный"));
+    typeText(reg->findChild<QLineEdit *>(QStringLiteral("txtImya")), QStringLiteral("Прогон"));
+    typeText(reg->findChild<QLineEdit *>(QStringLiteral("txtOtchest")), QStringLiteral("Тестович"));
+    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *vyb = Screens::find<frmVybTst>();
+    EXPECT_NE(vyb, nullptr);
+    if (!vyb)
+        return nullptr;
+    vyb->findChild<QListWidget *>(QStringLiteral("List1"))->setCurrentRow(listRow);
+    QTest::mouseClick(vyb->findChild<QPushButton *>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    (void)db;
+    return Screens::find<frmPsy>();
+}
+
+QString resultText(frmPsy *psy)
+{
+    return psy->findChild<QTextEdit *>(QStringLiteral("txtSent"))->toPlainText();
+}
+
+} // namespace
+
+TEST(WholeTests, SpielbergerByPointsIsStoredInItsPrecision)
+{
+    EvrimoDb db;
+    db.addTest(5, QStringLiteral("Тест Спилбергера"), 40, 4); // variant k carries k points
+    frmPsy *psy = startTest(db, 0);
+    ASSERT_NE(psy, nullptr);
+    // Personal block: 2 points each (40 of 80); situational: 1 and 2 in turn (30 of 80 = .375, to the even .38).
+    for (int i = 1; i <= 40; ++i)
+        QTest::keyClick(psy, static_cast<char>('0' + (i <= 20 ? 2 : (i % 2 ? 1 : 2))));
+    EXPECT_EQ(resultText(psy), QStringLiteral("Тревожность - личная:  .5   ситуативная:  .38"));
+    const ScoreSet s = db.stored(mdlPsy().KoD);
+    EXPECT_EQ(s[Sc::SpL], Score::ofSingle(0.5f));
+    EXPECT_EQ(s[Sc::SPS], Score::ofDouble(0.38));
+    EXPECT_EQ(mdlPsy().scores[Sc::SPS], Score::ofDouble(0.38));
+}
+
+TEST(WholeTests, MmpiByKeysStoresAllThirtyScales)
+{
+    EvrimoDb db;
+    db.addTest(6, QStringLiteral("Тест MMPI"), 566, 2);
+    frmPsy *psy = startTest(db, 0);
+    ASSERT_NE(psy, nullptr);
+    TestArrays answers = TestArrays::create(566, 2);
+    for (int i = 1; i <= 566; ++i) {
+        const int a = (i % 3 == 0) ? 2 : 1;
+        answers.Otv[i] = static_cast<qint16>(a);
+        QTest::keyClick(psy, static_cast<char>('0' + a));
+    }
+    // The same answers scored directly give the values and the text the screen must show and store.
+    ScoreSet expected;
+    ScoringPass pass{answers, expected, 0, {}};
+    scoreTest(6, pass);
+    EXPECT_EQ(resultText(psy), pass.txtSent);
+    EXPECT_FALSE(pass.txtSent.isEmpty());
+    const ScoreSet s = db.stored(mdlPsy().KoD);
+    for (Sc id : scoresOfTest(6)) {
+        EXPECT_EQ(s[id], expected[id]) << scoreColumn(id).name;
+        EXPECT_EQ(s[id].kind(), scoreColumn(id).single ? Score::Kind::Single : Score::Kind::Double)
+            << scoreColumn(id).name;
+    }
+    EXPECT_TRUE(s.isTaken(6));
+    EXPECT_FALSE(s.isTaken(1));
+}

@@ -1,0 +1,107 @@
+// evrimo-score: scores answer sheets filled in on paper with the program's own scoring.
+#include "AnswerSheet.h"
+#include "ScorerCore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// So a file full of typing errors does not bury the first ones.
+constexpr int kMostFaultsShown = 50;
+
+void write(FILE *to, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
+}
+
+const QString kUsage = QStringLiteral(
+    "Использование: evrimo-score НОМЕР_ТЕСТА БАЗА_ДАННЫХ БЛАНКИ.csv [БЛАНКИ2.csv ...]\n"
+    "Каждая строка файла — бланк: идентификатор, затем номера выбранных ответов по порядку вопросов,\n"
+    "через запятую или точку с запятой, в кодировке UTF-8. Первая строка может быть заголовком,\n"
+    "если её первая ячейка — «id», «ид» или «Идентификатор». Пустые строки пропускаются.\n"
+    "Если хотя бы один бланк содержит ошибку, не оценивается ни один.\n");
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 4) {
+        write(stderr, kUsage);
+        return 2;
+    }
+
+    bool number = false;
+    const int numTst = args[1].trimmed().toInt(&number);
+    if (!number) {
+        write(stderr, QStringLiteral("Номер теста «%1» — не целое число.\n").arg(args[1]) + kUsage);
+        return 2;
+    }
+
+    auto conn = store::Connection::openFile(args[2]);
+    if (!conn) {
+        write(stderr, conn.error().message + u'\n');
+        return 1;
+    }
+    auto test = scorer::loadScorableTest(conn.value(), numTst);
+    if (!test) {
+        write(stderr, test.error().message + u'\n');
+        return 1;
+    }
+
+    // Every file is read and checked before anything is printed: a run either scores all sheets or none.
+    struct Sheets {
+        QString file;
+        QVector<scorer::SheetRow> rows;
+    };
+    QVector<Sheets> sheets;
+    QStringList faults;
+    for (qsizetype a = 3; a < args.size(); ++a) {
+        const QString &path = args[a];
+        QFile file(path);
+        if (!QFileInfo(path).isFile()) {
+            faults.append(QStringLiteral("Файл «%1» не найден.").arg(path));
+            continue;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            faults.append(QStringLiteral("Файл «%1» не удалось открыть для чтения.").arg(path));
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            faults.append(QStringLiteral("Файл «%1» не удалось прочитать.").arg(path));
+            continue;
+        }
+        scorer::SheetRead read = scorer::readAnswerSheet(bytes, test->form());
+        for (const scorer::SheetFault &f : std::as_const(read.faults))
+            faults.append(scorer::describeFault(path, f));
+        sheets.append({path, std::move(read.rows)});
+    }
+
+    if (!faults.isEmpty()) {
+        for (qsizetype i = 0; i < faults.size() && i < kMostFaultsShown; ++i)
+            write(stderr, faults[i] + u'\n');
+        if (faults.size() > kMostFaultsShown)
+            write(stderr, QStringLiteral("…и ещё ошибок: %1.\n").arg(faults.size() - kMostFaultsShown));
+        write(stderr, QStringLiteral("Ни один бланк не оценён: исправьте ошибки и запустите снова.\n"));
+        return 1;
+    }
+
+    bool first = true;
+    for (const Sheets &s : std::as_const(sheets)) {
+        for (const scorer::SheetRow &row : s.rows) {
+            if (!first)
+                write(stdout, QStringLiteral("\n"));
+            first = false;
+            write(stdout, scorer::formatSheetResult(row.id, scorer::scoreSheet(*test, row.answers)));
+        }
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
