@@ -79,10 +79,16 @@ void sortSubjectLines(QStringList &lines)
     for (qsizetype i = 0; i < lines.size(); ++i)
         keys.emplace_back(collator.sortKey(lines[i]), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    // The keys take as much memory as the lines: let them go before the sorted list is built.
+    std::vector<qsizetype> order;
+    order.reserve(keys.size());
+    for (const auto &k : keys)
+        order.push_back(k.second);
+    keys = {};
     QStringList sorted;
     sorted.reserve(lines.size());
-    for (const auto &k : keys)
-        sorted.append(lines[k.second]);
+    for (const qsizetype i : order)
+        sorted.append(std::move(lines[i]));
     lines = std::move(sorted);
 }
 
@@ -98,7 +104,8 @@ store::Result<QStringList> storedSubjectLines(MdlPsy &state)
     auto conn = store::openDatabase(state);
     if (!conn)
         return conn.error();
-    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
+    // Only the three names: every other column of a hundred thousand rows would be read and converted for nothing.
+    auto rs = store::Recordset::open(conn.value(), QStringLiteral("SELECT Famil, Imya, Otchest FROM Person"));
     if (!rs)
         return rs.error();
     QStringList lines;
@@ -109,6 +116,7 @@ store::Result<QStringList> storedSubjectLines(MdlPsy &state)
     if (const auto &e = rs.value()->walkError())
         return *e;
     rs.value()->close();
+    lines.squeeze(); // the room left by growing would stay taken while the list is sorted
     sortSubjectLines(lines);
     return lines;
 }
@@ -147,7 +155,15 @@ store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
     auto conn = store::openDatabase(state);
     if (!conn)
         return conn.error();
-    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
+    // A row can match only if its line holds the wanted text, so the database hands over just those rows (still in
+    // natural order); the comparison below then decides exactly as a walk over every row would.
+    const QString names =
+        QStringLiteral("coalesce(Famil, '') || ' ' || coalesce(Imya, '') || ' ' || coalesce(Otchest, '')");
+    const QString holds = conn.value()->dialect() == store::Dialect::SQLite
+                              ? QStringLiteral("instr(") + names + QStringLiteral(", ?) > 0")
+                              : QStringLiteral("strpos(") + names + QStringLiteral(", ?) > 0");
+    auto rs = store::Recordset::open(
+        conn.value(), QStringLiteral("SELECT KoD, Famil, Imya, Otchest FROM Person WHERE ") + holds, {wanted});
     if (!rs)
         return rs.error();
 

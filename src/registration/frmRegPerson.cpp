@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStringListModel>
 
 namespace {
 
@@ -100,6 +101,9 @@ frmRegPerson::frmRegPerson()
 
     // The stored subjects, to the right of the entry fields under cmdFind.
     m_Cbo4 = editableCombo(this, "Cbo4");
+    // A plain list of texts: the subject list can hold a hundred thousand lines, and an item object per line would
+    // cost several times the memory of its text.
+    m_Cbo4->setModel(new QStringListModel(m_Cbo4));
     m_Cbo4->setGeometry(tx(6600), ty(960), tx(4800), ty(kRowH));
     m_Cbo4->setAccessibleName(QStringLiteral("Найти в списке"));
     // Lines of one height: the popup of a long list opens without measuring every line.
@@ -164,8 +168,8 @@ void frmRegPerson::cmdFind_Click()
         Msg::error(this, lines.error().message);
         return;
     }
-    // One insertion of the whole sorted list: a long list fills at once.
-    m_Cbo4->addItems(lines.value());
+    // The whole sorted list handed over at once: a long list fills without a step per line.
+    static_cast<QStringListModel *>(m_Cbo4->model())->setStringList(std::move(lines.value()));
     if (m_Cbo4->count() > 0)
         m_Cbo4->setCurrentIndex(0);
     m_Cbo4->setFocus();

@@ -171,7 +171,10 @@ Result<ConnectionPtr> openDatabase(MdlPsy &state)
     return conn.value();
 }
 
-Recordset::Recordset(ConnectionPtr conn, QSqlQuery query) : m_conn(std::move(conn)), m_query(std::move(query)) {}
+Recordset::Recordset(ConnectionPtr conn, QSqlQuery query)
+    : m_conn(std::move(conn)), m_query(std::move(query)), m_record(m_query.record())
+{
+}
 
 Result<std::shared_ptr<Recordset>> Recordset::open(const ConnectionPtr &conn, const QString &sql,
                                                    const QVariantList &binds)
@@ -200,7 +203,10 @@ void Recordset::moveNext()
 
 QVariant Recordset::field(const QString &name) const
 {
-    return m_eof ? QVariant() : m_query.value(name);
+    if (m_eof)
+        return {};
+    const int i = m_record.indexOf(name);
+    return i < 0 ? QVariant() : m_query.value(i);
 }
 
 void Recordset::close()

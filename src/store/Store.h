@@ -61,8 +61,8 @@ public:
     bool eof() const { return m_eof; }
     void moveNext();
     QVariant field(const QString &name) const;
-    bool hasField(const QString &name) const { return m_query.record().indexOf(name) >= 0; }
-    QSqlRecord record() const { return m_query.record(); }
+    bool hasField(const QString &name) const { return m_record.indexOf(name) >= 0; }
+    QSqlRecord record() const { return m_record; }
     // An error met while walking (the walk then ends early).
     const std::optional<Error> &walkError() const { return m_walkError; }
     void close();
@@ -71,6 +71,7 @@ private:
     Recordset(ConnectionPtr conn, QSqlQuery query);
     ConnectionPtr m_conn;
     QSqlQuery m_query;
+    QSqlRecord m_record; // the columns, read once: a lookup by name per field and row would rebuild them each time
     bool m_eof = true;
     std::optional<Error> m_walkError;
 };

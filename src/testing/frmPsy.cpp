@@ -16,6 +16,16 @@
 namespace {
 
 constexpr int kLabels = 7;
+
+// A progress bar repaints itself at once when its value changes, and with it the part of the screen behind it: a
+// second full paint inside every answer. The new value is painted with the rest of the screen once the handler ends.
+void showAnswered(QProgressBar *bar, int answered)
+{
+    bar->setUpdatesEnabled(false);
+    bar->setValue(answered);
+    bar->setUpdatesEnabled(true);
+    bar->update();
+}
 const QColor kDarkBlue(0, 0, 128);
 
 int tx(int twips)
@@ -135,7 +145,7 @@ void frmPsy::showQuestion(int n)
         m_lblotv[static_cast<size_t>(k)]->clear();
         m_lblotv[static_cast<size_t>(k)]->hide();
     }
-    m_prgAnswered->setValue(m_run->answered());
+    showAnswered(m_prgAnswered, m_run->answered());
 }
 
 void frmPsy::lblotv_Click(int index)
@@ -163,7 +173,7 @@ void frmPsy::complete()
     m_txtSent->setPlainText(m_run->resultText());
     for (int k = 1; k <= kLabels; ++k)
         m_lblotv[static_cast<size_t>(k)]->hide();
-    m_prgAnswered->setValue(m_run->answered());
+    showAnswered(m_prgAnswered, m_run->answered());
     // The subject's scores in memory follow the result even if it cannot be stored, so the portrait shows it.
     m_run->applyTo(mdlPsy());
     saveResult();

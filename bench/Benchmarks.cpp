@@ -1,0 +1,336 @@
+// In-process figures at size: the subject list, choosing and adding a subject, answering a test, the portrait.
+// Usage: evrimo-bench --evrimo_dir=DIR [Google Benchmark flags]
+// DIR holds n1000/BDPsy.mdb and n100000/BDPsy.mdb (bench/run.sh makes them); they are only read, the benchmarks
+// that write work on copies.
+#include "portrait/PortraitPrinter.h"
+#include "portrait/PrintPortrait.h"
+#include "portrait/frmPsyP.h"
+#include "registration/SubjectRecord.h"
+#include "registration/frmRegPerson.h"
+#include "shell/MessageBox.h"
+#include "shell/Screens.h"
+#include "shell/mdlPsy.h"
+#include "store/Store.h"
+#include "testing/frmPsy.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QString g_dir; // the folder of the generated databases
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+QString sizeDir(int n)
+{
+    return g_dir + QStringLiteral("/n") + QString::number(n);
+}
+
+// Makes the folder of a database the working directory, as the program runs from it.
+bool enter(benchmark::State &state, const QString &dir)
+{
+    if (!QFileInfo::exists(dir + QStringLiteral("/BDPsy.mdb"))) {
+        state.SkipWithError(("no database in " + dir.toStdString()).c_str());
+        return false;
+    }
+    QDir::setCurrent(dir);
+    resetMdlPsy();
+    loadDbSettings(mdlPsy());
+    Msg::clearShown();
+    return true;
+}
+
+// A box shown during a benchmark is a failure of the program, not a figure.
+bool noMessages(benchmark::State &state)
+{
+    if (Msg::shown().empty())
+        return true;
+    state.SkipWithError(Msg::shown().front().text.toStdString().c_str());
+    return false;
+}
+
+// A scratch copy of a generated database, the working directory while it lives.
+class ScratchCopy {
+public:
+    explicit ScratchCopy(int n)
+    {
+        QFile::copy(sizeDir(n) + QStringLiteral("/BDPsy.mdb"), m_dir.filePath(QStringLiteral("BDPsy.mdb")));
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void closeAll()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Screens::clearConn();
+}
+
+// "Найти в списке": the list of stored subjects read, sorted and put into Cbo4.
+void BM_FindInList(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (!enter(state, sizeDir(n)))
+        return;
+    auto *reg = Screens::show<frmRegPerson>();
+    auto *cbo = reg->findChild<QComboBox *>(QStringLiteral("Cbo4"));
+    for (auto _ : state) {
+        reg->cmdFind_Click();
+        benchmark::DoNotOptimize(cbo->count());
+    }
+    if (noMessages(state) && cbo->count() != n)
+        state.SkipWithError("Cbo4 does not hold every subject");
+    state.counters["lines"] = cbo->count();
+    closeAll();
+}
+BENCHMARK(BM_FindInList)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The part of "Найти в списке" below the window: the lines read from Person and sorted.
+void BM_SubjectLines(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (!enter(state, sizeDir(n)))
+        return;
+    for (auto _ : state) {
+        auto lines = registration::storedSubjectLines(mdlPsy());
+        if (!lines) {
+            state.SkipWithError(lines.error().message.toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(lines->size());
+        Screens::clearConn();
+    }
+}
+BENCHMARK(BM_SubjectLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// "Дальше" in list mode: the last matching Person row and its scores. The subject chosen is the last one stored,
+// so a walk that stopped early would not be cheaper than one that reads every row.
+void BM_ChooseStored(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (!enter(state, sizeDir(n)))
+        return;
+    QString line;
+    {
+        auto conn = store::openDatabase(mdlPsy());
+        auto q = store::exec(conn.value(),
+                             QStringLiteral("SELECT Famil, Imya, Otchest, KoD FROM Person ORDER BY KoD DESC LIMIT 1"));
+        if (!q || !q->next()) {
+            state.SkipWithError("no subject");
+            return;
+        }
+        line = registration::subjectLine(q->value(0).toString(), q->value(1).toString(), q->value(2).toString());
+    }
+    for (auto _ : state) {
+        auto chosen = registration::chooseStoredSubject(mdlPsy(), line);
+        if (!chosen) {
+            state.SkipWithError(chosen.error().message.toStdString().c_str());
+            break;
+        }
+        Screens::clearConn();
+    }
+    state.counters["KoD"] = mdlPsy().KoD;
+}
+BENCHMARK(BM_ChooseStored)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// "Дальше" for a new subject: its Person row and its row of zero scores, stored together.
+void BM_AddSubject(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (!enter(state, sizeDir(n)))
+        return;
+    ScratchCopy copy(n);
+    QDir::setCurrent(copy.path());
+    const registration::SubjectEntry entry{QStringLiteral("Новиков"), QStringLiteral("Илья"),
+                                           QStringLiteral("Сергеевич"), QStringLiteral("М"),
+                                           QStringLiteral("Студент 1 - 3 курса"), QStringLiteral("18 - 20 лет"),
+                                           QStringLiteral("Техническое")};
+    const QDate today = QDate::currentDate();
+    for (auto _ : state) {
+        auto added = registration::registerNewSubject(mdlPsy(), entry, today);
+        if (!added) {
+            state.SkipWithError(added.error().message.toStdString().c_str());
+            break;
+        }
+        Screens::clearConn();
+    }
+    QDir::setCurrent(g_dir);
+}
+BENCHMARK(BM_AddSubject)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Sets the shared state as test selection leaves it for catalogue test `numTst`.
+void chooseTest(int numTst, const QString &name, int kolVopr, int kolVar)
+{
+    MdlPsy &s = mdlPsy();
+    s.NumTst = numTst;
+    s.NamTst = name;
+    s.KolVopr = kolVopr;
+    s.KolVar = kolVar;
+    s.arrays = TestArrays::create(kolVopr, kolVar);
+}
+
+// A whole MMPI answered by keys on the test screen, scored and stored (the screen's load step not counted), with
+// each answer's handler time. The time of the benchmark is the whole run; the counters give the per-answer figures.
+void BM_MmpiByKeys(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (!enter(state, sizeDir(n)))
+        return;
+    ScratchCopy copy(n);
+    QDir::setCurrent(copy.path());
+    if (auto added = registration::registerNewSubject(mdlPsy(),
+                                                      {QStringLiteral("Орлова"), QStringLiteral("Анна"),
+                                                       QStringLiteral("Петровна"), QStringLiteral("Ж"), {}, {}, {}},
+                                                      QDate::currentDate());
+        !added) {
+        state.SkipWithError(added.error().message.toStdString().c_str());
+        return;
+    }
+    constexpr int kItems = 566;
+    std::vector<double> perAnswer;
+    perAnswer.reserve(static_cast<size_t>(kItems) * 20);
+    for (auto _ : state) {
+        chooseTest(6, QStringLiteral("Тест MMPI (многостороннее исследование личности)"), kItems, 2);
+        auto *psy = Screens::show<frmPsy>();
+        QCoreApplication::processEvents();
+        if (!psy->inProgress()) {
+            state.SkipWithError("the test screen did not start the run");
+            break;
+        }
+        const auto start = Clock::now();
+        for (int i = 1; i <= kItems; ++i) {
+            const auto t0 = Clock::now();
+            QTest::keyClick(psy, (i % 3 == 0) ? '2' : '1');
+            perAnswer.push_back(seconds(t0, Clock::now()));
+            QCoreApplication::processEvents(); // the screen repaints between two answers, as it does for a user
+        }
+        const auto end = Clock::now();
+        state.SetIterationTime(seconds(start, end));
+        if (!psy->run() || !psy->run()->saved()) {
+            state.SkipWithError("the result was not stored");
+            break;
+        }
+        closeAll();
+    }
+    noMessages(state);
+    if (!perAnswer.empty()) {
+        std::sort(perAnswer.begin(), perAnswer.end());
+        state.counters["answer_median_ms"] = perAnswer[perAnswer.size() / 2] * 1e3;
+        state.counters["answer_p99_ms"] = perAnswer[perAnswer.size() * 99 / 100] * 1e3;
+        state.counters["answer_max_ms"] = perAnswer.back() * 1e3;
+    }
+    closeAll();
+    QDir::setCurrent(g_dir);
+}
+BENCHMARK(BM_MmpiByKeys)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Scores of a subject who took all twelve tests: every value set, none at the edges.
+ScoreSet allTestsTaken()
+{
+    ScoreSet s;
+    int i = 0;
+    for (const auto &c : scoreColumns()) {
+        const double v = 0.05 + 0.9 * ((i * 37) % 100) / 100.0;
+        s[c.id] = c.single ? Score::ofSingle(static_cast<float>(v)) : Score::ofDouble(v);
+        ++i;
+    }
+    return s;
+}
+
+void setSubjectWithAllTests()
+{
+    MdlPsy &s = mdlPsy();
+    s.KoD = 1;
+    s.Famil = QStringLiteral("Соколова");
+    s.Imya = QStringLiteral("Мария");
+    s.Otchest = QStringLiteral("Андреевна");
+    s.scores = allTestsTaken();
+}
+
+// "Смотреть": the portrait screen loaded, shown and painted once.
+void BM_PortraitOpen(benchmark::State &state)
+{
+    resetMdlPsy();
+    setSubjectWithAllTests();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto *p = Screens::show<frmPsyP>();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(seconds(start, Clock::now()));
+        benchmark::DoNotOptimize(p->KePage());
+        closeAll();
+    }
+}
+BENCHMARK(BM_PortraitOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// " Печатать" without a printer: the document of a subject with all twelve tests written as a PDF file.
+void BM_PortraitPdf(benchmark::State &state)
+{
+    resetMdlPsy();
+    setSubjectWithAllTests();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("portrait.pdf"));
+    for (auto _ : state) {
+        const QStringList lines = PrintPortrait(mdlPsy(), QDate::currentDate());
+        if (!writePortraitPdf(lines, path)) {
+            state.SkipWithError("the PDF was not written");
+            break;
+        }
+        QFile::remove(path);
+    }
+}
+BENCHMARK(BM_PortraitPdf)->Unit(benchmark::kMillisecond);
+
+// The offscreen platform warns about every raise() and size hint; the figures are what matters here.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        constexpr const char *kDirFlag = "--evrimo_dir=";
+        if (std::strncmp(argv[i], kDirFlag, std::strlen(kDirFlag)) == 0)
+            g_dir = QDir(QString::fromLocal8Bit(argv[i] + std::strlen(kDirFlag))).absolutePath();
+        else {
+            std::fprintf(stderr, "unknown argument: %s\nusage: evrimo-bench --evrimo_dir=DIR [benchmark flags]\n",
+                         argv[i]);
+            return 2;
+        }
+    }
+    qInstallMessageHandler(quietMessages);
+    QApplication app(argc, argv);
+    Msg::setTestMode(true); // a box would wait for a hand that is not there; any box shown fails its benchmark
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
