@@ -104,15 +104,16 @@ store::Result<QStringList> storedSubjectLines(MdlPsy &state)
     auto conn = store::openDatabase(state);
     if (!conn)
         return conn.error();
-    // Only the three names: every other column of a hundred thousand rows would be read and converted for nothing.
-    auto rs = store::Recordset::open(conn.value(), QStringLiteral("SELECT Famil, Imya, Otchest FROM Person"));
+    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
     if (!rs)
         return rs.error();
     QStringList lines;
-    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
-        lines.append(subjectLine(r.field(QStringLiteral("Famil")).toString(),
-                                 r.field(QStringLiteral("Imya")).toString(),
-                                 r.field(QStringLiteral("Otchest")).toString()));
+    auto &r = *rs.value();
+    const int famil = r.column(QStringLiteral("Famil"));
+    const int imya = r.column(QStringLiteral("Imya"));
+    const int otchest = r.column(QStringLiteral("Otchest"));
+    for (; !r.eof(); r.moveNext())
+        lines.append(subjectLine(r.field(famil).toString(), r.field(imya).toString(), r.field(otchest).toString()));
     if (const auto &e = rs.value()->walkError())
         return *e;
     rs.value()->close();
@@ -155,15 +156,8 @@ store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
     auto conn = store::openDatabase(state);
     if (!conn)
         return conn.error();
-    // A row can match only if its line holds the wanted text, so the database hands over just those rows (still in
-    // natural order); the comparison below then decides exactly as a walk over every row would.
-    const QString names =
-        QStringLiteral("coalesce(Famil, '') || ' ' || coalesce(Imya, '') || ' ' || coalesce(Otchest, '')");
-    const QString holds = conn.value()->dialect() == store::Dialect::SQLite
-                              ? QStringLiteral("instr(") + names + QStringLiteral(", ?) > 0")
-                              : QStringLiteral("strpos(") + names + QStringLiteral(", ?) > 0");
-    auto rs = store::Recordset::open(
-        conn.value(), QStringLiteral("SELECT KoD, Famil, Imya, Otchest FROM Person WHERE ") + holds, {wanted});
+    // Every row is compared, in the order the rows were entered; the last match wins.
+    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
     if (!rs)
         return rs.error();
 
@@ -172,12 +166,17 @@ store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
         QString famil, imya, otchest;
     };
     std::optional<Found> found;
-    for (auto &r = *rs.value(); !r.eof(); r.moveNext()) {
-        const QString famil = r.field(QStringLiteral("Famil")).toString();
-        const QString imya = r.field(QStringLiteral("Imya")).toString();
-        const QString otchest = r.field(QStringLiteral("Otchest")).toString();
+    auto &r = *rs.value();
+    const int kodCol = r.column(QStringLiteral("KoD"));
+    const int familCol = r.column(QStringLiteral("Famil"));
+    const int imyaCol = r.column(QStringLiteral("Imya"));
+    const int otchestCol = r.column(QStringLiteral("Otchest"));
+    for (; !r.eof(); r.moveNext()) {
+        const QString famil = r.field(familCol).toString();
+        const QString imya = r.field(imyaCol).toString();
+        const QString otchest = r.field(otchestCol).toString();
         if (subjectLine(famil, imya, otchest).trimmed() == wanted)
-            found = Found{r.field(QStringLiteral("KoD")).toInt(), famil, imya, otchest}; // the last match wins
+            found = Found{r.field(kodCol).toInt(), famil, imya, otchest}; // the last match wins
     }
     if (const auto &e = rs.value()->walkError())
         return *e;

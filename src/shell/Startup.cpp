@@ -1,7 +1,9 @@
 // Program start.
 #include "Startup.h"
 
+#include "Screens.h"
 #include "frmTitM.h"
+#include "mdlPsy.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -32,5 +34,15 @@ int runEvrimo(QApplication &app)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         main.setGeometry(screen->availableGeometry());
     main.showMaximized();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // However the program ended (the main window's close box as well as "Выход"), the database handles go while
+    // the application still exists: nothing is left to write, every change was stored when it was made.
+    Screens::clearConn();
+    MdlPsy &state = mdlPsy();
+    state.rsPerson.reset();
+    state.rsPerPsyTst.reset();
+    state.rsPsyP.reset();
+    state.rsPsy.reset();
+    state.rsAnk.reset();
+    return code;
 }

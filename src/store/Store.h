@@ -61,6 +61,9 @@ public:
     bool eof() const { return m_eof; }
     void moveNext();
     QVariant field(const QString &name) const;
+    // The same by position: for walks over many rows, look the position up once with column().
+    int column(const QString &name) const { return m_record.indexOf(name); }
+    QVariant field(int column) const { return m_eof || column < 0 ? QVariant() : m_query.value(column); }
     bool hasField(const QString &name) const { return m_record.indexOf(name) >= 0; }
     QSqlRecord record() const { return m_record; }
     // An error met while walking (the walk then ends early).
