@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -304,6 +306,9 @@ void frmPsyP::load()
 {
     setWindowTitle(QStringLiteral("Психологический портрет"));
     centre();
+    // Fill the screen even where no window manager maximises windows.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     m_texts = FillPortrait(mdlPsy().scores);
     if (m_texts.keirseyTaken)
