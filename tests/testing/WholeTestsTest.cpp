@@ -3,7 +3,10 @@
 #include "scoring/Scoring.h"
 #include "shell/NumberFormat.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
@@ -79,4 +82,53 @@ TEST(WholeTests, MmpiByKeysStoresAllThirtyScales)
     }
     EXPECT_TRUE(s.isTaken(6));
     EXPECT_FALSE(s.isTaken(1));
+}
+
+TEST(WholeTests, PortraitFromTestSelectionForASubjectWithEveryTest)
+{
+    EvrimoDb db;
+    db.addTest(1, QStringLiteral("Тест Кейрси"), 70, 2);
+    const qint32 kod = db.addSubject(QStringLiteral("Всепрошедший"), QStringLiteral("Олег"), QStringLiteral("Ильич"));
+    // Every value of every test above 0, each in its own precision; the Keirsey type comes out ESTJ.
+    QVector<std::pair<Sc, Score>> values;
+    for (const ScoreColumn &c : scoreColumns()) {
+        const double v = 0.25 + 0.05 * (static_cast<int>(c.id) % 10);
+        values.push_back({c.id, c.single ? Score::ofSingle(float(v)) : Score::ofDouble(v)});
+    }
+    for (auto &[id, v] : values)
+        if (id == Sc::KeI || id == Sc::KeN || id == Sc::KeF || id == Sc::KeP)
+            v = Score::whole(0);
+    ASSERT_TRUE(store::saveTestScores(db.conn, kod, values).ok());
+
+    auto *reg = Screens::show<frmRegPerson>();
+    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdFind")), Qt::LeftButton);
+    auto *cbo = reg->findChild<QComboBox *>(QStringLiteral("Cbo4"));
+    cbo->setCurrentIndex(cbo->findText(QStringLiteral("Всепрошедший Олег Ильич")));
+    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *vyb = Screens::find<frmVybTst>();
+    ASSERT_NE(vyb, nullptr);
+    QTest::mouseClick(vyb->findChild<QWidget *>(QStringLiteral("Label2")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    auto *portrait = Screens::find<frmPsyP>();
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(portrait->windowTitle(), QStringLiteral("Психологический портрет"));
+    for (const char *name : {"txtTt", "Txt1", "Txt2", "Txt3", "Txt4", "txtSrPr", "txtChar", "txtLeo", "txtPot",
+                             "txtKet", "txtMMPI"}) {
+        auto *box = portrait->findChild<QPlainTextEdit *>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_FALSE(box->toPlainText().isEmpty()) << name;
+        EXPECT_FALSE(box->toPlainText().contains(QStringLiteral("не пройден"))) << name;
+    }
+    for (const char *name : {"txtMeh", "txtAIZ", "txtSPI", "txtEl", "txtStr"}) {
+        auto *box = portrait->findChild<QLineEdit *>(QLatin1String(name));
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_FALSE(box->text().isEmpty()) << name;
+        EXPECT_FALSE(box->text().contains(QStringLiteral("не пройден"))) << name;
+    }
+    EXPECT_EQ(portrait->findChild<QGroupBox *>(QStringLiteral("fraPsy"))->title(),
+              QStringLiteral("Психологический портрет : Администратор (ESTJ)"));
+    EXPECT_EQ(mdlPsy().KeType, QStringLiteral("ESTJ"));
 }
