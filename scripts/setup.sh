@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine.
-#   scripts/setup.sh run   installs what is missing, builds, creates run/BDPsy.mdb from content/ if absent, starts the program
+#   scripts/setup.sh run   installs what is missing, builds the program and the database tool, creates run/BDPsy.mdb from content/ if absent, starts the program
 #   scripts/setup.sh test  installs what is missing, builds everything and runs every test
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,16 +22,26 @@ install_missing() {
     fi
 }
 
+# build DIR [CMAKE_OPTIONS...] [-- TARGETS...]
 build() {
     local dir=$1; shift
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" > /dev/null
-    cmake --build "$dir" -j"$(nproc)"
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    targets=("$@")
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" > /dev/null
+    if [ ${#targets[@]} -gt 0 ]; then
+        cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
+    else
+        cmake --build "$dir" -j"$(nproc)"
+    fi
 }
 
 install_missing
 case "$mode" in
 run)
-    build "$root/build"
+    # Only what the program needs to run: the program itself and the database tool.
+    build "$root/build" -DEVRIMO_TESTS=OFF -DEVRIMO_BENCH=OFF -- evrimo evrimo-builddb
     mkdir -p "$root/run"
     if [ ! -f "$root/run/BDPsy.mdb" ]; then
         "$root/build/tools/evrimo-builddb" "$root/content" "$root/run/BDPsy.mdb"

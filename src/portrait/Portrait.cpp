@@ -262,7 +262,7 @@ void fillMmpi(PortraitTexts &t, const ScoreSet &s)
         t.txtMMPI = kNotTaken;
         return;
     }
-    // "cтрах" and "cоперничество" begin with a Latin c, as the program has always shown them.
+    // "cтрах" and "cоперничество" begin with a Latin c: the portrait shows them spelt so.
     static constexpr std::array<Piece, 30> pieces{{
         {u" A : cтрах, неспособность к адаптации - ", Sc::MMA},
         {u";   Ac : способность к обучению - ", Sc::MMAc},

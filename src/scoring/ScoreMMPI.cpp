@@ -7,7 +7,7 @@
 namespace {
 
 // The result text: each piece is followed directly by its scale's value; scales in key order.
-// "cтрах" and "cоперничество" begin with a Latin c, as the program has always written them.
+// "cтрах" and "cоперничество" begin with a Latin c: the result text is spelt so.
 const std::array<QString, kMmpiScales> kPieces = {
     QStringLiteral(" A : cтрах, способность к адаптации - "),
     QStringLiteral(";   Ac : способность к обучению - "),

@@ -1,6 +1,8 @@
 // The shared state and its start-up values.
 #include "mdlPsy.h"
 
+#include "store/Store.h"
+
 #include <QSettings>
 
 TestArrays TestArrays::create(int kolVopr, int kolVar)
@@ -31,6 +33,6 @@ void loadDbSettings(MdlPsy &state)
     static const QString kDefaultPassword = QStringLiteral("01101001110010");
     QSettings settings;
     state.DbPassword = settings.value(QStringLiteral("database/password"), kDefaultPassword).toString();
-    state.DbProvider = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+    state.DbProvider = store::sqliteDriverName();
     state.DbFile = QStringLiteral("BDPsy.mdb");
 }

@@ -114,7 +114,7 @@ Result<std::shared_ptr<Connection>> Connection::openFile(const QString &path, co
 
     const QString name = nextConnectionName();
     std::shared_ptr<Connection> conn(new Connection(name, absolute, Dialect::SQLite));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriverName(), name);
     // Open through a URI with mode=rw, so a file that vanished in the meantime is never created empty.
     QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(absolute, "/"));
     db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
@@ -145,7 +145,7 @@ Result<std::shared_ptr<Connection>> Connection::createFile(const QString &path)
     }
     const QString name = nextConnectionName();
     std::shared_ptr<Connection> conn(new Connection(name, absolute, Dialect::SQLite));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriverName(), name);
     db.setDatabaseName(absolute);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())

@@ -19,6 +19,12 @@ namespace store {
 // How long a statement waits for another program's lock before it gives up.
 inline constexpr int kBusyTimeoutMs = 5000;
 
+// The Qt SQL driver of the database file.
+inline QString sqliteDriverName()
+{
+    return QStringLiteral("QSQLITE");
+}
+
 // One open database connection; it closes when its last owner (the shared state or a record set) lets go.
 class Connection {
 public:

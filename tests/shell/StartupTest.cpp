@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QSqlDatabase>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,9 @@ TEST(Startup, DatabaseSettings)
 {
     MdlPsy state;
     loadDbSettings(state);
-    EXPECT_EQ(state.DbProvider, QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    // The provider names the driver the store opens the database with.
+    EXPECT_EQ(state.DbProvider, QStringLiteral("QSQLITE"));
+    EXPECT_TRUE(QSqlDatabase::isDriverAvailable(state.DbProvider));
     EXPECT_EQ(state.DbFile, QStringLiteral("BDPsy.mdb"));
     EXPECT_EQ(state.DbPassword.size(), 14);
     for (QChar ch : state.DbPassword)

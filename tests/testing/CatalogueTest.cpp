@@ -21,7 +21,7 @@ TEST(Catalogue, LinesAndTheLastEqualLineWins)
     EXPECT_FALSE(matchCatalogueLine(rows, QStringLiteral(" 2  Тест Кейрси")).has_value());
 }
 
-// Any value of a test above 0 makes it taken, also one that the partial sums of old left out.
+// Any value of a test above 0 makes it taken, also one that a sum over only some of its values would miss.
 TEST(Catalogue, RepeatRuleOfTheTwelveTests)
 {
     struct Case {
