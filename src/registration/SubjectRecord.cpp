@@ -10,6 +10,15 @@
 #include <algorithm>
 
 namespace registration {
+namespace {
+
+// The line of a subject whose stored code cannot be used: its names, and why it cannot be chosen.
+QString unusableLine(const QString &line, const QString &why)
+{
+    return line + QStringLiteral(" — выбрать нельзя: ") + why;
+}
+
+} // namespace
 
 const QStringList &sexItems()
 {
@@ -109,11 +118,16 @@ store::Result<QStringList> storedSubjectLines(MdlPsy &state)
         return rs.error();
     QStringList lines;
     auto &r = *rs.value();
+    const int kod = r.column(QStringLiteral("KoD"));
     const int famil = r.column(QStringLiteral("Famil"));
     const int imya = r.column(QStringLiteral("Imya"));
     const int otchest = r.column(QStringLiteral("Otchest"));
-    for (; !r.eof(); r.moveNext())
-        lines.append(subjectLine(r.field(famil).toString(), r.field(imya).toString(), r.field(otchest).toString()));
+    for (; !r.eof(); r.moveNext()) {
+        QString line = subjectLine(r.field(famil).toString(), r.field(imya).toString(), r.field(otchest).toString());
+        if (const auto code = store::readKod(r.field(kod)); !code)
+            line = unusableLine(line, code.error().message);
+        lines.append(std::move(line));
+    }
     if (const auto &e = rs.value()->walkError())
         return *e;
     rs.value()->close();
@@ -165,7 +179,11 @@ store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
         qint32 kod;
         QString famil, imya, otchest;
     };
+    struct Unusable {
+        QString line, why;
+    };
     std::optional<Found> found;
+    std::optional<Unusable> unusable;
     auto &r = *rs.value();
     const int kodCol = r.column(QStringLiteral("KoD"));
     const int familCol = r.column(QStringLiteral("Famil"));
@@ -175,12 +193,22 @@ store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
         const QString famil = r.field(familCol).toString();
         const QString imya = r.field(imyaCol).toString();
         const QString otchest = r.field(otchestCol).toString();
-        if (subjectLine(famil, imya, otchest).trimmed() == wanted)
-            found = Found{r.field(kodCol).toInt(), famil, imya, otchest}; // the last match wins
+        const QString names = subjectLine(famil, imya, otchest);
+        const auto kod = store::readKod(r.field(kodCol));
+        if (kod) {
+            if (names.trimmed() == wanted)
+                found = Found{kod.value(), famil, imya, otchest}; // the last match wins
+        } else if (names.trimmed() == wanted || unusableLine(names, kod.error().message).trimmed() == wanted) {
+            // Listed with the reason it cannot be chosen; its names still choose a row whose code can be used.
+            unusable = Unusable{names.trimmed(), kod.error().message};
+        }
     }
     if (const auto &e = rs.value()->walkError())
         return *e;
     rs.value()->close();
+    if (!found && unusable)
+        return store::Error{QStringLiteral("Испытуемого «") + unusable->line + QStringLiteral("» выбрать нельзя: ") +
+                            unusable->why + QLatin1Char('.')};
     if (!found)
         return store::Error{QStringLiteral("Испытуемый «") + wanted +
                             QStringLiteral("» не найден. Выберите испытуемого из списка!")};

@@ -1,6 +1,8 @@
 // The subject's rows in Person and PsyP.
 #include "Subjects.h"
 
+#include <cmath>
+
 namespace store {
 namespace {
 
@@ -17,6 +19,44 @@ QString zeroRowInsert()
 
 } // namespace
 
+Result<qint32> readKod(const QVariant &stored)
+{
+    const auto outside = [](const QString &code) {
+        return Error{QStringLiteral("код %1 вне допустимых пределов (от %2 до %3)")
+                         .arg(code, QString::number(kFirstKod), QString::number(kLastKod))};
+    };
+    if (stored.isNull())
+        return Error{QStringLiteral("код не указан")};
+    bool whole = false;
+    qint64 code = 0;
+    switch (stored.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // A whole number kept as a fraction; one too large for 64 bits is outside the range all the same.
+        const double d = stored.toDouble();
+        whole = std::isfinite(d) && std::trunc(d) == d;
+        if (whole && std::abs(d) >= 9.2e18)
+            return outside(QString::number(d, 'f', 0));
+        code = whole ? static_cast<qint64>(d) : 0;
+        break;
+    }
+    case QMetaType::ULongLong: {
+        const quint64 u = stored.toULongLong(&whole);
+        if (whole && u > quint64(kLastKod))
+            return outside(QString::number(u));
+        code = static_cast<qint64>(u);
+        break;
+    }
+    default:
+        code = stored.toLongLong(&whole);
+    }
+    if (!whole)
+        return Error{QStringLiteral("код «") + stored.toString() + QStringLiteral("» не является целым числом")};
+    if (code < kFirstKod || code > kLastKod)
+        return outside(QString::number(code));
+    return static_cast<qint32>(code);
+}
+
 Result<qint32> addSubject(const ConnectionPtr &conn, const NewSubject &s)
 {
     auto tx = Transaction::begin(conn);
@@ -31,13 +71,17 @@ Result<qint32> addSubject(const ConnectionPtr &conn, const NewSubject &s)
         return person.error();
     if (!person->next())
         return describe(person->lastError(), conn->path());
-    const qint32 kod = person->value(0).toInt();
+    const auto kod = readKod(person->value(0));
     person->finish();
-    if (auto row = exec(conn, zeroRowInsert(), {kod}); !row)
+    if (!kod) // the transaction rolls back: no Person row, and the counter stays where it was
+        return Error{QStringLiteral("Нового испытуемого зарегистрировать нельзя: коды испытуемых исчерпаны, "
+                                    "следующий ") +
+                     kod.error().message + QStringLiteral(". Ничего не сохранено.")};
+    if (auto row = exec(conn, zeroRowInsert(), {kod.value()}); !row)
         return row.error();
     if (auto done = tx.value()->commit(); !done)
         return done.error();
-    return kod;
+    return kod.value();
 }
 
 Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod)
@@ -59,17 +103,29 @@ Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod
 
 Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod)
 {
+    const auto hasRow = [&conn, kod]() -> Result<bool> {
+        auto count = exec(conn, QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {kod});
+        if (!count)
+            return count.error();
+        if (!count->next())
+            return describe(count->lastError(), conn->path());
+        return count->value(0).toLongLong() > 0;
+    };
+    // A read first: while the row exists, another program's write lock holds nothing up.
+    auto found = hasRow();
+    if (!found)
+        return found.error();
+    if (found.value())
+        return false;
     auto tx = Transaction::begin(conn);
     if (!tx)
         return tx.error();
-    auto count = exec(conn, QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {kod});
-    if (!count)
-        return count.error();
-    if (!count->next())
-        return describe(count->lastError(), conn->path());
-    if (count->value(0).toLongLong() > 0)
+    // Again under the write lock: another program may have added the row in the meantime.
+    found = hasRow();
+    if (!found)
+        return found.error();
+    if (found.value())
         return false;
-    count->finish();
     if (auto row = exec(conn, zeroRowInsert(), {kod}); !row)
         return row.error();
     if (auto done = tx.value()->commit(); !done)

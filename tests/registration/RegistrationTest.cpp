@@ -298,3 +298,54 @@ TEST(Registration, SortingKeepsRussianOrder)
     EXPECT_EQ(lines, (QStringList{QStringLiteral("Евдокимов"), QStringLiteral("Ёлкин"), QStringLiteral("Ершов"),
                                   QStringLiteral("Жуков"), QStringLiteral("Эдуардов"), QStringLiteral("Яковлев")}));
 }
+
+TEST(Registration, SubjectWithACodeOutsideTheRangeIsMarkedInTheListAndRefused)
+{
+    EvrimoDb db;
+    for (int i = 1; i <= 5; ++i)
+        db.addSubject(QStringLiteral("Субъектов%1").arg(i));
+    db.exec(
+        QStringLiteral("INSERT INTO Person (KoD, Famil, Imya, Otchest) VALUES (4294967301, 'Обходов', 'Ян', 'Ильич')"));
+    const QString why = QStringLiteral("код 4294967301 вне допустимых пределов (от 1 до 2147483647)");
+    const QString marked = QStringLiteral("Обходов Ян Ильич — выбрать нельзя: ") + why;
+
+    auto *reg = Screens::show<frmRegPerson>();
+    click(reg, "cmdFind");
+    auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
+    ASSERT_EQ(cbo->count(), 6);
+    EXPECT_EQ(cbo->itemText(0), marked);
+    EXPECT_TRUE(Msg::shown().empty());
+
+    cbo->setCurrentIndex(0);
+    click(reg, "cmdNext");
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    const QString refusal = QStringLiteral("Испытуемого «Обходов Ян Ильич» выбрать нельзя: ") + why + QLatin1Char('.');
+    EXPECT_EQ(Msg::shown().front().text, refusal);
+    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
+    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(mdlPsy().KoD, 0);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 5);
+}
+
+TEST(Registration, NewSubjectRefusedWhenTheCodesRunOut)
+{
+    EvrimoDb db;
+    db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Person', 2147483647)"));
+    auto *reg = Screens::show<frmRegPerson>();
+    click(reg, "cmdAdd");
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Лишний"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Ян"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Ильич"));
+    click(reg, "cmdNext");
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown().front().text,
+              QStringLiteral("Нового испытуемого зарегистрировать нельзя: коды испытуемых исчерпаны, следующий код "
+                             "2147483648 вне допустимых пределов (от 1 до 2147483647). Ничего не сохранено."));
+    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
+    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(mdlPsy().KoD, 0);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 0);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
+}

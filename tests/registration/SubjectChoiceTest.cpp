@@ -85,3 +85,88 @@ TEST(SubjectChoice, OnlyTheWholeTrimmedLineMatchesAndTheLastWins)
         EXPECT_EQ(mdlPsy().Otchest, text(w.otchest));
     }
 }
+
+namespace {
+
+// A Person row under a code given by another program.
+void addPersonWithCode(EvrimoDb &db, qint64 code, const QString &famil)
+{
+    db.exec(QStringLiteral("INSERT INTO Person (KoD, Famil, Imya, Otchest) VALUES (?, ?, 'Иван', 'Петрович')"),
+            {code, famil});
+}
+
+QVector<qint64> scoreRowCodes(EvrimoDb &db)
+{
+    QVector<qint64> codes;
+    auto r = store::exec(db.conn, QStringLiteral("SELECT KoD FROM PsyP ORDER BY RowNo"));
+    EXPECT_TRUE(r.ok());
+    while (r && r->next())
+        codes << r->value(0).toLongLong();
+    return codes;
+}
+
+} // namespace
+
+// A code outside 1..2147483647 would wrap round into another subject's code (4294967301 into 5,
+// 9223372036854775000 into -808): such a row is listed with the reason and can be chosen neither by its marked
+// line nor by its names, and no row of results is read or written for it.
+TEST(SubjectChoice, CodesOutsideTheRangeAreListedWithTheReasonAndNeverChosen)
+{
+    EvrimoDb db;
+    QVector<qint64> kods;
+    for (int i = 1; i <= 5; ++i)
+        kods << db.addSubject(QStringLiteral("Субъектов%1").arg(i));
+    ASSERT_EQ(kods.back(), 5);
+    ASSERT_TRUE(store::saveTestScores(db.conn, 5, {{Sc::Meh, Score::whole(12)}}).ok());
+    const ScoreSet fifth = db.stored(5);
+
+    const std::pair<qint64, const char *> bad[] = {
+        {4294967301, "Обходов"},    {9223372036854775000, "Переполнов"}, {2147483648, "Граничный"}, {0, "Нулёв"},
+        {-4294967291, "Отрицалов"},
+    };
+    for (const auto &[code, famil] : bad)
+        addPersonWithCode(db, code, QString::fromUtf8(famil));
+    // Another program's row of results under a code outside the range is never read either.
+    db.exec(QStringLiteral("INSERT INTO PsyP (KoD, Meh) VALUES (4294967301, 99)"));
+    const QVector<qint64> rowsBefore = scoreRowCodes(db);
+
+    auto lines = registration::storedSubjectLines(mdlPsy());
+    ASSERT_TRUE(lines.ok()) << lines.error().message.toStdString();
+    mdlPsy().KoD = 3;
+    mdlPsy().scores[Sc::Meh] = Score::whole(7);
+    for (const auto &[code, famil] : bad) {
+        SCOPED_TRACE(famil);
+        const QString names = QString::fromUtf8(famil) + QStringLiteral(" Иван Петрович");
+        const QString why =
+            QStringLiteral("код %1 вне допустимых пределов (от 1 до 2147483647)").arg(QString::number(code));
+        const QString marked = names + QStringLiteral(" — выбрать нельзя: ") + why;
+        const QString refusal =
+            QStringLiteral("Испытуемого «") + names + QStringLiteral("» выбрать нельзя: ") + why + QLatin1Char('.');
+        EXPECT_TRUE(lines->contains(marked)) << lines->join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(lines->contains(names));
+        for (const QString &line : {marked, names}) {
+            const auto chosen = registration::chooseStoredSubject(mdlPsy(), line);
+            ASSERT_FALSE(chosen.ok()) << "chosen as " << mdlPsy().KoD;
+            EXPECT_EQ(chosen.error().message, refusal);
+            EXPECT_EQ(mdlPsy().KoD, 3);
+            EXPECT_EQ(mdlPsy().scores[Sc::Meh], Score::whole(7));
+        }
+    }
+    EXPECT_EQ(scoreRowCodes(db), rowsBefore);
+    EXPECT_EQ(db.stored(5), fifth);
+}
+
+// Names shared by a usable row and a later one whose code is outside the range: the names choose the usable one.
+TEST(SubjectChoice, SameNamesUnderAnUnusableCodeLeaveTheUsableRowChoosable)
+{
+    EvrimoDb db;
+    const qint32 usable = db.addSubject(QStringLiteral("Двойников"));
+    addPersonWithCode(db, 4294967302, QStringLiteral("Двойников"));
+    auto lines = registration::storedSubjectLines(mdlPsy());
+    ASSERT_TRUE(lines.ok());
+    EXPECT_EQ(lines->size(), 2);
+    EXPECT_TRUE(lines->contains(QStringLiteral("Двойников Иван Петрович")));
+    ASSERT_TRUE(registration::chooseStoredSubject(mdlPsy(), QStringLiteral("Двойников Иван Петрович")).ok());
+    EXPECT_EQ(mdlPsy().KoD, usable);
+    EXPECT_EQ(scoreRowCodes(db), QVector<qint64>{usable});
+}

@@ -4,6 +4,7 @@
 #include "questionnaire/AnkSurvey.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
+#include "testing/EvrimoDb.h"
 
 #include <QProcess>
 
@@ -86,4 +87,47 @@ TEST(Lock, EveryWritePathWaitsThenReportsAndKeepsItsData)
     auto persons = exec(c, QStringLiteral("SELECT COUNT(*) FROM Person"));
     ASSERT_TRUE(persons && persons->next());
     EXPECT_EQ(persons->value(0).toInt(), 2);
+}
+
+// Starting a test only reads while the subject's row of results exists, so another program's write lock does not
+// hold it up; a subject without the row needs a write, and that still waits and says why.
+TEST(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
+{
+    EvrimoDb db;
+    db.addTest(13, QStringLiteral("Опрос"), 2, 3);
+    const qint32 withRow = db.addSubject(QStringLiteral("Готовый"));
+    const qint32 withoutRow =
+        db.addPersonOnly(QStringLiteral("Безрядов"), QStringLiteral("Ян"), QStringLiteral("Ильич"));
+    MdlPsy &state = mdlPsy();
+    state.NumTst = 13;
+    state.NamTst = QStringLiteral("Опрос");
+    state.KolVopr = 2;
+    state.KolVar = 3;
+    auto start = [&state](qint32 kod) {
+        closeScreen<frmPsy>();
+        state.KoD = kod;
+        state.arrays = TestArrays::create(2, 3);
+        return Screens::show<frmPsy>();
+    };
+    {
+        LockHolder other(db.dir.file(QStringLiteral("BDPsy.mdb")));
+        frmPsy *psy = start(withRow);
+        EXPECT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
+        ASSERT_NE(psy->run(), nullptr);
+        EXPECT_EQ(psy->run()->question(1), QStringLiteral("Вопрос 1 теста 13"));
+
+        psy = start(withoutRow);
+        ASSERT_EQ(Msg::shown().size(), 1u);
+        EXPECT_TRUE(Msg::shown().front().text.startsWith(kBusy)) << Msg::shown().front().text.toStdString();
+        EXPECT_EQ(psy->run(), nullptr);
+        closeScreen<frmPsy>();
+    }
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {withoutRow}), 0);
+
+    // The lock is gone: the same subject's test starts, with its row of results added once.
+    Msg::clearShown();
+    frmPsy *psy = start(withoutRow);
+    EXPECT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
+    EXPECT_NE(psy->run(), nullptr);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {withoutRow}), 1);
 }

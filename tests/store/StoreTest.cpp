@@ -396,3 +396,66 @@ TEST(Store, ReadOnlyDatabaseRefusesWritesWithAMessage)
         << r.error().message.toStdString();
     EXPECT_EQ((**loadScores(c, kod.value()))[Sc::Meh], Score::whole(0));
 }
+
+TEST(Store, CodesAreReadWholeAndOnlyInTheirRange)
+{
+    const QString outside = QStringLiteral(" вне допустимых пределов (от 1 до 2147483647)");
+    struct Case {
+        QVariant stored;
+        qint32 kod; // 0: refused with `why`
+        QString why;
+    };
+    const Case cases[] = {
+        {QVariant(qlonglong(1)), 1, {}},
+        {QVariant(qlonglong(2147483647)), 2147483647, {}},
+        {QVariant(qlonglong(4294967301)), 0, QStringLiteral("код 4294967301") + outside},
+        {QVariant(qlonglong(9223372036854775000)), 0, QStringLiteral("код 9223372036854775000") + outside},
+        {QVariant(qlonglong(2147483648)), 0, QStringLiteral("код 2147483648") + outside},
+        {QVariant(qlonglong(0)), 0, QStringLiteral("код 0") + outside},
+        {QVariant(qlonglong(-4294967291)), 0, QStringLiteral("код -4294967291") + outside},
+        {QVariant(QStringLiteral("17")), 17, {}},
+        {QVariant(17.0), 17, {}},
+        {QVariant(4294967301.0), 0, QStringLiteral("код 4294967301") + outside},
+        {QVariant(17.5), 0, QStringLiteral("код «17.5» не является целым числом")},
+        {QVariant(QStringLiteral("abc")), 0, QStringLiteral("код «abc» не является целым числом")},
+        {QVariant(), 0, QStringLiteral("код не указан")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        const auto kod = readKod(c.stored);
+        if (c.kod != 0) {
+            ASSERT_TRUE(kod.ok()) << kod.error().message.toStdString();
+            EXPECT_EQ(kod.value(), c.kod);
+        } else {
+            ASSERT_FALSE(kod.ok()) << kod.value();
+            EXPECT_EQ(kod.error().message, c.why);
+        }
+    }
+}
+
+TEST(Store, NewSubjectsStopAtTheLastCode)
+{
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    // The counter as it stands when one code is left.
+    run(c, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Person', 2147483646)"));
+    auto last = addSubject(c, subject(QStringLiteral("Последний")));
+    ASSERT_TRUE(last.ok()) << last.error().message.toStdString();
+    EXPECT_EQ(last.value(), 2147483647);
+
+    auto over = addSubject(c, subject(QStringLiteral("Лишний")));
+    ASSERT_FALSE(over.ok()) << "stored as " << over.value();
+    EXPECT_EQ(over.error().message,
+              QStringLiteral("Нового испытуемого зарегистрировать нельзя: коды испытуемых исчерпаны, следующий код "
+                             "2147483648 вне допустимых пределов (от 1 до 2147483647). Ничего не сохранено."));
+    EXPECT_EQ(count(c, QStringLiteral("Person")), 1);
+    auto rows = exec(c, QStringLiteral("SELECT KoD FROM PsyP"));
+    ASSERT_TRUE(rows.ok());
+    QVector<qint64> codes;
+    while (rows->next())
+        codes << rows->value(0).toLongLong();
+    EXPECT_EQ(codes, QVector<qint64>{2147483647}) << "no row of results under a wrapped code";
+    auto seq = exec(c, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Person'"));
+    ASSERT_TRUE(seq && seq->next());
+    EXPECT_EQ(seq->value(0).toLongLong(), 2147483647) << "the refused row took no code";
+}
