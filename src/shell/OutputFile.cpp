@@ -97,15 +97,14 @@ void removeCompanions(const QString &tempPath)
         ::unlink(encoded(tempPath + QLatin1String(suffix)).constData());
 }
 
-// The name of the n-th choice: the name itself, then "name (2).ext", "name (3).ext", ..., each within the limit.
+// The name of the n-th choice: the name itself, then "name (2).ext", "name (3).ext", ..., each cut to the limit
+// before its extension.
 QString candidateName(const QString &fileName, int n)
 {
-    if (n == 1)
-        return cutToBytes(fileName, kMaxFileNameBytes);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString suffix = dot > 0 ? fileName.mid(dot) : QString();
     const QString base = dot > 0 ? fileName.left(dot) : fileName;
-    const QString number = QStringLiteral(" (%1)").arg(n);
+    const QString number = n == 1 ? QString() : QStringLiteral(" (%1)").arg(n);
     const qsizetype room = kMaxFileNameBytes - number.toUtf8().size() - suffix.toUtf8().size();
     return cutToBytes(base, room) + number + suffix;
 }
@@ -200,8 +199,35 @@ int removeStaleTemporaries(const QString &target)
     return removed;
 }
 
+qint64 CheckedWriter::writeData(const char *data, qint64 len)
+{
+    if (m_errno != 0)
+        return -1;
+    m_requested += len;
+    m_buffer.append(data, len);
+    if (m_buffer.size() >= 64 * 1024 && !flushAll())
+        return -1;
+    return len;
+}
+
+bool CheckedWriter::flushAll()
+{
+    qsizetype done = 0;
+    while (m_errno == 0 && done < m_buffer.size()) {
+        const ssize_t n = ::write(m_fd, m_buffer.constData() + done, size_t(m_buffer.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            m_errno = n < 0 ? errno : EIO;
+    }
+    m_buffer.clear();
+    return m_errno == 0;
+}
+
 OutputFile::OutputFile(QString target, QString tempPath, int fd, IfTaken ifTaken)
-    : m_target(std::move(target)), m_tempPath(std::move(tempPath)), m_fd(fd), m_ifTaken(ifTaken)
+    : m_target(std::move(target)), m_tempPath(std::move(tempPath)), m_fd(fd), m_ifTaken(ifTaken), m_file(fd)
 {
 }
 
@@ -230,8 +256,7 @@ store::Result<std::unique_ptr<OutputFile>> OutputFile::create(const QString &tar
             continue;
         }
         std::unique_ptr<OutputFile> out(new OutputFile(absolute, tempPath, fd, ifTaken));
-        if (!out->m_file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            return failure(absolute, out->m_file.errorString()); // the destructor removes the temporary
+        out->m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         return out;
     }
     return failure(absolute, QStringLiteral("не удаётся создать временный файл"));
@@ -263,19 +288,14 @@ store::Result<QString> OutputFile::place(qint64 minSize)
         discard();
         return failure(m_target, reason);
     };
-    const qint64 written = m_file.isOpen() ? m_file.pos() : 0;
-    if (m_file.isOpen() && (!m_file.flush() || m_file.error() != QFileDevice::NoError)) {
-        const int error = errno;
-        return fail(error == ENOSPC || error == EDQUOT || error == EFBIG
-                        ? reasonFor(error)
-                        : QStringLiteral("ошибка записи (%1)").arg(m_file.errorString()));
-    }
+    if (!m_file.flushAll())
+        return fail(reasonFor(m_file.failure()));
     if (::fsync(m_fd) != 0)
         return fail(reasonFor(errno));
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         return fail(reasonFor(errno));
-    if (st.st_size < std::max(minSize, written))
+    if (st.st_size < std::max(minSize, m_file.requested()))
         return fail(QStringLiteral("файл записан не полностью"));
 
     const QDir folder = QFileInfo(m_target).absoluteDir();

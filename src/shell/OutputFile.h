@@ -4,7 +4,8 @@
 
 #include "store/Result.h"
 
-#include <QFile>
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <memory>
@@ -23,6 +24,28 @@ enum class IfTaken {
 // `text` cut to at most `maxBytes` bytes of UTF-8, only between whole characters (grapheme clusters).
 QString cutToBytes(const QString &text, qsizetype maxBytes);
 
+// Writes to a file descriptor and remembers the first failure, so that a short write is never lost on the way
+// (a writer such as QPdfWriter does not look at what write() returns).
+class CheckedWriter : public QIODevice {
+public:
+    explicit CheckedWriter(int fd) : m_fd(fd) {}
+    bool isSequential() const override { return true; }
+    // Writes out what is buffered; false when anything could not be written.
+    bool flushAll();
+    int failure() const { return m_errno; } // the errno of the first failure, 0 when none
+    qint64 requested() const { return m_requested; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override;
+
+private:
+    int m_fd;
+    int m_errno = 0;
+    qint64 m_requested = 0;
+    QByteArray m_buffer;
+};
+
 // One output file under construction. The temporary is created with mode 0600 (it may hold names and results),
 // never through a link, and is locked while this object lives, so that a later run can tell a live temporary
 // from one left by a process that was killed. It is removed, with SQLite's files beside it, unless placed.
@@ -36,7 +59,7 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     // Open for writing on the temporary.
-    QFile &file() { return m_file; }
+    QIODevice &file() { return m_file; }
     // For a writer that opens the file by its name (SQLite).
     const QString &temporaryPath() const { return m_tempPath; }
     const QString &target() const { return m_target; }
@@ -54,7 +77,7 @@ private:
     QString m_tempPath;
     int m_fd = -1; // holds the lock
     IfTaken m_ifTaken;
-    QFile m_file;
+    CheckedWriter m_file;
 };
 
 // Removes the temporaries of `target` that no running writer holds, with their -journal, -wal and -shm files.

@@ -5,7 +5,6 @@
 #include "portrait/PrintPortrait.h"
 
 #include <QPageLayout>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -110,7 +109,7 @@ TEST(PrintFit, EveryWordWithinThePrintableAreaAndNothingLost)
         {"the PDF printer's own margins", QMarginsF()},
         {"wide margins", QMarginsF(45, 30, 45, 30)},
     };
-    // A printer's printable area: its paper and default margins, or wider ones.
+    // A printer's printable area: its paper and default margins, or wider ones as some printers have.
     QPrinter defaults(QPrinter::HighResolution);
     defaults.setOutputFormat(QPrinter::PdfFormat);
 
@@ -125,10 +124,11 @@ TEST(PrintFit, EveryWordWithinThePrintableAreaAndNothingLost)
                 ASSERT_TRUE(layout.setMargins(m.millimetres));
             }
             {
-                QPdfWriter pdf(path);
-                pdf.setResolution(defaults.resolution());
-                ASSERT_TRUE(pdf.setPageLayout(layout));
-                ASSERT_TRUE(paintPortrait(pdf, lines));
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(path);
+                ASSERT_TRUE(printer.setPageLayout(layout));
+                ASSERT_TRUE(paintPortrait(printer, lines));
             }
             const QRectF area = layout.paintRect(QPageLayout::Point);
             // Half a point for the rounding of the boxes poppler reports.
