@@ -4,7 +4,6 @@
 #include "KeirseyContent.h"
 #include "shell/NumberFormat.h"
 
-
 #include <vector>
 
 namespace {
@@ -138,8 +137,8 @@ void spielberger(Document &doc, const ScoreSet &s)
 void leonhard(Document &doc, const ScoreSet &s)
 {
     doc << QStringLiteral("        ТЕСТ ЛЕОНГАРДА :  ");
-    doc << QStringLiteral("  Тип личности: демонстративный - ") << num(s, Sc::Le1) << QStringLiteral("; педантичный - ")
-        << num(s, Sc::Le2) << QStringLiteral(";");
+    doc << QStringLiteral("  Тип личности: демонстративный - ") << num(s, Sc::Le1)
+        << QStringLiteral("; педантичный - ") << num(s, Sc::Le2) << QStringLiteral(";");
     doc.endLine();
     doc << QStringLiteral("  ригидный - ") << num(s, Sc::Le3) << QStringLiteral(";  возбудимый - ") << num(s, Sc::Le4)
         << QStringLiteral("; гипертемичный - ") << num(s, Sc::Le5) << QStringLiteral(";  дистимический - ")
@@ -164,9 +163,9 @@ void potemkina(Document &doc, const ScoreSet &s)
         << num(s, Sc::PoEg) << QStringLiteral("; на процесс - ") << num(s, Sc::PoPr)
         << QStringLiteral(";  на результат - ") << num(s, Sc::PoRe) << QStringLiteral(";");
     doc.endLine();
-    doc << QStringLiteral("  на труд - ") << num(s, Sc::PoTr) << QStringLiteral(";  на свободу - ") << num(s, Sc::PoSv)
-        << QStringLiteral(";  на власть - ") << num(s, Sc::PoVl) << QStringLiteral("; на деньги - ") << num(s, Sc::PoDe)
-        << QStringLiteral(". ");
+    doc << QStringLiteral("  на труд - ") << num(s, Sc::PoTr) << QStringLiteral(";  на свободу - ")
+        << num(s, Sc::PoSv) << QStringLiteral(";  на власть - ") << num(s, Sc::PoVl)
+        << QStringLiteral("; на деньги - ") << num(s, Sc::PoDe) << QStringLiteral(". ");
     doc.endLine();
     doc.line(QStringLiteral("  Коэффициент выше 0,5 является признаком яркой выраженности."));
     doc.blank();
@@ -197,8 +196,7 @@ void ehlersSuccess(Document &doc, const ScoreSet &s)
 
 void ehlersFailure(Document &doc, const ScoreSet &s)
 {
-    doc.line(QStringLiteral("        ТЕСТ ЭЛЛЕРСА (ИН) :  ") +
-             QStringLiteral("(Определение мотивации избегания неудачи)"));
+    doc.line(QStringLiteral("        ТЕСТ ЭЛЛЕРСА (ИН) :  ") + QStringLiteral("(Определение мотивации избегания неудачи)"));
     ehlersLevel(doc, s, Sc::ElIn, QStringLiteral("  Низкая мотивация к избегания неудачи Км = "));
     doc.blank();
 }
@@ -223,13 +221,13 @@ void cattell(Document &doc, const ScoreSet &s)
     doc << QStringLiteral("  жесткость - ") << complement(s, Sc::KLI) << QStringLiteral(";  уверенность в себе  - ")
         << num(s, Sc::KLO) << QStringLiteral(";  тревожность - ") << complement(s, Sc::KLO) << QStringLiteral(";");
     doc.endLine();
-    doc << QStringLiteral("  высокий самоконтроль - ") << num(s, Sc::KLQ3)
-        << QStringLiteral(";  низкий самоконтроль - ") << complement(s, Sc::KLQ3) << QStringLiteral(";");
+    doc << QStringLiteral("  высокий самоконтроль - ") << num(s, Sc::KLQ3) << QStringLiteral(";  низкий самоконтроль - ")
+        << complement(s, Sc::KLQ3) << QStringLiteral(";");
     doc.endLine();
     doc.line(QStringLiteral(" 3.КОММУНИКАТИВНЫЕ СВОЙСТВА И ОСОБЕННОСТИ МЕЖЛИЧНОСТНОГО ВЗАИМОДЕЙСТВИЯ:"));
     doc << QStringLiteral("  общительность - ") << num(s, Sc::KLA) << QStringLiteral(";  замкнутость - ")
-        << complement(s, Sc::KLA) << QStringLiteral("; смелость - ") << num(s, Sc::KLH)
-        << QStringLiteral("; робость - ") << complement(s, Sc::KLH) << QStringLiteral(";");
+        << complement(s, Sc::KLA) << QStringLiteral("; смелость - ") << num(s, Sc::KLH) << QStringLiteral("; робость - ")
+        << complement(s, Sc::KLH) << QStringLiteral(";");
     doc.endLine();
     doc << QStringLiteral("  экспрессивность - ") << num(s, Sc::KLF) << QStringLiteral("; сдержанность - ")
         << complement(s, Sc::KLF) << QStringLiteral("; доминантность - ") << num(s, Sc::KLE)
@@ -272,15 +270,11 @@ void mmpi(Document &doc, const ScoreSet &s)
          {"; Es : сила Эго - ", Sc::MMEs},
          {"; Et : этноцентризм - ", Sc::MMEt}},
         {{"   F : тенденция давать редкие ответы - ", Sc::MMF}, {"; HL : сосредоточенность на здоровье - ", Sc::MMHL}},
-        {{"   Ho : враждебность - ", Sc::MMHo},
-         {"; Hs : ипохондрия - ", Sc::MMHs},
-         {"; Hy : чистая истерия - ", Sc::MMHy}},
+        {{"   Ho : враждебность - ", Sc::MMHo}, {"; Hs : ипохондрия - ", Sc::MMHs}, {"; Hy : чистая истерия - ", Sc::MMHy}},
         {{"   Hy2 : потребность в эмоциях - ", Sc::MMHy2}, {"; Hy5 : подавленная агрессия - ", Sc::MMHY5}},
         {{"   Ie:  интеллектуальная эффективность - ", Sc::MMIe}, {";   Im : импульсивность - ", Sc::MMIm}},
         {{"   In : плохое внутреннее приспособление - ", Sc::MMIn}, {"; Iq : уровень интеллекта - ", Sc::MMIq}},
-        {{"   Lp:  лидерство - ", Sc::MMLp},
-         {"; Mp : позитивная симуляция - ", Sc::MMMp},
-         {"; N : нормальность - ", Sc::MMN}},
+        {{"   Lp:  лидерство - ", Sc::MMLp}, {"; Mp : позитивная симуляция - ", Sc::MMMp}, {"; N : нормальность - ", Sc::MMN}},
     };
     doc.line(QStringLiteral("        ТЕСТ MMPI :  "));
     const std::size_t rows = kRows.size();
@@ -351,8 +345,8 @@ KePrintType BuildKePrintType(const ScoreSet &scores)
         const bool firstWins = scores.d(d.first) >= scores.d(d.second);
         const QLatin1String letter = firstWins ? d.firstLetter : d.secondLetter;
         result.KeType += letter;
-        result.KeScoreLine +=
-            QStringLiteral("  ") + letter + QStringLiteral(" = ") + poleValue(scores, firstWins ? d.first : d.second);
+        result.KeScoreLine += QStringLiteral("  ") + letter + QStringLiteral(" = ") +
+                              poleValue(scores, firstWins ? d.first : d.second);
     }
     return result;
 }

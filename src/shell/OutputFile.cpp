@@ -309,8 +309,14 @@ store::Result<QString> OutputFile::place(qint64 minSize)
             return fail(reasonFor(error));
         syncFolder(folder.path());
         m_file.close();
-        ::close(m_fd); // drops the lock; the file has its final name already
+        // Closing drops the lock; the file has its final name already. A failed close may have lost data.
+        const int closed = ::close(m_fd);
+        const int closeError = errno;
         m_fd = -1;
+        if (closed != 0 && closeError != EINTR) {
+            ::unlink(encoded(candidate).constData());
+            return failure(m_target, reasonFor(closeError));
+        }
         return candidate;
     }
     return fail(reasonFor(EEXIST));
