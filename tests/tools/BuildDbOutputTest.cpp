@@ -114,9 +114,11 @@ TEST(BuildDbOutput, KilledRunsLeaveNothingAfterTheNextRun)
         QProcess p;
         p.start(QStringLiteral(EVRIMO_BUILDDB), {kBundled, out});
         ASSERT_TRUE(p.waitForStarted());
-        // Killed as soon as its temporary is there, in the midst of writing.
+        // Killed once its temporary is there, at a later moment of the writing each time, so that SQLite's
+        // journal is caught as well.
         while (p.state() == QProcess::Running && everything(tmp.path()).isEmpty())
             QThread::usleep(200);
+        QThread::msleep(20 * killedWhileWriting);
         p.kill();
         p.waitForFinished();
         if (QFileInfo::exists(out)) { // it finished first; try again
