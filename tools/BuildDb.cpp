@@ -4,9 +4,9 @@
 #include "scoring/Scoring.h"
 
 #include "CsvReader.h"
+#include "shell/OutputFile.h"
 #include "store/Store.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -433,36 +433,11 @@ void loadAnk(const QString &dir, Content &content, QStringList &faults)
     }
 }
 
-// A file that is removed unless it has been handed over.
-class TempFile {
-public:
-    explicit TempFile(QString path) : m_path(std::move(path)) {}
-    ~TempFile()
-    {
-        if (m_path.isEmpty())
-            return;
-        QFile::remove(m_path);
-        QFile::remove(m_path + QStringLiteral("-journal"));
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-    const QString &path() const { return m_path; }
-    void release() { m_path.clear(); }
-
-private:
-    QString m_path;
-};
-
-QString freeTempName(const QString &output)
+// A name taken by a file, a folder or a link, a dangling one included: the output never goes there.
+bool taken(const QString &path)
 {
-    const QFileInfo out(output);
-    for (int n = 0;; ++n) {
-        const QString candidate = out.dir().filePath(
-            QStringLiteral(".%1.building-%2-%3")
-                .arg(out.fileName(), QString::number(QCoreApplication::applicationPid()), QString::number(n)));
-        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QStringLiteral("-journal")))
-            return candidate;
-    }
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 QVariant nullable(const QString &text)
@@ -536,37 +511,38 @@ Loaded loadContent(const QString &dir)
 store::Result<void> writeDatabase(const Content &content, const QString &output)
 {
     const QString target = QFileInfo(output).absoluteFilePath();
-    if (QFileInfo::exists(target))
+    if (taken(target))
         return store::Error{faultIn(target, QStringLiteral("файл уже существует и не будет перезаписан"))};
     if (!QFileInfo(target).dir().exists())
         return store::Error{faultIn(target, QStringLiteral("папка для файла базы данных не существует"))};
 
-    TempFile temp(freeTempName(target));
+    // The temporary beside the target is locked while this run writes it; temporaries of a killed run, with
+    // SQLite's journals, are removed here.
+    auto out = output::OutputFile::create(target, output::IfTaken::Refuse);
+    if (!out)
+        return out.error();
     {
-        auto conn = store::Connection::createFile(temp.path());
+        auto conn = store::Connection::createInEmptyFile(out.value()->temporaryPath());
         if (!conn)
             return store::Error{faultIn(target, conn.error().message)};
         if (auto r = insertAll(conn.value(), content); !r)
             return store::Error{faultIn(target, r.error().message)};
     } // the connection closes here, before the file is moved
 
-    // QFile::rename never replaces an existing file, so a file that appeared meanwhile is kept.
-    QFile built(temp.path());
-    if (!built.rename(target))
-        return store::Error{faultIn(
-            target,
-            QFileInfo::exists(target)
-                ? QStringLiteral("файл уже существует и не будет перезаписан")
-                : QStringLiteral("не удаётся переместить готовую базу данных на место (%1)").arg(built.errorString()))};
-    temp.release();
+    // Moved into place only if the name is still free: a file or link that appeared meanwhile is kept.
+    if (auto placed = out.value()->place(); !placed)
+        return placed.error();
     return {};
 }
 
 QStringList buildDatabase(const QString &contentDir, const QString &output)
 {
     const QString target = QFileInfo(output).absoluteFilePath();
-    if (QFileInfo::exists(target))
+    if (taken(target))
         return {faultIn(target, QStringLiteral("файл уже существует и не будет перезаписан"))};
+    // Whatever becomes of this run, what a killed one left of the same output goes.
+    if (QFileInfo(target).dir().exists())
+        output::removeStaleTemporaries(target);
     Loaded loaded = loadContent(contentDir);
     if (!loaded.faults.isEmpty())
         return loaded.faults;

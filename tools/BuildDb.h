@@ -58,8 +58,9 @@ struct Loaded {
 // Reads catalogue.csv, questions/*.csv and ank.csv of `dir` and checks them against each other.
 Loaded loadContent(const QString &dir);
 
-// Writes the content into a new database file at `output`: into a temporary file beside it first, renamed
-// into place only when complete. Never replaces an existing file.
+// Writes the content into a new database file at `output`: into a temporary file beside it first (mode 0600,
+// locked while it is written), moved into place only when complete. Never replaces an existing file and never
+// follows a link at `output`. Temporaries left by a run that was killed are removed first.
 store::Result<void> writeDatabase(const Content &content, const QString &output);
 
 // The whole job. Returns the faults found (nothing is written then), or an empty list when the database

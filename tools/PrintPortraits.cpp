@@ -128,8 +128,8 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
         chosen = subjects.value();
     } else {
         for (qint32 code : options->codes) {
-            const auto found = std::find_if(subjects->begin(), subjects->end(),
-                                            [code](const Subject &s) { return s.KoD == code; });
+            const auto found =
+                std::find_if(subjects->begin(), subjects->end(), [code](const Subject &s) { return s.KoD == code; });
             if (found == subjects->end()) {
                 err << QStringLiteral("Испытуемый с кодом %1 не найден.").arg(code) << Qt::endl;
                 result = kPrintPortraitsSomeFailed;
@@ -149,14 +149,15 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
         // A subject without a row of results has taken no test; the tool only reads, so it adds no row.
         const ScoreSet values = scores.value().value_or(ScoreSet());
         const QStringList lines = PrintPortrait(s.Famil, s.Imya, s.Otchest, values, options->date);
-        const QString path =
-            freePortraitPath(folder, portraitFileName(s.Famil, s.Imya, s.Otchest, options->date));
-        if (!writePortraitPdf(lines, path)) {
+        const store::Result<QString> written = writePortraitPdf(
+            lines, folder.absoluteFilePath(portraitFileName(s.Famil, s.Imya, s.Otchest, options->date)));
+        if (!written) {
             err << QStringLiteral("Испытуемый с кодом %1: не удалось записать файл ").arg(s.KoD)
-                << QDir::toNativeSeparators(path) << Qt::endl;
+                << written.error().message << Qt::endl;
             result = kPrintPortraitsSomeFailed;
             continue;
         }
+        const QString path = written.value();
         out << s.KoD << '\t' << QDir::toNativeSeparators(path) << Qt::endl;
     }
     return result;

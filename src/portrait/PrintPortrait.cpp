@@ -4,8 +4,6 @@
 #include "KeirseyContent.h"
 #include "shell/NumberFormat.h"
 
-#include <QLocale>
-
 #include <vector>
 
 namespace {
@@ -304,7 +302,7 @@ QStringList document(const QString &Famil, const QString &Imya, const QString &O
     Document doc;
     doc << QStringLiteral("  ПСИХОЛОГИЧЕСКИЙ ПОРТРЕТ:  ") << Famil << QStringLiteral("   ") << Imya
         << QStringLiteral("   ") << Otchest << QStringLiteral(" -  ")
-        << QLocale::system().toString(date, QLocale::ShortFormat);
+        << date.toString(u"dd.MM.yyyy"); // a Russian document, whatever the system's language
     doc.endLine();
     doc.line(QStringLiteral(" ") + QString(114, QLatin1Char('*')));
 

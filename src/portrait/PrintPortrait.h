@@ -20,7 +20,7 @@ KePrintType BuildKePrintType(const ScoreSet &scores);
 void BuildKePrintType(MdlPsy &state);
 
 // The whole document, one entry per printed line (an empty entry is a blank line).
-// `date` is written in the system's short date form.
+// `date` is written as dd.MM.yyyy, the Russian short form, whatever the system's language.
 QStringList PrintPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,
                           const QDate &date);
 // The document of the current subject; a taken Keirsey test rebuilds KeType and KeScoreLine in the shared state,

@@ -11,6 +11,11 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace store {
 namespace {
 
@@ -135,14 +140,25 @@ Result<std::shared_ptr<Connection>> Connection::openFile(const QString &path, co
 Result<std::shared_ptr<Connection>> Connection::createFile(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo::exists(absolute))
-        return Error{QStringLiteral("Файл уже существует и не будет перезаписан:\n%1").arg(absolute)};
-    {
-        QFile f(absolute);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return Error{QStringLiteral("Не удаётся создать файл базы данных:\n%1").arg(absolute)};
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Created exclusively, never through a link, readable by its owner only from the first moment.
+    const int fd = ::open(QFile::encodeName(absolute).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return Error{QStringLiteral("Файл уже существует и не будет перезаписан:\n%1").arg(absolute)};
+        return Error{QStringLiteral("Не удаётся создать файл базы данных:\n%1").arg(absolute)};
     }
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+    return createInEmptyFile(absolute);
+}
+
+Result<std::shared_ptr<Connection>> Connection::createInEmptyFile(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(absolute).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
+        return Error{QStringLiteral("Не удаётся создать файл базы данных:\n%1").arg(absolute)};
     const QString name = nextConnectionName();
     std::shared_ptr<Connection> conn(new Connection(name, absolute, Dialect::SQLite));
     QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriverName(), name);

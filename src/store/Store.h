@@ -41,6 +41,8 @@ public:
     // Creates a new, empty database of the current schema; the file is readable and writable by its owner only.
     // Refuses to touch a file that exists.
     static Result<std::shared_ptr<Connection>> createFile(const QString &path);
+    // The same in an empty regular file that the caller has just created for it (a temporary it holds).
+    static Result<std::shared_ptr<Connection>> createInEmptyFile(const QString &path);
 
 private:
     Connection(QString name, QString path, Dialect dialect);

@@ -20,7 +20,7 @@ QString u(const char *utf8)
 QString header(const char *famil, const char *imya, const char *otchest)
 {
     return u("  ПСИХОЛОГИЧЕСКИЙ ПОРТРЕТ:  ") + u(famil) + u("   ") + u(imya) + u("   ") + u(otchest) + u(" -  ") +
-           QLocale::system().toString(kDate, QLocale::ShortFormat);
+           u("13.12.2026");
 }
 
 const QString kStars = QLatin1Char(' ') + QString(114, QLatin1Char('*'));
@@ -279,6 +279,24 @@ TEST(PrintPortrait, SharedKeirseyValuesRebuiltOnlyWhenTaken)
     EXPECT_EQ(state.KeType, u("ESFP"));
     EXPECT_EQ(state.KeScoreLine, u("  E =  .7  S =  .7  F =  .7  P =  .7"));
     resetMdlPsy();
+}
+
+TEST(PrintPortrait, DateIsRussianWhateverTheLanguage)
+{
+    // The document is Russian: day, month and year with points, on an English system as on any other.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const struct {
+        QDate date;
+        const char *text;
+    } cases[] = {
+        {kDate, " -  13.12.2026"}, {QDate(2027, 1, 5), " -  05.01.2027"}, {QDate(999, 3, 4), " -  04.03.0999"}};
+    for (const auto &c : cases)
+        EXPECT_TRUE(PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), c.date)
+                        .first()
+                        .endsWith(u("Иванович") + u(c.text)))
+            << c.text;
+    QLocale::setDefault(previous);
 }
 
 TEST(PrintPortrait, MehrabianLevels)

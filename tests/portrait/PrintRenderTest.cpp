@@ -118,7 +118,8 @@ TEST_F(PrintRender, WithoutPrinterSavesPdfInWorkingDirectoryAndSaysWhere)
 
     ASSERT_EQ(Msg::shown().size(), 1u);
     const Msg::Shown &box = Msg::shown().front();
-    EXPECT_EQ(box.text, u("Принтер не найден. Портрет сохранён в файл:\n") + QDir::toNativeSeparators(outcome.filePath));
+    EXPECT_EQ(box.text,
+              u("Принтер не найден. Портрет сохранён в файл:\n") + QDir::toNativeSeparators(outcome.filePath));
     EXPECT_EQ(box.icon, QMessageBox::Information);
     EXPECT_EQ(box.title, u("Эвримо"));
 }
@@ -159,7 +160,8 @@ TEST_F(PrintRender, NothingWrittenIsReportedAsAnError)
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
     EXPECT_EQ(Msg::shown().front().text, u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n") +
-                                             QDir::toNativeSeparators(outcome.filePath));
+                                             QDir::toNativeSeparators(outcome.filePath) +
+                                             u(": папка для файла не существует"));
 }
 
 TEST_F(PrintRender, FileNameKeepsNoPathSeparatorsOrControlCharacters)
