@@ -19,6 +19,7 @@ namespace {
 struct Subject {
     qint32 KoD = 0;
     QString Famil, Imya, Otchest;
+    QString unusable; // why the stored code cannot stand for this subject; empty when it can
 };
 
 store::Result<std::vector<Subject>> allSubjects(const store::ConnectionPtr &conn)
@@ -27,9 +28,12 @@ store::Result<std::vector<Subject>> allSubjects(const store::ConnectionPtr &conn
     if (!rs)
         return rs.error();
     std::vector<Subject> subjects;
-    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
-        subjects.push_back({r.field(QStringLiteral("KoD")).toInt(), r.field(QStringLiteral("Famil")).toString(),
-                            r.field(QStringLiteral("Imya")).toString(), r.field(QStringLiteral("Otchest")).toString()});
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext()) {
+        const auto kod = store::readKod(r.field(QStringLiteral("KoD")));
+        subjects.push_back({kod ? kod.value() : 0, r.field(QStringLiteral("Famil")).toString(),
+                            r.field(QStringLiteral("Imya")).toString(), r.field(QStringLiteral("Otchest")).toString(),
+                            kod ? QString() : kod.error().message});
+    }
     if (rs.value()->walkError())
         return *rs.value()->walkError();
     return subjects;
@@ -128,8 +132,8 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
         chosen = subjects.value();
     } else {
         for (qint32 code : options->codes) {
-            const auto found =
-                std::find_if(subjects->begin(), subjects->end(), [code](const Subject &s) { return s.KoD == code; });
+            const auto found = std::find_if(subjects->begin(), subjects->end(),
+                                            [code](const Subject &s) { return s.unusable.isEmpty() && s.KoD == code; });
             if (found == subjects->end()) {
                 err << QStringLiteral("Испытуемый с кодом %1 не найден.").arg(code) << Qt::endl;
                 result = kPrintPortraitsSomeFailed;
@@ -140,6 +144,14 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
     }
 
     for (const Subject &s : chosen) {
+        if (!s.unusable.isEmpty()) {
+            // Read under a wrapped code, another subject's results would be printed with these names.
+            err << QStringLiteral("Испытуемый «%1 %2 %3»: портрет не сохранён: %4.")
+                       .arg(s.Famil, s.Imya, s.Otchest, s.unusable)
+                << Qt::endl;
+            result = kPrintPortraitsSomeFailed;
+            continue;
+        }
         auto scores = store::loadScores(conn.value(), s.KoD);
         if (!scores) {
             err << QStringLiteral("Испытуемый с кодом %1: ").arg(s.KoD) << scores.error().message << Qt::endl;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,30 @@ TEST_F(PrintTool, ChosenCodesOnlyAndUnknownCodeReported)
     // A second run keeps the first file and writes another beside it.
     EXPECT_EQ(runTool({QString::number(m_petrova)}).code, kPrintPortraitsOk);
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf")}).size(), 2);
+}
+
+// A stored code outside the 32-bit range would wrap round into Petrova's code and print her results under
+// another subject's names: the row is reported and gets no file.
+TEST_F(PrintTool, CodeOutsideTheRangeIsReportedNotWrapped)
+{
+    const qint64 wrapped = qint64(m_petrova) + (qint64(1) << 32);
+    QSqlQuery q(m_conn->db());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Person (KoD, Famil, Imya, Otchest) VALUES (%1, 'Обходов', 'Ян', "
+                                      "'Ильич')")
+                           .arg(wrapped)));
+
+    const ToolRun all = runTool({QStringLiteral("--date"), QStringLiteral("2026-12-13")});
+    EXPECT_EQ(all.code, kPrintPortraitsSomeFailed);
+    EXPECT_EQ(all.err, u("Испытуемый «Обходов Ян Ильич»: портрет не сохранён: код %1 вне допустимых пределов "
+                         "(от 1 до 2147483647).\n")
+                           .arg(wrapped));
+    EXPECT_EQ(all.out.count(u("\n")), 2) << all.out.toStdString();
+    EXPECT_TRUE(QDir(m_dir.path()).entryList({u("*Обходов*")}).isEmpty());
+
+    // Asked for by Petrova's code, only Petrova is printed.
+    const ToolRun one = runTool({QString::number(m_petrova)});
+    EXPECT_EQ(one.code, kPrintPortraitsOk) << one.err.toStdString();
+    EXPECT_TRUE(one.out.contains(u("Петрова"))) << one.out.toStdString();
 }
 
 TEST_F(PrintTool, UnusableArgumentsOrDatabase)
