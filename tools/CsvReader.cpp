@@ -109,8 +109,14 @@ store::Result<CsvTable> readCsv(const QString &path)
                                .arg(kMostContentBytes / (1024 * 1024));
     if (st.st_size > kMostContentBytes)
         return store::Error{faultIn(path, tooBig)};
+    QByteArray data = f.read(st.st_size);
     // A file that grows while it is read is still read only up to the bound.
-    const QByteArray data = f.read(kMostContentBytes + 1);
+    while (data.size() <= kMostContentBytes) {
+        const QByteArray more = f.read(64 * 1024);
+        if (more.isEmpty())
+            break;
+        data += more;
+    }
     if (data.size() > kMostContentBytes)
         return store::Error{faultIn(path, tooBig)};
     if (f.error() != QFileDevice::NoError)
