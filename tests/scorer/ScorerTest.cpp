@@ -319,6 +319,13 @@ TEST_F(Scorer, TheBinaryScoresEverySheetOrNone)
          scored,
          {},
          (header + csvRow(QStringLiteral("7А-01"), onePointEach())).toUtf8()},
+        {"an endless device",
+         {spielberger, db, QStringLiteral("/dev/zero")},
+         1,
+         {},
+         QStringLiteral("Файл «/dev/zero» больше 64 МиБ: это не файл с бланками.\nНи один бланк не оценён: исправьте "
+                        "ошибки и запустите снова.\n"),
+         {}},
         {"another test's sheets",
          {spielberger, db, QStringLiteral("/dev/stdin")},
          1,
