@@ -2,6 +2,7 @@
 #include "BuildDb.h"
 
 #include "scoring/Scoring.h"
+#include "testing/CatalogueCheck.h"
 
 #include "CsvReader.h"
 #include "shell/OutputFile.h"
@@ -115,6 +116,22 @@ bool validKolVar(int k)
     return k == 2 || k == 3 || k == 4 || k == 7;
 }
 
+// Content is text: a control character would be stored and shown as it is, and a NUL alone would pass for a text
+// while showing nothing. A tab is allowed everywhere, a line break only in a question text.
+void checkTexts(const CsvTable &table, const QString &file, QStringList &faults)
+{
+    for (const CsvRow &row : table.rows)
+        for (qsizetype i = 0; i < row.fields.size(); ++i) {
+            const QString column = table.header.value(i);
+            const bool lineBreaks = column.compare(QLatin1String("Sent"), Qt::CaseInsensitive) == 0;
+            if (const auto c = forbiddenCharacter(row.fields[i], lineBreaks)) {
+                faults << faultAt(file, row.line,
+                                  QStringLiteral("в столбце «%1» есть управляющий знак %2: в тексте он недопустим")
+                                      .arg(column, codePointName(*c)));
+            }
+        }
+}
+
 // The tests whose catalogue rows could not be taken, so that their questions are not blamed for it again.
 struct CatalogueFaults {
     bool unreadable = false; // the file itself is unusable: every test is unknown
@@ -138,6 +155,7 @@ CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList 
         faults);
     if (!cols)
         return broken;
+    checkTexts(*table, file, faults);
     if (table->rows.isEmpty()) {
         faults << faultIn(file, QStringLiteral("в каталоге нет ни одного теста"));
         return broken;
@@ -177,9 +195,10 @@ CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList 
 
         const QString kolVoprText = cols->get(row, QStringLiteral("KolVopr"));
         const auto kolVopr = parseWhole(kolVoprText);
-        if (!kolVopr || *kolVopr < 1) {
-            fault(
-                QStringLiteral("число вопросов KolVopr «%1» должно быть целым положительным числом").arg(kolVoprText));
+        if (!kolVopr || *kolVopr < 1 || *kolVopr > kMostQuestions) {
+            fault(QStringLiteral("число вопросов KolVopr «%1» должно быть целым числом от 1 до %2")
+                      .arg(kolVoprText)
+                      .arg(kMostQuestions));
             ok = false;
         } else {
             e.kolVopr = *kolVopr;
@@ -250,6 +269,7 @@ void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Conte
         const auto cols = Columns::map(*table, file, required, optional, faults);
         if (!cols)
             continue;
+        checkTexts(*table, file, faults);
         struct Unknown {
             int line = 0;
             int rows = 0;
@@ -378,6 +398,7 @@ void loadAnk(const QString &dir, Content &content, QStringList &faults)
         Columns::map(*table, file, {QStringLiteral("Num"), QStringLiteral("Resp"), QStringLiteral("KolR")}, {}, faults);
     if (!cols)
         return;
+    checkTexts(*table, file, faults);
 
     const auto &rows = table->rows;
     const qsizetype whole = rows.size() / kAnkBlock * kAnkBlock;
@@ -486,13 +507,11 @@ store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &c
 
 std::optional<TestRequirement> requirementOf(int numTst)
 {
-    // The question count and answer numbers come from the scoring itself; the highest number of points a
-    // variant may carry is the scale of the instruments scored by points (7 for Mehrabian, 4 for Spielberger).
+    // The question count, the answer numbers and the highest points a variant may carry come from the scoring itself.
     const auto info = instrumentInfo(numTst);
     if (!info)
         return std::nullopt;
-    const double maxPoints = info->usesPoints ? info->maxAnswer : 0;
-    return TestRequirement{numTst, info->items, info->maxAnswer, maxPoints};
+    return TestRequirement{numTst, info->items, info->maxAnswer, maxPointsPerItem(numTst)};
 }
 
 Loaded loadContent(const QString &dir)

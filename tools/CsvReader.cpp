@@ -6,6 +6,12 @@
 
 #include <csv.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace content {
 namespace {
 
@@ -79,12 +85,43 @@ QString faultIn(const QString &file, const QString &what)
 
 store::Result<CsvTable> readCsv(const QString &path)
 {
-    QFile f(path);
-    if (!f.exists())
-        return store::Error{faultIn(path, QStringLiteral("файл не найден"))};
-    if (!f.open(QIODevice::ReadOnly))
+    // Opened without blocking, so a FIFO in the folder cannot hang the tool; what was opened is then checked to be a
+    // regular file, so a link to a device is refused rather than read without end.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return store::Error{faultIn(path, QStringLiteral("файл не найден"))};
+        return store::Error{
+            faultIn(path, QStringLiteral("файл не удаётся прочитать (%1)").arg(QString::fromLocal8Bit(strerror(err))))};
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return store::Error{faultIn(path, QStringLiteral("файл не удаётся прочитать (%1)").arg(f.errorString()))};
-    return parseCsv(f.readAll(), path);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return store::Error{
+            faultIn(path, QStringLiteral("это не обычный файл (папка, устройство или канал); нужен файл CSV"))};
+    const QString tooBig = QStringLiteral("файл больше %1 МиБ: это не файл содержимого базы данных")
+                               .arg(kMostContentBytes / (1024 * 1024));
+    if (st.st_size > kMostContentBytes)
+        return store::Error{faultIn(path, tooBig)};
+    QByteArray data = f.read(st.st_size);
+    // A file that grows while it is read is still read only up to the bound.
+    while (data.size() <= kMostContentBytes) {
+        const QByteArray more = f.read(64 * 1024);
+        if (more.isEmpty())
+            break;
+        data += more;
+    }
+    if (data.size() > kMostContentBytes)
+        return store::Error{faultIn(path, tooBig)};
+    if (f.error() != QFileDevice::NoError)
+        return store::Error{faultIn(path, QStringLiteral("файл не удаётся прочитать (%1)").arg(f.errorString()))};
+    return parseCsv(data, path);
 }
 
 store::Result<CsvTable> parseCsv(const QByteArray &raw, const QString &file)

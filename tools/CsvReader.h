@@ -25,7 +25,11 @@ struct CsvTable {
 QString faultAt(const QString &file, int line, const QString &what);
 QString faultIn(const QString &file, const QString &what);
 
-// Reads a whole CSV file. The separator is a comma or, when the header row holds more semicolons than
+// The largest content file read: far above any real one (the longest test's file is about 0.1 MiB).
+inline constexpr qint64 kMostContentBytes = 16 * 1024 * 1024;
+
+// Reads a whole CSV file, which must be a regular file (not a folder, a device or a FIFO, nor a link to one) of at
+// most kMostContentBytes. The separator is a comma or, when the header row holds more semicolons than
 // commas (as a spreadsheet in a Russian locale saves it), a semicolon. A byte-order mark is skipped.
 // Every data row must have as many fields as the header. Fields are trimmed of blanks.
 store::Result<CsvTable> readCsv(const QString &path);

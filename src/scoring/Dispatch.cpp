@@ -33,6 +33,19 @@ std::optional<InstrumentInfo> instrumentInfo(int numTst)
     return kInstruments[numTst - 1];
 }
 
+double maxPointsPerItem(int numTst)
+{
+    switch (numTst) {
+    case 2:
+    case 3:
+        return mehrabianMostPoints(numTst);
+    case 5:
+        return spielbergerMostPoints();
+    default:
+        return 0;
+    }
+}
+
 void scoreTest(int numTst, ScoringPass &pass)
 {
     switch (numTst) {

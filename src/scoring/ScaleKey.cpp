@@ -3,6 +3,31 @@
 
 #include "shell/NumberFormat.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMillionths = 1e6;
+// Far beyond any points the checks let through; the bounds keep the sum and its quotient within 64 bits.
+constexpr double kMostPoints = 1e9;
+constexpr qint64 kMostSum = 90'000'000'000'000'000; // times 100 still fits
+
+} // namespace
+
+void PointSum::add(double points)
+{
+    if (!std::isfinite(points))
+        return;
+    const qint64 millionths = std::llround(std::clamp(points, -kMostPoints, kMostPoints) * kMillionths);
+    m_millionths = std::clamp(m_millionths + millionths, -kMostSum, kMostSum);
+}
+
+double PointSum::ratio2(int divisor) const
+{
+    return round2Ratio(m_millionths, static_cast<qint64>(divisor) * static_cast<qint64>(kMillionths));
+}
+
 double scalePoints(const ScaleKey &key, const TestArrays &answers)
 {
     double points = 0;

@@ -1,9 +1,9 @@
 // The shape of the instruments' scoring keys and the arithmetic every scale shares.
 #pragma once
 
+#include "Scoring.h"
 #include "shell/ScoreSet.h"
 #include "shell/mdlPsy.h"
-#include "Scoring.h"
 
 #include <array>
 #include <span>
@@ -44,6 +44,24 @@ struct ScaleKey {
 
 // The points of one scale for the given answers; answers beyond the arrays count as none.
 double scalePoints(const ScaleKey &key, const TestArrays &answers);
+
+// A sum of points held exactly: each point counts at its decimal value to the millionth, so twenty points of 1.7
+// make exactly 34 (in single or double precision the sum would drift off it and could round to another hundredth).
+class PointSum {
+public:
+    explicit PointSum(double start = 0) { add(start); }
+    // A point that is not a finite number adds nothing; the checks before scoring never let one through.
+    void add(double points);
+    // The sum divided by `divisor` (> 0), rounded to hundredths on the exact quotient, an exact half to even.
+    double ratio2(int divisor) const;
+
+private:
+    qint64 m_millionths = 0;
+};
+
+// The most points a variant may carry in the tests scored by points, from each form's divisor and items.
+double mehrabianMostPoints(int numTst);
+double spielbergerMostPoints();
 
 // Adds points to a value in its own precision (a single-precision value sums in single precision).
 void addPoints(ScoreSet &scores, Sc id, double points);

@@ -1,6 +1,7 @@
 // Mehrabian achievement motivation, both forms: the coefficient from the points of the chosen variants.
 #include "Scoring.h"
 
+#include "ScaleKey.h"
 #include "shell/NumberFormat.h"
 
 #include <array>
@@ -25,10 +26,10 @@ constexpr double kAvoidanceUpTo = 0.27;
 // A variant without points in the database reaches here as 0 points.
 void scoreForm(const MehrabianForm &form, ScoringPass &pass)
 {
-    double meh = pass.scores.d(Sc::Meh);
+    PointSum sum(pass.scores.d(Sc::Meh));
     for (int i = 1; i <= form.items; ++i)
-        meh += pass.answers.points(pass.answers.answer(i), i);
-    meh = round2(meh / form.divisor);
+        sum.add(pass.answers.points(pass.answers.answer(i), i));
+    const double meh = sum.ratio2(form.divisor);
     pass.scores[Sc::Meh] = Score::ofDouble(meh);
 
     pass.txtSent = QStringLiteral("Ваш коэффициент мотивации = ") + fmtNum(meh);
@@ -39,6 +40,14 @@ void scoreForm(const MehrabianForm &form, ScoringPass &pass)
 }
 
 } // namespace
+
+double mehrabianMostPoints(int numTst)
+{
+    for (const MehrabianForm &form : kForms)
+        if (form.numTst == numTst)
+            return static_cast<double>(form.divisor) / form.items;
+    return 0;
+}
 
 void ScoreMehrabian32(ScoringPass &pass)
 {

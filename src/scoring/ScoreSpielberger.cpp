@@ -4,6 +4,7 @@
 #include "ScaleKey.h"
 #include "shell/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -23,18 +24,30 @@ constexpr int kVariants = 4; // a variant numbered higher adds nothing
 
 } // namespace
 
+double spielbergerMostPoints()
+{
+    double most = kBlocks[0].divisor;
+    for (const AnxietyBlock &block : kBlocks)
+        most = std::min(most, static_cast<double>(block.divisor) / (block.lastItem - block.firstItem + 1));
+    return most;
+}
+
 void ScoreSpielberger(ScoringPass &pass)
 {
+    // The sums are exact and the ratios rounded on the exact quotient; a single-precision value is made only
+    // from the rounded ratio, which is what it stores.
     for (const AnxietyBlock &block : kBlocks) {
+        PointSum sum(pass.scores.d(block.scale));
         for (int i = block.firstItem; i <= block.lastItem; ++i) {
             const int k = pass.answers.answer(i);
             if (k >= 1 && k <= kVariants)
-                addPoints(pass.scores, block.scale, pass.answers.points(k, i));
+                sum.add(pass.answers.points(k, i));
         }
+        const double ratio = sum.ratio2(block.divisor);
+        pass.scores[block.scale] =
+            scoreColumn(block.scale).single ? Score::ofSingle(static_cast<float>(ratio)) : Score::ofDouble(ratio);
     }
-    for (const AnxietyBlock &block : kBlocks)
-        finishRatio(pass.scores, block.scale, block.divisor);
 
-    pass.txtSent = QStringLiteral("Тревожность - личная: ") + fmtNum(pass.scores[Sc::SpL])
-        + QStringLiteral("   ситуативная: ") + fmtNum(pass.scores[Sc::SPS]);
+    pass.txtSent = QStringLiteral("Тревожность - личная: ") + fmtNum(pass.scores[Sc::SpL]) +
+                   QStringLiteral("   ситуативная: ") + fmtNum(pass.scores[Sc::SPS]);
 }

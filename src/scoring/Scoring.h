@@ -35,12 +35,16 @@ void ScoreCattell(ScoringPass &pass);     // 12
 // What the scoring of a test needs from its catalogue row and questions.
 struct InstrumentInfo {
     int numTst;
-    int items;      // the routine reads answers 1..items
-    int maxAnswer;  // the highest answer number that scores
+    int items;       // the routine reads answers 1..items
+    int maxAnswer;   // the highest answer number that scores
     bool usesPoints; // scored by the points of the chosen variants (Bal)
 };
 // Null for a test number outside 1 to 12.
 std::optional<InstrumentInfo> instrumentInfo(int numTst);
+
+// The most points one answer variant may carry in a test scored by points (7 for tests 2 and 3, 4 for test 5): the
+// divisor of the test's value over its items, so that every value stays between 0 and 1. 0 for any other test.
+double maxPointsPerItem(int numTst);
 
 // Runs the routine(s) of numTst; a number outside 1 to 12 runs nothing and leaves txtSent empty.
 void scoreTest(int numTst, ScoringPass &pass);

@@ -1,10 +1,14 @@
 // The catalogue of tests and the check of a test before it starts.
 #include "CatalogueCheck.h"
 
+#include "Questions.h"
 #include "scoring/Scoring.h"
 #include "shell/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -19,24 +23,72 @@ bool blank(const QVariant &v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-// Points are a number; a text in a points column would be read as 0 and score the test wrongly.
-bool points(const QVariant &v)
+// The name as a message shows it: a control character in it is shown as a replacement mark, not acted upon.
+QString shownName(const QString &name)
 {
-    if (v.isNull())
-        return false;
+    QString shown;
+    shown.reserve(name.size());
+    for (QChar c : name)
+        shown += forbiddenCharacter(QStringView(&c, 1)) ? QChar(QChar::ReplacementCharacter) : c;
+    return shown.trimmed();
+}
+
+// A count read from the catalogue, kept within int: a count beyond it is refused like any other out of range.
+int countField(const QVariant &v)
+{
     bool ok = false;
-    v.toString().trimmed().toDouble(&ok);
-    return ok;
+    const qlonglong n = v.toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return static_cast<int>(std::clamp<qlonglong>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 store::Error refusal(const CatalogueRow &row, const QString &reason)
 {
-    return store::Error{QStringLiteral("Тест «") + row.NamTst.trimmed() + QStringLiteral("» (номер") +
+    return store::Error{QStringLiteral("Тест «") + shownName(row.NamTst) + QStringLiteral("» (номер") +
                         fmtNum(row.NumTst) + QStringLiteral(") не может быть начат: ") + reason +
                         QStringLiteral(".\nКаталог тестов в базе данных не соответствует программе.")};
 }
 
+// The limits every row must keep; for tests 1 to 12, what their scoring reads.
+std::optional<QString> countFault(const CatalogueRow &row)
+{
+    if (const auto info = instrumentInfo(row.NumTst)) {
+        if (row.KolVopr != info->items)
+            return QStringLiteral("в каталоге указано вопросов") + fmtNum(row.KolVopr) + QStringLiteral(", а нужно") +
+                   fmtNum(info->items);
+        if (!loadableVariantCount(row.KolVar) || row.KolVar < info->maxAnswer)
+            return QStringLiteral("в каталоге указано вариантов ответа") + fmtNum(row.KolVar) +
+                   QStringLiteral(", а нужно 2, 3, 4 или 7, не меньше") + fmtNum(info->maxAnswer);
+        return std::nullopt;
+    }
+    if (row.KolVopr < 1 || row.KolVopr > kMostQuestions)
+        return QStringLiteral("в каталоге указано вопросов") + fmtNum(row.KolVopr) +
+               QStringLiteral(", а можно от 1 до") + fmtNum(kMostQuestions);
+    if (row.KolVar < 1 || row.KolVar > kMostVariants)
+        return QStringLiteral("в каталоге указано вариантов ответа") + fmtNum(row.KolVar) +
+               QStringLiteral(", а можно от 1 до") + fmtNum(kMostVariants);
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<char32_t> forbiddenCharacter(QStringView text, bool lineBreaks)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || (lineBreaks && (u == u'\n' || u == u'\r')))
+            continue;
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            return char32_t(u);
+    }
+    return std::nullopt;
+}
+
+QString codePointName(char32_t c)
+{
+    return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+}
 
 QString catalogueLine(const CatalogueRow &row)
 {
@@ -51,7 +103,7 @@ store::Result<QVector<CatalogueRow>> loadCatalogue(const store::ConnectionPtr &c
     QVector<CatalogueRow> rows;
     for (auto &r = *rs.value(); !r.eof(); r.moveNext())
         rows.append({r.field(QStringLiteral("NumTst")).toInt(), r.field(QStringLiteral("NamTst")).toString(),
-                     r.field(QStringLiteral("KolVopr")).toInt(), r.field(QStringLiteral("KolVar")).toInt()});
+                     countField(r.field(QStringLiteral("KolVopr"))), countField(r.field(QStringLiteral("KolVar")))});
     if (const auto &e = rs.value()->walkError())
         return *e;
     return rows;
@@ -90,18 +142,18 @@ QString repeatQuestion(int numTst)
 
 store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const CatalogueRow &row)
 {
-    const auto info = instrumentInfo(row.NumTst);
-    if (!info)
-        return {};
-    if (row.KolVopr != info->items)
-        return refusal(row, QStringLiteral("в каталоге указано вопросов") + fmtNum(row.KolVopr) +
-                                QStringLiteral(", а нужно") + fmtNum(info->items));
-    if (!loadableVariantCount(row.KolVar) || row.KolVar < info->maxAnswer)
-        return refusal(row, QStringLiteral("в каталоге указано вариантов ответа") + fmtNum(row.KolVar) +
-                                QStringLiteral(", а нужно 2, 3, 4 или 7, не меньше") + fmtNum(info->maxAnswer));
+    // Nothing is sized by the row's counts before they are known to be sound.
+    if (const auto fault = countFault(row))
+        return refusal(row, *fault);
+    if (const auto c = forbiddenCharacter(row.NamTst))
+        return refusal(row, QStringLiteral("в названии теста есть управляющий знак ") + codePointName(*c));
 
-    auto rs = store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"),
-                                     {row.NumTst});
+    const auto info = instrumentInfo(row.NumTst);
+    const double mostPoints = maxPointsPerItem(row.NumTst);
+    // The variant texts the test screen loads, and so shows.
+    const int shownVariants = loadableVariantCount(row.KolVar) ? row.KolVar : 0;
+    auto rs =
+        store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"), {row.NumTst});
     if (!rs)
         return rs.error();
     int i = 0;
@@ -109,15 +161,31 @@ store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const Ca
         ++i;
         if (i > row.KolVopr)
             break;
-        if (blank(r.field(QStringLiteral("Sent"))))
+        const QVariant sent = r.field(QStringLiteral("Sent"));
+        if (info && blank(sent))
             return refusal(row, QStringLiteral("у вопроса") + fmtNum(i) + QStringLiteral(" нет текста"));
-        for (int k = 1; k <= row.KolVar; ++k) {
-            if (blank(r.field(QStringLiteral("Var%1").arg(k))))
+        if (const auto c = forbiddenCharacter(sent.toString(), true))
+            return refusal(row, QStringLiteral("в тексте вопроса") + fmtNum(i) +
+                                    QStringLiteral(" есть управляющий знак ") + codePointName(*c));
+        for (int k = 1; k <= shownVariants; ++k) {
+            const QVariant var = r.field(QStringLiteral("Var%1").arg(k));
+            if (info && blank(var))
                 return refusal(row, QStringLiteral("у вопроса") + fmtNum(i) +
                                         QStringLiteral(" нет текста варианта ответа") + fmtNum(k));
-            if (info->usesPoints && !points(r.field(QStringLiteral("Bal%1").arg(k))))
+            if (const auto c = forbiddenCharacter(var.toString()))
+                return refusal(row, QStringLiteral("в тексте варианта ответа") + fmtNum(k) +
+                                        QStringLiteral(" вопроса") + fmtNum(i) +
+                                        QStringLiteral(" есть управляющий знак ") + codePointName(*c));
+            if (!info || !info->usesPoints)
+                continue;
+            const QVariant bal = r.field(QStringLiteral("Bal%1").arg(k));
+            const std::optional<double> points = readPoints(bal);
+            if (!points)
                 return refusal(row, QStringLiteral("у вопроса") + fmtNum(i) +
                                         QStringLiteral(" нет баллов варианта ответа") + fmtNum(k));
+            if (!std::isfinite(*points) || *points < 0 || *points > mostPoints)
+                return refusal(row, QStringLiteral("у вопроса") + fmtNum(i) + QStringLiteral(" баллы варианта ответа") +
+                                        fmtNum(k) + QStringLiteral(" должны быть числом от 0 до") + fmtNum(mostPoints));
         }
     }
     if (const auto &e = rs.value()->walkError())

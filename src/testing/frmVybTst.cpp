@@ -29,8 +29,7 @@ int ty(int twips)
 
 } // namespace
 
-frmVybTst::frmVybTst()
-    : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true)
+frmVybTst::frmVybTst() : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true)
 {
     m_List1 = new QListWidget(this);
     m_List1->setObjectName(QStringLiteral("List1"));
@@ -124,9 +123,9 @@ void frmVybTst::choose()
     state.NumTst = row->NumTst;
     state.KolVopr = row->KolVopr;
     state.KolVar = row->KolVar;
-    state.arrays = TestArrays::create(state.KolVopr, state.KolVar);
 
-    // A test whose catalogue row or questions do not fit its scoring would give a wrong result: it does not start.
+    // A test whose catalogue row or questions do not fit its scoring would give a wrong result, and counts out of
+    // bounds would size the arrays beyond reason: it does not start, and nothing is sized by its row before the check.
     auto conn = store::openDatabase(state);
     if (!conn) {
         Msg::error(this, conn.error().message);
@@ -136,6 +135,7 @@ void frmVybTst::choose()
         Msg::error(this, fits.error().message);
         return;
     }
+    state.arrays = TestArrays::create(state.KolVopr, state.KolVar);
 
     if (state.scores.isTaken(state.NumTst)) {
         if (!Msg::askOkCancel(this, repeatQuestion(state.NumTst), kRepeatTitle))

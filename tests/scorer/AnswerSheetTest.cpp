@@ -103,8 +103,7 @@ const FaultCase kFaults[] = {
     {"AboveRange", "\n\na,1,5,3\n", 3,
      "Файл «a.csv», строка 3: ответ на вопрос 2 равен 5, а допустимы ответы от 1 до 4."},
     {"Zero", "a,0,1,1\n", 1, "Файл «a.csv», строка 1: ответ на вопрос 1 равен 0, а допустимы ответы от 1 до 4."},
-    {"Negative", "a,1,1,-2\n", 1,
-     "Файл «a.csv», строка 1: ответ на вопрос 3 равен -2, а допустимы ответы от 1 до 4."},
+    {"Negative", "a,1,1,-2\n", 1, "Файл «a.csv», строка 1: ответ на вопрос 3 равен -2, а допустимы ответы от 1 до 4."},
     {"Huge", "a,1,99999999999999999999,1\n", 1,
      "Файл «a.csv», строка 1: ответ на вопрос 2 равен 99999999999999999999, а допустимы ответы от 1 до 4."},
     {"Letter", "a,1,б,1\n", 1, "Файл «a.csv», строка 1: ответ на вопрос 2 «б» — не целое число."},
@@ -120,6 +119,10 @@ const FaultCase kFaults[] = {
     {"QuoteInsideCell", "a,1,1,1\nb\"c,1,1,1\n", 2,
      "Файл «a.csv», строка 2: кавычки стоят неверно (кавычка внутри ячейки без кавычек или знак сразу после "
      "закрывающей кавычки)."},
+    {"InvisibleIdentifier", "a,1,1,1\n\u200B\uFEFF\u202E ,1,2,3\n", 2,
+     "Файл «a.csv», строка 2: не указан идентификатор (в первой ячейке только невидимые знаки)."},
+    {"ControlInABadCell", "a,1,\x1b[2J,1\n", 1,
+     "Файл «a.csv», строка 1: ответ на вопрос 2 «\uFFFD[2J» — не целое число."},
     {"Nothing", "", 0, "Файл «a.csv»: в файле нет ни одного бланка с ответами."},
     {"HeaderOnly", "ID,1,2,3\n\n", 0, "Файл «a.csv»: в файле нет ни одного бланка с ответами."},
 };
@@ -140,4 +143,60 @@ TEST(AnswerSheet, ReportsEveryFaultyRowAndKeepsTheGoodOnes)
     EXPECT_EQ(r.faults[2].line, 6); // the quoted line break moved the next row down
     ASSERT_EQ(r.rows.size(), 2);
     EXPECT_EQ(r.rows[1].id, QStringLiteral("c"));
+}
+
+// A bad cell of any length is quoted by its first few dozen characters, never echoed whole.
+TEST(AnswerSheet, QuotesAtMostTheStartOfABadCell)
+{
+    const QByteArray x(10'000'000, 'x');
+    const QByteArray nines(5'000, '9');
+    const QByteArray cyrillic = QStringLiteral("ж").repeated(41).toUtf8();
+    const std::pair<QByteArray, QString> cases[] = {
+        {"a,1," + x + ",1\n", QStringLiteral("ответ на вопрос 2 «") + QString(kMostQuotedChars, u'x') +
+                                  QStringLiteral("…» — не целое число")},
+        {"a,1,1," + nines + "\n", QStringLiteral("ответ на вопрос 3 равен ") + QString(kMostQuotedChars, u'9') +
+                                      QStringLiteral("…, а допустимы ответы от 1 до 4")},
+        {"a," + cyrillic + ",1,1\n", QStringLiteral("ответ на вопрос 1 «") + QStringLiteral("ж").repeated(40) +
+                                         QStringLiteral("…» — не целое число")},
+        {"a,1,1,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n", QStringLiteral("ответ на вопрос 3 «") +
+                                                                 QString(kMostQuotedChars, u'x') +
+                                                                 QStringLiteral("» — не целое число")},
+    };
+    for (const auto &[text, fault] : cases) {
+        const SheetRead r = readAnswerSheet(text, kThreeOfFour);
+        ASSERT_EQ(r.faults.size(), 1);
+        EXPECT_EQ(r.faults[0].fault, fault);
+    }
+}
+
+// The header may name the test its sheets were filled in for: another test's sheets of the same length are refused.
+TEST(AnswerSheet, AHeaderThatNamesAnotherTestIsRefused)
+{
+    struct Case {
+        const char *text;
+        int numTst;        // the test being scored; 0: not checked
+        const char *fault; // empty: read
+    };
+    const Case cases[] = {
+        {"id,тест=10\na,1,1,1\n", 3, "бланки заполнены для теста 10 (так указано в заголовке), а оценивается тест 3"},
+        {"ИД;в1;Тест = 10;в3\na;1;1;1\n", 3,
+         "бланки заполнены для теста 10 (так указано в заголовке), а оценивается тест 3"},
+        {"id,test=abc\na,1,1,1\n", 3, "в заголовке номер теста «abc» — не целое число"},
+        {"id,тест=3\na,1,1,1\n", 3, ""},
+        {"Идентификатор,TEST=3,,\na,1,1,1\n", 3, ""},
+        {"id,1,2,3\na,1,1,1\n", 3, ""},
+        {"id,тест=10\na,1,1,1\n", 0, ""},
+        {"a,1,1,1\nid,тест=10,1,1\n", 3,
+         "ответ на вопрос 1 «тест=10» — не целое число"}, // only the first row is a header
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const SheetRead r = readAnswerSheet(QByteArrayView(c.text), SheetForm{3, 4, c.numTst});
+        if (*c.fault == 0) {
+            EXPECT_TRUE(r.ok()) << faultsOf(r).toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.faults.size(), 1);
+        EXPECT_EQ(r.faults[0].fault, QString::fromUtf8(c.fault));
+    }
 }

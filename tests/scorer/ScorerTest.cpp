@@ -84,8 +84,8 @@ protected:
         for (int i = kSpielbergerItems; i >= 1; --i)
             question(kSpielberger, i * 10, 4);
         catalogue(2, QStringLiteral("Тест Мехрабиана"), 32, 7);
-        for (int i : {2, 1, 4, 3, 6, 5, 8, 7, 10, 9, 12, 11, 14, 13, 16, 15, 18, 17, 20, 19, 22, 21, 24, 23, 26, 25, 28,
-                      27, 30, 29, 32, 31})
+        for (int i : {2,  1,  4,  3,  6,  5,  8,  7,  10, 9,  12, 11, 14, 13, 16, 15,
+                      18, 17, 20, 19, 22, 21, 24, 23, 26, 25, 28, 27, 30, 29, 32, 31})
             question(2, i * 10, 7);
     }
 
@@ -237,6 +237,31 @@ TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring)
     }
 }
 
+// Points that are not finite, or that would take a value beyond 0 to 1, are refused before anything is scored.
+TEST_F(Scorer, RefusesPointsOutsideTheTestsRange)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"9e999", "у вопроса 3 баллы варианта ответа 2 должны быть числом от 0 до 4"},
+        {"'inf'", "у вопроса 3 баллы варианта ответа 2 должны быть числом от 0 до 4"},
+        {"'nan'", "у вопроса 3 баллы варианта ответа 2 должны быть числом от 0 до 4"},
+        {"1e308", "у вопроса 3 баллы варианта ответа 2 должны быть числом от 0 до 4"},
+        {"1e300", "у вопроса 3 баллы варианта ответа 2 должны быть числом от 0 до 4"},
+        {"-1000", "у вопроса 3 баллы варианта ответа 2 должны быть числом от 0 до 4"},
+        {"4.5", "у вопроса 3 баллы варианта ответа 2 должны быть числом от 0 до 4"},
+    };
+    for (const auto &[points, reason] : cases) {
+        SCOPED_TRACE(points);
+        run(QStringLiteral("UPDATE Psy SET Bal2 = %1 WHERE NumTst = 5 AND NumVopr = 30").arg(QLatin1String(points)));
+        auto t = loadScorableTest(m_conn, kSpielberger);
+        ASSERT_FALSE(t.ok());
+        EXPECT_EQ(t.error().message, QStringLiteral("Тест «Тест Спилбергера» (номер 5) не может быть начат: ") +
+                                         QString::fromUtf8(reason) +
+                                         QStringLiteral(".\nКаталог тестов в базе данных не соответствует программе."));
+    }
+    run(QStringLiteral("UPDATE Psy SET Bal2 = 1.7 WHERE NumTst = 5 AND NumVopr = 30"));
+    EXPECT_TRUE(loadScorableTest(m_conn, kSpielberger).ok());
+}
+
 TEST_F(Scorer, TheBinaryScoresEverySheetOrNone)
 {
     const QVector<qint16> second = mixedAnswers(kSpielbergerItems, 4, 1);
@@ -246,18 +271,18 @@ TEST_F(Scorer, TheBinaryScoresEverySheetOrNone)
     const QString more = writeFile(QStringLiteral("more.csv"), csvRow(QStringLiteral("7А-02"), second).toUtf8());
     QVector<qint16> short39 = second;
     short39.removeLast();
-    const QString bad = writeFile(QStringLiteral("bad.csv"),
-                                  (csvRow(QStringLiteral("b1"), second) + csvRow(QStringLiteral("b2"), short39) +
-                                   QStringLiteral("b3,1,2,x\n"))
-                                      .toUtf8());
+    const QString bad =
+        writeFile(QStringLiteral("bad.csv"), (csvRow(QStringLiteral("b1"), second) +
+                                              csvRow(QStringLiteral("b2"), short39) + QStringLiteral("b3,1,2,x\n"))
+                                                 .toUtf8());
     const QString db = m_dir.file(QStringLiteral("BDPsy.mdb"));
     const QString noDb = m_dir.file(QStringLiteral("нет.mdb"));
     m_conn.reset();
 
-    const QString scored = QStringLiteral("7А-01\nSPS = .25\nSpL = .25\nТревожность - личная:  .25   ситуативная:  "
-                                          ".25\n\n") +
-                           formatSheetResult(QStringLiteral("7А-02"),
-                                             programResult(kSpielberger, kSpielbergerItems, 4, second, true));
+    const QString scored =
+        QStringLiteral("7А-01\nSPS = .25\nSpL = .25\nТревожность - личная:  .25   ситуативная:  "
+                       ".25\n\n") +
+        formatSheetResult(QStringLiteral("7А-02"), programResult(kSpielberger, kSpielbergerItems, 4, second, true));
     const QString badFaults = QStringLiteral("Файл «%1», строка 2: число ответов 39, а вопросов в тесте 40.\n"
                                              "Файл «%1», строка 3: число ответов 3, а вопросов в тесте 40.\n"
                                              "Ни один бланк не оценён: исправьте ошибки и запустите снова.\n")
@@ -268,19 +293,55 @@ TEST_F(Scorer, TheBinaryScoresEverySheetOrNone)
         QStringList args;
         int exitCode;
         QString out;
-        QString err; // compared whole
+        QString err;      // compared whole
+        QByteArray input; // given through a pipe on standard input
     };
+    const QString spielberger = QStringLiteral("5");
     const Case cases[] = {
-        {"two files", {QStringLiteral("5"), db, good, more}, 0, scored, {}},
-        {"a bad file stops all", {QStringLiteral("5"), db, good, bad}, 1, {}, badFaults},
-        {"no database", {QStringLiteral("5"), noDb, good}, 1, {}, store::missingDatabaseMessage(noDb) + u'\n'},
-        {"not a number", {QStringLiteral("пять"), db, good}, 2, {}, {}},
+        {"two files", {spielberger, db, good, more}, 0, scored, {}, {}},
+        {"a bad file stops all", {spielberger, db, good, bad}, 1, {}, badFaults, {}},
+        {"no database",
+         {spielberger, noDb, good},
+         1,
+         {},
+         QStringLiteral("Файл базы данных «%1» не найден.\n").arg(noDb),
+         {}},
+        {"a database named as given",
+         {spielberger, QStringLiteral("нет.mdb"), good},
+         1,
+         {},
+         QStringLiteral("Файл базы данных «нет.mdb» не найден.\n"),
+         {}},
+        {"not a number", {QStringLiteral("пять"), db, good}, 2, {}, {}, {}},
+        {"sheets from a pipe",
+         {spielberger, db, QStringLiteral("/dev/stdin"), more},
+         0,
+         scored,
+         {},
+         (header + csvRow(QStringLiteral("7А-01"), onePointEach())).toUtf8()},
+        {"an endless device",
+         {spielberger, db, QStringLiteral("/dev/zero")},
+         1,
+         {},
+         QStringLiteral("Файл «/dev/zero» больше 64 МиБ: это не файл с бланками.\nНи один бланк не оценён: исправьте "
+                        "ошибки и запустите снова.\n"),
+         {}},
+        {"another test's sheets",
+         {spielberger, db, QStringLiteral("/dev/stdin")},
+         1,
+         {},
+         QStringLiteral("Файл «/dev/stdin», строка 1: бланки заполнены для теста 10 (так указано в заголовке), а "
+                        "оценивается тест 5.\nНи один бланк не оценён: исправьте ошибки и запустите снова.\n"),
+         (QStringLiteral("id,тест=10\n") + csvRow(QStringLiteral("7А-01"), onePointEach())).toUtf8()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QProcess p;
         p.setWorkingDirectory(m_dir.path());
         p.start(QStringLiteral(EVRIMO_SCORE_BIN), c.args);
+        ASSERT_TRUE(p.waitForStarted(60000));
+        p.write(c.input);
+        p.closeWriteChannel();
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.exitCode);

@@ -66,9 +66,9 @@ TEST(Dispatch, InstrumentInfoOfEveryTest)
 // Each key reaches no item beyond the test's question count.
 TEST(Dispatch, KeysStayWithinTheirTests)
 {
-    const std::pair<int, std::span<const ScaleKey>> keys[] = {
-        {4, eysenckKey()}, {7, leonhardKey()}, {8, potemkinaKey()}, {9, {&ehlersMuKey(), 1}},
-        {11, strelauKey()}, {12, cattellKey()}};
+    const std::pair<int, std::span<const ScaleKey>> keys[] = {{4, eysenckKey()},   {7, leonhardKey()},
+                                                              {8, potemkinaKey()}, {9, {&ehlersMuKey(), 1}},
+                                                              {11, strelauKey()},  {12, cattellKey()}};
     for (auto [test, key] : keys) {
         const int items = instrumentInfo(test)->items;
         const int maxAnswer = instrumentInfo(test)->maxAnswer;
@@ -198,4 +198,11 @@ TEST(Dispatch, EysenckRecordAfterTheLieCount)
     const Outcome lying = score(4, Answers(57, 2, 2));
     EXPECT_EQ(lying.AzL, 6);
     EXPECT_EQ(resultRecord(4, lying.scores, lying.AzL)[0].second, Score::whole(0));
+}
+
+// The most points a variant may carry keeps every value of a test scored by points between 0 and 1.
+TEST(Dispatch, MaxPointsPerItemOfTheTestsScoredByPoints)
+{
+    for (const auto &[numTst, most] : {std::pair{2, 7.0}, {3, 7.0}, {5, 4.0}, {1, 0.0}, {6, 0.0}, {13, 0.0}, {0, 0.0}})
+        EXPECT_EQ(maxPointsPerItem(numTst), most) << numTst;
 }

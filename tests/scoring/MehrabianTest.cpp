@@ -68,3 +68,20 @@ TEST(Mehrabian, AnswersWithoutPointsAddNothing)
     EXPECT_EQ(r.scores[Sc::Meh], Score::ofDouble(0.5));
     EXPECT_EQ(r.text, QStringLiteral("Ваш коэффициент мотивации =  .5"));
 }
+
+// Points that are not whole numbers sum exactly: 32 items of 0.875 and of 2.625 are 28 and 84 of 224, the halves
+// .125 and .375, which go to the even hundredth; thirty items of 1.3 are 39 of 210.
+TEST(Mehrabian, FractionalPointsSumExactly)
+{
+    struct Case {
+        int test;
+        double points;
+        double meh;
+    };
+    for (const Case &c : {Case{2, 0.875, 0.12}, Case{2, 2.625, 0.38}, Case{3, 1.3, 0.19}, Case{3, 6.65, 0.95}}) {
+        SCOPED_TRACE(c.points);
+        Answers a(c.test == 2 ? 32 : 30, 7, 1);
+        a.pointsByVariant({c.points, 1, 1, 1, 1, 1, 1});
+        EXPECT_EQ(score(c.test, a).scores[Sc::Meh], Score::ofDouble(c.meh));
+    }
+}

@@ -71,3 +71,29 @@ TEST(Spielberger, VariantsBeyondFourAddNothing)
     EXPECT_EQ(r.scores[Sc::SpL], Score::ofSingle(0));
     EXPECT_EQ(r.scores[Sc::SPS], Score::ofDouble(0));
 }
+
+// Points that are not whole numbers, as a psychologist's own key may hold: the sums are exact, so a sum of exactly
+// 34 of 80 is the half .425 and goes to the even hundredth, where a single-precision sum (34.0000076) would give .43.
+TEST(Spielberger, FractionalPointsSumExactly)
+{
+    struct Case {
+        const char *name;
+        std::initializer_list<double> points; // of variants 1 to 4
+        int answer;                           // on every item
+        float personal;
+        double situational;
+    };
+    const Case cases[] = {
+        {"twenty times 1.7 is 34", {1.7, 2, 3, 4}, 1, 0.42f, 0.42},
+        {"twenty times 2.3 is 46", {1, 2.3, 3, 4}, 2, 0.58f, 0.58},
+        {"twenty times 0.1 is 2", {1, 2, 0.1, 4}, 3, 0.02f, 0.02},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers a(40, 4, c.answer);
+        a.pointsByVariant(c.points);
+        const Outcome r = score(5, a);
+        EXPECT_EQ(r.scores[Sc::SpL], Score::ofSingle(c.personal));
+        EXPECT_EQ(r.scores[Sc::SPS], Score::ofDouble(c.situational));
+    }
+}

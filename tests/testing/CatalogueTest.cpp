@@ -2,9 +2,9 @@
 // test's row and questions, and a run's own bookkeeping.
 #include "EvrimoDb.h"
 
+#include "shell/NumberFormat.h"
 #include "testing/CatalogueCheck.h"
 #include "testing/TestRun.h"
-#include "shell/NumberFormat.h"
 
 #include <array>
 
@@ -66,13 +66,23 @@ TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring)
         QString reason; // empty: the test may start
     };
     const QString tail = QStringLiteral(".\nКаталог тестов в базе данных не соответствует программе.");
-    const std::array<Case, 12> cases{{
+    const std::array<Case, 21> cases{{
         {"fits", 1, 70, 2, 70, {}, {}},
         {"fits with more variants", 9, 41, 3, 41, {}, {}},
         {"too few questions listed", 1, 69, 2, 69, {}, QStringLiteral("в каталоге указано вопросов 69, а нужно 70")},
-        {"too few variants", 2, 32, 4, 32, {},
+        {"too few variants",
+         2,
+         32,
+         4,
+         32,
+         {},
          QStringLiteral("в каталоге указано вариантов ответа 4, а нужно 2, 3, 4 или 7, не меньше 7")},
-        {"variants the screen cannot show", 8, 80, 5, 80, {},
+        {"variants the screen cannot show",
+         8,
+         80,
+         5,
+         80,
+         {},
          QStringLiteral("в каталоге указано вариантов ответа 5, а нужно 2, 3, 4 или 7, не меньше 1")},
         {"a question row missing", 1, 70, 2, 69, {}, QStringLiteral("в базе данных вопросов 69, а нужно 70")},
         {"a question row too many", 4, 57, 2, 58, {}, QStringLiteral("в базе данных больше вопросов, чем 57")},
@@ -82,9 +92,37 @@ TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring)
          QStringLiteral("у вопроса 30 нет текста варианта ответа 3")},
         {"a variant without points", 5, 40, 4, 40, QStringLiteral("UPDATE Psy SET Bal2 = NULL WHERE NumVopr = 10"),
          QStringLiteral("у вопроса 1 нет баллов варианта ответа 2")},
-        {"points that are not a number", 3, 30, 7, 30, QStringLiteral("UPDATE Psy SET Bal7 = 'семь' WHERE NumVopr = 20"),
+        {"points that are not a number", 3, 30, 7, 30,
+         QStringLiteral("UPDATE Psy SET Bal7 = 'семь' WHERE NumVopr = 20"),
          QStringLiteral("у вопроса 2 нет баллов варианта ответа 7")},
         {"points not needed", 1, 70, 2, 70, QStringLiteral("UPDATE Psy SET Bal1 = NULL"), {}},
+        // Points must be finite and keep every value between 0 and 1.
+        {"infinite points", 5, 40, 4, 40, QStringLiteral("UPDATE Psy SET Bal3 = 9e999 WHERE NumVopr = 40"),
+         QStringLiteral("у вопроса 4 баллы варианта ответа 3 должны быть числом от 0 до 4")},
+        {"points written as inf", 2, 32, 7, 32, QStringLiteral("UPDATE Psy SET Bal1 = 'inf' WHERE NumVopr = 10"),
+         QStringLiteral("у вопроса 1 баллы варианта ответа 1 должны быть числом от 0 до 7")},
+        {"points written as nan", 3, 30, 7, 30, QStringLiteral("UPDATE Psy SET Bal2 = ' nan ' WHERE NumVopr = 50"),
+         QStringLiteral("у вопроса 5 баллы варианта ответа 2 должны быть числом от 0 до 7")},
+        {"huge points", 2, 32, 7, 32, QStringLiteral("UPDATE Psy SET Bal7 = 1e308 WHERE NumVopr = 320"),
+         QStringLiteral("у вопроса 32 баллы варианта ответа 7 должны быть числом от 0 до 7")},
+        {"negative points", 5, 40, 4, 40, QStringLiteral("UPDATE Psy SET Bal1 = -1000 WHERE NumVopr = 10"),
+         QStringLiteral("у вопроса 1 баллы варианта ответа 1 должны быть числом от 0 до 4")},
+        {"points just above the most", 5, 40, 4, 40, QStringLiteral("UPDATE Psy SET Bal4 = 4.01 WHERE NumVopr = 10"),
+         QStringLiteral("у вопроса 1 баллы варианта ответа 4 должны быть числом от 0 до 4")},
+        {"fractional points within the range",
+         5,
+         40,
+         4,
+         40,
+         QStringLiteral("UPDATE Psy SET Bal1 = 0, Bal2 = 1.7, Bal4 = '3.5' WHERE NumVopr = 10"),
+         {}},
+        // Content is text: NUL and control characters other than the tab are refused.
+        {"a question text of a NUL only", 1, 70, 2, 70,
+         QStringLiteral("UPDATE Psy SET Sent = char(0) WHERE NumVopr = 70"),
+         QStringLiteral("в тексте вопроса 7 есть управляющий знак U+0000")},
+        {"an escape in a variant", 4, 57, 2, 57,
+         QStringLiteral("UPDATE Psy SET Var2 = 'Нет' || char(27) || '[2J' WHERE NumVopr = 570"),
+         QStringLiteral("в тексте варианта ответа 2 вопроса 57 есть управляющий знак U+001B")},
     }};
     for (const Case &c : cases) {
         EvrimoDb db;
@@ -104,11 +142,76 @@ TEST(Catalogue, RowsAndQuestionsMustFitTheirScoring)
     }
 }
 
-TEST(Catalogue, NumbersOutsideTheTwelveAreNotChecked)
+// A test outside the twelve is scored by nothing, but its row must still be one the test screen can run.
+TEST(Catalogue, NumbersOutsideTheTwelveKeepTheLimits)
+{
+    struct Case {
+        int numTst;
+        int kolVopr;
+        int kolVar;
+        int questionRows;
+        QString change;
+        QString reason; // empty: the test may start
+    };
+    const std::array<Case, 11> cases{{
+        {14, 3, 6, 3, {}, {}},
+        {0, 1000, 1, 1000, {}, {}},
+        {-3, 1, 7, 1, QStringLiteral("UPDATE Psy SET Sent = 'Строка 1' || char(10) || 'строка 2	и табуляция'"), {}},
+        {0, 0, 5, 0, {}, QStringLiteral("в каталоге указано вопросов 0, а можно от 1 до 1000")},
+        {14, 2000000000, 2, 0, {}, QStringLiteral("в каталоге указано вопросов 2000000000, а можно от 1 до 1000")},
+        {14, -5, 2, 0, {}, QStringLiteral("в каталоге указано вопросов-5, а можно от 1 до 1000")},
+        {14, 3, 0, 3, {}, QStringLiteral("в каталоге указано вариантов ответа 0, а можно от 1 до 7")},
+        {14, 3, 8, 3, {}, QStringLiteral("в каталоге указано вариантов ответа 8, а можно от 1 до 7")},
+        {14, 3, 6, 0, {}, QStringLiteral("в базе данных вопросов 0, а нужно 3")},
+        {14, 3, 6, 4, {}, QStringLiteral("в базе данных больше вопросов, чем 3")},
+        {14, 2, 4, 2, QStringLiteral("UPDATE Psy SET Var4 = 'звонок' || char(7) WHERE NumVopr = 20"),
+         QStringLiteral("в тексте варианта ответа 4 вопроса 2 есть управляющий знак U+0007")},
+    }};
+    const QString tail = QStringLiteral(".\nКаталог тестов в базе данных не соответствует программе.");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "test " << c.numTst << ", " << c.kolVopr << " questions, " << c.kolVar
+                                        << " variants, " << c.questionRows << " rows");
+        EvrimoDb db;
+        db.addQuestions(c.numTst, c.questionRows, std::clamp(c.kolVar, 0, 7));
+        if (!c.change.isEmpty())
+            db.exec(c.change);
+        const auto checked = checkCatalogueRow(db.conn, {c.numTst, QStringLiteral("Опрос"), c.kolVopr, c.kolVar});
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(checked.ok()) << checked.error().message.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(checked.ok());
+        EXPECT_EQ(checked.error().message, QStringLiteral("Тест «Опрос» (номер") + fmtNum(c.numTst) +
+                                               QStringLiteral(") не может быть начат: ") + c.reason + tail);
+    }
+}
+
+// Counts beyond any int, and names with control characters, as a database made by other means may hold them.
+TEST(Catalogue, HostileRowsAreRefusedAsLoaded)
 {
     EvrimoDb db;
-    EXPECT_TRUE(checkCatalogueRow(db.conn, {0, QStringLiteral("Без вопросов"), 0, 5}).ok());
-    EXPECT_TRUE(checkCatalogueRow(db.conn, {14, QStringLiteral("Опрос"), 3, 6}).ok());
+    db.exec(QStringLiteral("INSERT INTO PerPsyTst (NumTst, NamTst, KolVopr, KolVar) VALUES "
+                           "(20, 'Огромный', 50000000000, 2), (21, 'Отрицательный', -9000000000, 2), "
+                           "(22, 'Звонок' || char(7), 1, 2), (23, 'Дробный', 2.5, 'много')"));
+    auto rows = loadCatalogue(db.conn);
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 4);
+    const QString reasons[] = {
+        QStringLiteral("Тест «Огромный» (номер 20) не может быть начат: в каталоге указано вопросов 2147483647, а "
+                       "можно от 1 до 1000"),
+        QStringLiteral("Тест «Отрицательный» (номер 21) не может быть начат: в каталоге указано вопросов-2147483648, "
+                       "а можно от 1 до 1000"),
+        QStringLiteral("Тест «Звонок\uFFFD» (номер 22) не может быть начат: в названии теста есть управляющий знак "
+                       "U+0007"),
+        QStringLiteral("Тест «Дробный» (номер 23) не может быть начат: в каталоге указано вариантов ответа 0, а можно "
+                       "от 1 до 7"),
+    };
+    for (qsizetype i = 0; i < rows->size(); ++i) {
+        const auto checked = checkCatalogueRow(db.conn, rows->at(i));
+        ASSERT_FALSE(checked.ok()) << i;
+        EXPECT_EQ(checked.error().message,
+                  reasons[i] + QStringLiteral(".\nКаталог тестов в базе данных не соответствует программе."));
+    }
 }
 
 TEST(TestRunner, QuestionsInOrderAndMissingRowsStayEmpty)

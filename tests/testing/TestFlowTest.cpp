@@ -8,12 +8,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QFileInfo>
-#include <QPrinterInfo>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -25,8 +25,7 @@ namespace {
 
 const QString kKeirsey = QStringLiteral("Тест Кейрси");
 
-template <class T>
-T *child(QWidget *w, const QString &name)
+template <class T> T *child(QWidget *w, const QString &name)
 {
     auto *c = w ? w->findChild<T *>(name) : nullptr;
     EXPECT_NE(c, nullptr) << name.toStdString();
@@ -218,8 +217,8 @@ TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     EvrimoDb db;
     standardCatalogue(db);
     const qint32 kod = db.addSubject(QStringLiteral("Орлов"));
-    ASSERT_TRUE(store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}})
-                    .ok());
+    ASSERT_TRUE(
+        store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}}).ok());
     chooseSubject(QStringLiteral("Орлов Иван Петрович"));
     const ScoreSet before = mdlPsy().scores;
 
@@ -370,6 +369,21 @@ TEST(TestFlow, CatalogueRowThatDoesNotFitIsRefused)
     EXPECT_EQ(db.stored(kod), ScoreSet{});
 }
 
+// A row outside the twelve with more questions than any test has is refused before anything is sized by it.
+TEST(TestFlow, OversizedCatalogueRowIsRefusedBeforeAnythingIsSized)
+{
+    EvrimoDb db;
+    db.exec(QStringLiteral("INSERT INTO PerPsyTst (NumTst, NamTst, KolVopr, KolVar) VALUES (20, 'Опрос', 5000, 2)"));
+    registerSubject(QStringLiteral("Громов"));
+    EXPECT_EQ(chooseTest(0), nullptr);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown().front().text,
+              QStringLiteral("Тест «Опрос» (номер 20) не может быть начат: в каталоге указано вопросов 5000, а можно "
+                             "от 1 до 1000.\nКаталог тестов в базе данных не соответствует программе."));
+    EXPECT_EQ(mdlPsy().arrays.questions(), 0);
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+}
+
 TEST(TestFlow, EmptyCatalogueStartsNothing)
 {
     EvrimoDb db;
@@ -417,7 +431,8 @@ TEST(TestFlow, SelectionLabelsActAsButtons)
     if (QPrinterInfo::defaultPrinter().isNull()) {
         ASSERT_EQ(Msg::shown().size(), 1u);
         const QString text = Msg::shown().front().text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n"))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n")))
+            << text.toStdString();
         EXPECT_TRUE(QFileInfo::exists(text.section(QLatin1Char('\n'), 1)));
     }
     Msg::clearShown();

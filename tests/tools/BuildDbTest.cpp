@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 using namespace store;
@@ -303,6 +305,58 @@ const BrokenCase kBroken[] = {
      },
      "questions/05-spielberger.csv", 2,
      "баллы варианта ответа 1 (Bal1) = 5 вне допустимых пределов теста 5: от 0 до 4"},
+    {"points_written_as_inf",
+     [](const ContentCopy &c) {
+         c.replaceInLine(QStringLiteral("questions/05-spielberger.csv"), 2, ",1,2,3,4", ",inf,2,3,4");
+     },
+     "questions/05-spielberger.csv", 2, "баллы варианта ответа 1 (Bal1) «inf» не число"},
+    {"points_negative",
+     [](const ContentCopy &c) {
+         c.replaceInLine(QStringLiteral("questions/05-spielberger.csv"), 2, ",1,2,3,4", ",-1000,2,3,4");
+     },
+     "questions/05-spielberger.csv", 2,
+     "баллы варианта ответа 1 (Bal1) = -1000 вне допустимых пределов теста 5: от 0 до 4"},
+    {"points_above_seven",
+     [](const ContentCopy &c) {
+         c.replaceInLine(QStringLiteral("questions/03-mehrabian30.csv"), 2, ",7,6,5,4,3,2,1", ",7.5,6,5,4,3,2,1");
+     },
+     "questions/03-mehrabian30.csv", 2,
+     "баллы варианта ответа 1 (Bal1) = 7.5 вне допустимых пределов теста 3: от 0 до 7"},
+    {"kolvopr_beyond_any_test",
+     [](const ContentCopy &c) { c.appendLine(QStringLiteral("catalogue.csv"), "20,Свой тест,2000000000,2"); },
+     "catalogue.csv", 14, "число вопросов KolVopr «2000000000» должно быть целым числом от 1 до 1000"},
+    {"kolvopr_zero", [](const ContentCopy &c) { c.appendLine(QStringLiteral("catalogue.csv"), "20,Свой тест,0,2"); },
+     "catalogue.csv", 14, "число вопросов KolVopr «0» должно быть целым числом от 1 до 1000"},
+    {"question_text_of_a_nul",
+     [](const ContentCopy &c) {
+         auto l = c.lines(QStringLiteral("questions/08-potemkina.csv"));
+         l[9] = QByteArray("8,9,\0,Да,Нет", sizeof("8,9,\0,Да,Нет") - 1);
+         c.setLines(QStringLiteral("questions/08-potemkina.csv"), l);
+     },
+     "questions/08-potemkina.csv", 10, "в столбце «Sent» есть управляющий знак U+0000: в тексте он недопустим"},
+    {"escape_in_variant",
+     [](const ContentCopy &c) {
+         c.replaceInLine(QStringLiteral("questions/07-leonhard.csv"), 20, ",Да,Нет", ",Да\x1b[2J,Нет");
+     },
+     "questions/07-leonhard.csv", 20, "в столбце «Var1» есть управляющий знак U+001B"},
+    {"bell_in_test_name",
+     [](const ContentCopy &c) { c.replaceInLine(QStringLiteral("catalogue.csv"), 2, "Тест Кейрси", "Тест Кейрси\a"); },
+     "catalogue.csv", 2, "в столбце «NamTst» есть управляющий знак U+0007"},
+    {"c1_control_in_questionnaire",
+     [](const ContentCopy &c) { c.replaceInLine(QStringLiteral("ank.csv"), 3, "2,Пешком,0", "2,Пеш\xC2\x85ком,0"); },
+     "ank.csv", 3, "в столбце «Resp» есть управляющий знак U+0085"},
+    {"catalogue_is_a_fifo",
+     [](const ContentCopy &c) {
+         QFile::remove(c.file(QStringLiteral("catalogue.csv")));
+         ASSERT_EQ(::mkfifo(QFile::encodeName(c.file(QStringLiteral("catalogue.csv"))).constData(), 0600), 0);
+     },
+     "catalogue.csv", 0, "это не обычный файл (папка, устройство или канал)"},
+    {"questionnaire_links_to_a_device",
+     [](const ContentCopy &c) {
+         QFile::remove(c.file(QStringLiteral("ank.csv")));
+         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), c.file(QStringLiteral("ank.csv"))));
+     },
+     "ank.csv", 0, "это не обычный файл (папка, устройство или канал)"},
     {"variant_beyond_kolvar",
      [](const ContentCopy &c) {
          auto l = c.lines(QStringLiteral("questions/09-ehlers-success.csv"));

@@ -2,7 +2,13 @@
 #include "CsvReader.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -109,4 +115,51 @@ TEST(CsvReader, BareCarriageReturnsEndLinesToo)
     ASSERT_EQ(ok->rows.size(), 2);
     EXPECT_EQ(ok->rows[0].line, 2);
     EXPECT_EQ(ok->rows[1].line, 4);
+}
+
+// A content file must be a regular file of bounded size: a FIFO must not hang the tool, a link to a device must not
+// be read without end, and a huge file is refused before it is read.
+TEST(CsvReader, OnlyRegularFilesOfBoundedSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("zero.csv"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString folder = dir.filePath(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString huge = dir.filePath(QStringLiteral("huge.csv"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("A,B\n1,2\n");
+        ASSERT_TRUE(f.resize(content::kMostContentBytes + 1)); // sparse: nothing is really written
+    }
+    const QString notRegular = QStringLiteral(": это не обычный файл (папка, устройство или канал); нужен файл CSV");
+    const std::pair<QString, QString> cases[] = {
+        {fifo, fifo + notRegular},
+        {device, device + notRegular},
+        {folder, folder + notRegular},
+        {huge, huge + QStringLiteral(": файл больше 16 МиБ: это не файл содержимого базы данных")},
+        {dir.filePath(QStringLiteral("нет.csv")),
+         dir.filePath(QStringLiteral("нет.csv")) + QStringLiteral(": файл не найден")},
+    };
+    for (const auto &[path, message] : cases) {
+        const auto t = content::readCsv(path);
+        ASSERT_FALSE(t.ok()) << path.toStdString();
+        EXPECT_EQ(t.error().message, message);
+    }
+
+    const QString fits = dir.filePath(QStringLiteral("fits.csv"));
+    {
+        QFile f(fits);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("A,B\n1,2\n");
+    }
+    const QString link = dir.filePath(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(fits, link));
+    auto t = content::readCsv(link);
+    ASSERT_TRUE(t.ok()) << "a link to a regular file is read: " << t.error().message.toStdString();
+    EXPECT_EQ(t->rows.size(), 1);
 }

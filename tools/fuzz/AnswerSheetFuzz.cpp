@@ -20,9 +20,10 @@ void require(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     // The first two bytes choose the form, so short and long sheets, narrow and wide answer ranges all get fuzzed.
+    // The first byte also chooses the test being scored, which a header may name ("тест=N") or contradict.
     if (size < 2)
         return 0;
-    const scorer::SheetForm form{data[0] % 12, 1 + data[1] % 7};
+    const scorer::SheetForm form{data[0] % 12, 1 + data[1] % 7, data[0] / 12 % 14};
     const QByteArrayView text(reinterpret_cast<const char *>(data + 2), static_cast<qsizetype>(size - 2));
 
     const scorer::SheetRead read = scorer::readAnswerSheet(text, form);
@@ -35,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         previous = row.line;
         require(!row.id.isEmpty() && row.id == row.id.trimmed());
         require(!row.id.contains(u'\n') && !row.id.contains(u'\r'));
+        bool visible = false; // an identifier of invisible characters only is refused as empty
+        for (QChar c : row.id)
+            visible = visible || (!c.isSpace() && c.category() != QChar::Other_Format);
+        require(visible);
         require(row.answers.size() == form.answers);
         for (qint16 a : row.answers)
             require(a >= 1 && a <= form.maxAnswer);
@@ -42,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const scorer::SheetFault &fault : read.faults) {
         require(fault.line >= 0 && fault.line <= lines);
         require(!fault.fault.isEmpty());
+        // A fault quotes at most the start of a cell, never a whole long one.
+        require(fault.fault.size() < 200 + 2 * scorer::kMostQuotedChars);
         require(!scorer::describeFault(QStringLiteral("x.csv"), fault).isEmpty());
     }
     return 0;

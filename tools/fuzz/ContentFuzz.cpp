@@ -2,6 +2,7 @@
 // that name their file, never a crash or a hang.
 #include "BuildDb.h"
 #include "CsvReader.h"
+#include "testing/CatalogueCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const content::Loaded loaded = content::loadContent(base.dir.path());
     for (const QString &fault : loaded.faults)
         require(fault.contains(QLatin1String(".csv")) || fault.contains(QLatin1String("questions")));
+    // Content that loads without a fault is text the screens can show, and counts they can size.
+    if (loaded.faults.isEmpty()) {
+        for (const content::CatalogueEntry &e : loaded.content.catalogue) {
+            require(!forbiddenCharacter(e.namTst));
+            require(e.kolVopr >= 1 && e.kolVopr <= kMostQuestions && e.kolVar >= 1 && e.kolVar <= kMostVariants);
+        }
+        for (const content::Question &q : loaded.content.questions) {
+            require(!forbiddenCharacter(q.sent, true));
+            for (const QString &v : q.var)
+                require(!forbiddenCharacter(v));
+        }
+        for (const content::AnkRow &a : loaded.content.ank)
+            require(!forbiddenCharacter(a.resp));
+    }
     write(file, kept);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Reading answer sheets from CSV with libcsv, row by row, keeping the line on which each row begins.
 #include "AnswerSheet.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <csv.h>
@@ -76,6 +77,43 @@ bool hasControl(QStringView s)
             return true;
     }
     return false;
+}
+
+// An identifier of nothing but blanks and invisible format characters (zero-width space, byte order mark, direction
+// marks) would look empty on the printed line.
+bool looksEmpty(QStringView s)
+{
+    for (QChar c : s)
+        if (!c.isSpace() && c.category() != QChar::Other_Format)
+            return false;
+    return true;
+}
+
+// A cell as a fault quotes it: at most kMostQuotedChars characters, control characters shown as a replacement mark.
+QString quoted(const QString &cell)
+{
+    QString shown;
+    qsizetype i = 0;
+    for (; i < cell.size() && shown.size() < kMostQuotedChars; ++i) {
+        const QChar c = cell[i];
+        shown += c.category() == QChar::Other_Control ? QChar(QChar::ReplacementCharacter) : c;
+    }
+    if (i < cell.size() && cell[i].isLowSurrogate()) // never half a character
+        shown += cell[i++];
+    if (i < cell.size())
+        shown += QStringLiteral("…");
+    return shown;
+}
+
+// The test a header cell names, "тест=10" or "test = 10"; null when the cell names none.
+std::optional<QString> namedTest(const QString &cell)
+{
+    static const QRegularExpression named(QStringLiteral("^(?:тест|test)\\s*=\\s*(.*)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = named.match(cell);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1);
 }
 
 class Reader {
@@ -164,7 +202,7 @@ private:
             const QString head = text.value(0).toCaseFolded();
             for (QStringView id : kHeaderIds)
                 if (head == id)
-                    return std::nullopt;
+                    return headerFault(text);
         }
 
         SheetRow row;
@@ -172,6 +210,8 @@ private:
         row.id = text.value(0);
         if (row.id.isEmpty())
             return QStringLiteral("не указан идентификатор (первая ячейка пуста)");
+        if (looksEmpty(row.id))
+            return QStringLiteral("не указан идентификатор (в первой ячейке только невидимые знаки)");
         if (hasControl(row.id))
             return QStringLiteral("в идентификаторе есть перевод строки или управляющий знак");
 
@@ -185,15 +225,34 @@ private:
             if (cell.isEmpty())
                 return QStringLiteral("нет ответа на вопрос %1").arg(q);
             if (!isWholeNumber(cell))
-                return QStringLiteral("ответ на вопрос %1 «%2» — не целое число").arg(QString::number(q), cell);
+                return QStringLiteral("ответ на вопрос %1 «%2» — не целое число").arg(QString::number(q), quoted(cell));
             bool ok = false;
             const qlonglong value = cell.toLongLong(&ok);
             if (!ok || value < 1 || value > m_form.maxAnswer)
                 return QStringLiteral("ответ на вопрос %1 равен %2, а допустимы ответы от 1 до %3")
-                    .arg(QString::number(q), cell, QString::number(m_form.maxAnswer));
+                    .arg(QString::number(q), quoted(cell), QString::number(m_form.maxAnswer));
             row.answers.append(static_cast<qint16>(value));
         }
         m_out.rows.append(std::move(row));
+        return std::nullopt;
+    }
+
+    // A header that names its test must name the test being scored.
+    std::optional<QString> headerFault(const QVector<QString> &cells) const
+    {
+        for (qsizetype c = 1; c < cells.size(); ++c) {
+            const std::optional<QString> named = namedTest(cells[c]);
+            if (!named)
+                continue;
+            bool number = false;
+            const int numTst = named->toInt(&number);
+            if (!number)
+                return QStringLiteral("в заголовке номер теста «%1» — не целое число").arg(quoted(*named));
+            if (m_form.numTst != 0 && numTst != m_form.numTst)
+                return QStringLiteral("бланки заполнены для теста %1 (так указано в заголовке), а оценивается тест %2")
+                    .arg(numTst)
+                    .arg(m_form.numTst);
+        }
         return std::nullopt;
     }
 

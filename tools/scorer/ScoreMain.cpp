@@ -3,8 +3,6 @@
 #include "ScorerCore.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -24,7 +22,8 @@ const QString kUsage = QStringLiteral(
     "Использование: evrimo-score НОМЕР_ТЕСТА БАЗА_ДАННЫХ БЛАНКИ.csv [БЛАНКИ2.csv ...]\n"
     "Каждая строка файла — бланк: идентификатор, затем номера выбранных ответов по порядку вопросов,\n"
     "через запятую или точку с запятой, в кодировке UTF-8. Первая строка может быть заголовком,\n"
-    "если её первая ячейка — «id», «ид» или «Идентификатор». Пустые строки пропускаются.\n"
+    "если её первая ячейка — «id», «ид» или «Идентификатор»; ячейка заголовка «тест=НОМЕР» указывает,\n"
+    "для какого теста заполнены бланки. Пустые строки пропускаются. Вместо файла можно дать канал (/dev/stdin).\n"
     "Если хотя бы один бланк содержит ошибку, не оценивается ни один.\n");
 
 } // namespace
@@ -45,6 +44,10 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (auto there = scorer::checkDatabaseFile(args[2]); !there) {
+        write(stderr, there.error().message + u'\n');
+        return 1;
+    }
     auto conn = store::Connection::openFile(args[2]);
     if (!conn) {
         write(stderr, conn.error().message + u'\n');
@@ -65,21 +68,12 @@ int main(int argc, char **argv)
     QStringList faults;
     for (qsizetype a = 3; a < args.size(); ++a) {
         const QString &path = args[a];
-        QFile file(path);
-        if (!QFileInfo(path).isFile()) {
-            faults.append(QStringLiteral("Файл «%1» не найден.").arg(path));
+        auto bytes = scorer::readSheetFile(path);
+        if (!bytes) {
+            faults.append(bytes.error().message);
             continue;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
-            faults.append(QStringLiteral("Файл «%1» не удалось открыть для чтения.").arg(path));
-            continue;
-        }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            faults.append(QStringLiteral("Файл «%1» не удалось прочитать.").arg(path));
-            continue;
-        }
-        scorer::SheetRead read = scorer::readAnswerSheet(bytes, test->form());
+        scorer::SheetRead read = scorer::readAnswerSheet(*bytes, test->form());
         for (const scorer::SheetFault &f : std::as_const(read.faults))
             faults.append(scorer::describeFault(path, f));
         sheets.append({path, std::move(read.rows)});

@@ -5,14 +5,16 @@
 #include "testing/CatalogueCheck.h"
 #include "testing/Questions.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace scorer {
 
 store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, int numTst)
 {
     const std::optional<InstrumentInfo> info = instrumentInfo(numTst);
     if (!info)
-        return store::Error{QStringLiteral("Тест %1 программа не оценивает: оцениваются тесты с 1 по 12.")
-                                .arg(numTst)};
+        return store::Error{QStringLiteral("Тест %1 программа не оценивает: оцениваются тесты с 1 по 12.").arg(numTst)};
 
     auto rows = loadCatalogue(conn);
     if (!rows)
@@ -29,11 +31,51 @@ store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, i
     if (auto fits = checkCatalogueRow(conn, *row); !fits)
         return fits.error();
 
-    ScorableTest test{row->NumTst, row->NamTst, row->KolVopr, row->KolVar, *info,
-                      TestArrays::create(row->KolVopr, row->KolVar)};
+    ScorableTest test{row->NumTst, row->NamTst, row->KolVopr,
+                      row->KolVar, *info,       TestArrays::create(row->KolVopr, row->KolVar)};
     if (auto loaded = loadQuestions(conn, numTst, test.KolVar, test.arrays, info->usesPoints); !loaded)
         return loaded.error();
     return test;
+}
+
+store::Result<QByteArray> readSheetFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return store::Error{QStringLiteral("Файл «%1» не найден.").arg(path)};
+    if (info.isDir())
+        return store::Error{QStringLiteral("«%1» — это папка, а не файл с бланками.").arg(path)};
+    const QString tooBig = QStringLiteral("Файл «%1» больше %2 МиБ: это не файл с бланками.")
+                               .arg(path)
+                               .arg(kMostSheetBytes / (1024 * 1024));
+    if (info.isFile() && info.size() > kMostSheetBytes)
+        return store::Error{tooBig};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return store::Error{QStringLiteral("Файл «%1» не удалось открыть для чтения.").arg(path)};
+    // A pipe gives its bytes in pieces and tells its size only at the end: read until it ends, within the bound.
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > kMostSheetBytes)
+            return store::Error{tooBig};
+    }
+    if (file.error() != QFileDevice::NoError)
+        return store::Error{QStringLiteral("Файл «%1» не удалось прочитать.").arg(path)};
+    return bytes;
+}
+
+store::Result<void> checkDatabaseFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return store::Error{QStringLiteral("Файл базы данных «%1» не найден.").arg(path)};
+    if (!info.isFile())
+        return store::Error{QStringLiteral("«%1» — не файл базы данных.").arg(path)};
+    return {};
 }
 
 SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers)

@@ -26,12 +26,12 @@ struct ScorableTest {
     InstrumentInfo info{};
     TestArrays arrays;
 
-    SheetForm form() const { return {KolVopr, KolVar}; }
+    SheetForm form() const { return {KolVopr, KolVar, NumTst}; }
 };
 
 // The catalogue row of numTst (the last of several) and its questions, refused unless the test screen would start the
 // test on them, and refused for a number without scoring or missing from the catalogue. The points of the tests
-// scored by points must be numbers.
+// scored by points must be finite numbers from 0 to the most the test allows (maxPointsPerItem).
 store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, int numTst);
 
 struct SheetResult {
@@ -39,6 +39,14 @@ struct SheetResult {
     QString txtSent;                      // the result text of the test screen
     int AzL = 0;
 };
+
+// The bytes of a sheet file, read as a stream when it is not a regular file (a pipe, /dev/fd/N), up to kMostSheetBytes.
+// The fault is the whole message to the user, naming the file as given.
+inline constexpr qint64 kMostSheetBytes = 64 * 1024 * 1024;
+store::Result<QByteArray> readSheetFile(const QString &path);
+
+// The database file given to the tool must be there: the fault names the file as given.
+store::Result<void> checkDatabaseFile(const QString &path);
 
 // Scores one sheet from zero, exactly as a finished run of the test on screen.
 SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers);
