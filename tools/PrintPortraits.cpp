@@ -109,6 +109,10 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
     if (options->helpOnly)
         return kPrintPortraitsOk;
 
+    if (auto there = store::checkGivenDatabaseFile(options->database); !there) {
+        err << there.error().message << Qt::endl;
+        return kPrintPortraitsUnusable;
+    }
     auto conn = store::Connection::openFile(options->database);
     if (!conn) {
         err << conn.error().message << Qt::endl;

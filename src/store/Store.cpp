@@ -177,6 +177,16 @@ Result<std::shared_ptr<Connection>> Connection::createInEmptyFile(const QString 
     return conn;
 }
 
+Result<void> checkGivenDatabaseFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Error{QStringLiteral("Файл базы данных «%1» не найден.").arg(path)};
+    if (!info.isFile())
+        return Error{QStringLiteral("«%1» — не файл базы данных.").arg(path)};
+    return {};
+}
+
 Result<ConnectionPtr> openDatabase(MdlPsy &state)
 {
     state.Conn.reset();

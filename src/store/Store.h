@@ -57,6 +57,9 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // The file is looked for in the working directory.
 Result<ConnectionPtr> openDatabase(MdlPsy &state);
 
+// A database file named on a tool's command line must be there: the fault names the file as given.
+Result<void> checkGivenDatabaseFile(const QString &path);
+
 // The message shown when the database file is missing: the fixed wording and, on the next line, the full path.
 QString missingDatabaseMessage(const QString &absolutePath);
 

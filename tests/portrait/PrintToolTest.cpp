@@ -128,7 +128,8 @@ TEST_F(PrintTool, UnusableArgumentsOrDatabase)
         const char *errStart;
     };
     const Case cases[] = {
-        {{QStringLiteral("-d"), QStringLiteral("нет.mdb")}, ""},
+        {{QStringLiteral("-d"), QStringLiteral("нет.mdb")}, "Файл базы данных «нет.mdb» не найден."},
+        {{QStringLiteral("-d"), QStringLiteral(".")}, "«.» — не файл базы данных."},
         {{QStringLiteral("--date"), QStringLiteral("13.12.2026")}, "Неверная дата: 13.12.2026"},
         {{QStringLiteral("abc")}, "Неверный код испытуемого: abc"},
         {{QStringLiteral("--bogus")}, ""},
@@ -140,7 +141,5 @@ TEST_F(PrintTool, UnusableArgumentsOrDatabase)
         EXPECT_TRUE(run.err.startsWith(u(c.errStart))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
-    EXPECT_EQ(runTool({QStringLiteral("-d"), QStringLiteral("нет.mdb")}).err,
-              store::missingDatabaseMessage(m_dir.file(u("нет.mdb"))) + u("\n"));
     EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
 }

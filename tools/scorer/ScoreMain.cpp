@@ -44,7 +44,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    if (auto there = scorer::checkDatabaseFile(args[2]); !there) {
+    if (auto there = store::checkGivenDatabaseFile(args[2]); !there) {
         write(stderr, there.error().message + u'\n');
         return 1;
     }

@@ -68,16 +68,6 @@ store::Result<QByteArray> readSheetFile(const QString &path)
     return bytes;
 }
 
-store::Result<void> checkDatabaseFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return store::Error{QStringLiteral("Файл базы данных «%1» не найден.").arg(path)};
-    if (!info.isFile())
-        return store::Error{QStringLiteral("«%1» — не файл базы данных.").arg(path)};
-    return {};
-}
-
 SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers)
 {
     TestArrays arrays = test.arrays;

@@ -45,8 +45,6 @@ struct SheetResult {
 inline constexpr qint64 kMostSheetBytes = 64 * 1024 * 1024;
 store::Result<QByteArray> readSheetFile(const QString &path);
 
-// The database file given to the tool must be there: the fault names the file as given.
-store::Result<void> checkDatabaseFile(const QString &path);
 
 // Scores one sheet from zero, exactly as a finished run of the test on screen.
 SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers);
