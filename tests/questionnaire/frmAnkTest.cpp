@@ -1,6 +1,6 @@
 // The questionnaire screen driven by clicks, from the main window's menu to the return after the last item.
-#include "AnkFixture.h"
 #include "questionnaire/frmAnk.h"
+#include "AnkFixture.h"
 #include "shell/MessageBox.h"
 #include "shell/Screens.h"
 #include "shell/frmTitM.h"
@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         if (auto *w = Screens::find<frmAnk>())
-            w->close();
+            w->closeScreen();
         flush();
         m_main.reset();
         Screens::clearConn();
@@ -52,8 +52,7 @@ protected:
         return Screens::find<frmAnk>();
     }
 
-    template <class W>
-    static W *control(frmAnk *w, const QString &name)
+    template <class W> static W *control(frmAnk *w, const QString &name)
     {
         auto *c = w->findChild<W *>(name);
         EXPECT_NE(c, nullptr) << name.toStdString();
@@ -267,8 +266,8 @@ TEST_F(AnkScreen, MissingDatabaseGivesTheStoreMessage)
 {
     EXPECT_EQ(open(), nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].text, store::missingDatabaseMessage(QDir::current().absoluteFilePath(
-                                        QStringLiteral("BDPsy.mdb"))));
+    EXPECT_EQ(Msg::shown()[0].text,
+              store::missingDatabaseMessage(QDir::current().absoluteFilePath(QStringLiteral("BDPsy.mdb"))));
     EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
 }
 
