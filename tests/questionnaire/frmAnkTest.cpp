@@ -27,6 +27,7 @@ class AnkScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Screens::resetEndRequested();
         resetMdlPsy();
         Msg::clearShown();
         m_main = std::make_unique<frmTitM>();

@@ -48,6 +48,7 @@ public:
     EvrimoDb()
     {
         closeAllScreens();
+        Screens::resetEndRequested(); // a program ended by an earlier test starts again
         resetMdlPsy();
         loadDbSettings(mdlPsy());
         Msg::clearShown();
