@@ -4,12 +4,12 @@
 #include "shell/MessageBox.h"
 #include "shell/frmTitM.h"
 #include "shell/mdlPsy.h"
+#include "testing/ClickLabel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -76,13 +76,12 @@ frmAnk::frmAnk() : Screen("frmAnk", QString(), 11610, 7815, true)
         chk->setGeometry(twips(120, kChkTop[p], p == ank::kPositions ? 225 : 300, 300));
         m_ChkA[p] = chk;
 
-        auto *lbl = new QLabel(this);
+        auto *lbl = new ClickLabel(QString(), this);
         lbl->setObjectName(QStringLiteral("lblA_%1").arg(p));
         lbl->setGeometry(twips(480, kLblTop[p], 11040, 420));
         lbl->setFont(arial(11.25, true));
         paint(lbl, Qt::white);
-        lbl->setCursor(Qt::PointingHandCursor);
-        lbl->installEventFilter(this);
+        connect(lbl, &ClickLabel::clicked, this, [this, p] { lblA_Click(p); });
         m_lblA[p] = lbl;
     }
 
@@ -122,7 +121,7 @@ void frmAnk::load()
 void frmAnk::closeUnshown()
 {
     m_closedOnLoad = true;
-    close();
+    closeScreen();
     Screens::clearConn();
 }
 
@@ -201,9 +200,14 @@ void frmAnk::finish()
         Screens::clearConn();
         return;
     }
+    leave();
+}
+
+void frmAnk::leave()
+{
     if (auto *main = Screens::find<frmTitM>())
         main->raise();
-    close();
+    closeScreen();
     Screens::clearConn();
 }
 
@@ -225,17 +229,4 @@ void frmAnk::keyPressEvent(QKeyEvent *event)
         return;
     }
     Screen::keyPressEvent(event);
-}
-
-bool frmAnk::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        for (int p = 1; p <= ank::kPositions; ++p)
-            if (watched == m_lblA[p]) {
-                lblA_Click(p);
-                return true;
-            }
-    }
-    return Screen::eventFilter(watched, event);
 }

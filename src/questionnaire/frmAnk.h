@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+class ClickLabel;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -30,7 +31,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closed from outside, the questionnaire stores nothing of this run and the main window comes forward.
+    void leave() override;
 
 private:
     void showItem();
@@ -40,7 +42,7 @@ private:
     QLabel *m_lblTit;
     std::array<QRadioButton *, ank::kPositions + 1> m_OptA{};
     std::array<QCheckBox *, ank::kPositions + 1> m_ChkA{};
-    std::array<QLabel *, ank::kPositions + 1> m_lblA{};
+    std::array<ClickLabel *, ank::kPositions + 1> m_lblA{};
     QButtonGroup *m_optGroup;
     QPushButton *m_cmdNext;
 

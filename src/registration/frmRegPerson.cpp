@@ -47,8 +47,7 @@ void fillList(QComboBox *c, const QStringList &items, int selectedPosition)
 
 } // namespace
 
-frmRegPerson::frmRegPerson()
-    : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true)
+frmRegPerson::frmRegPerson() : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true)
 {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 192, 192));
@@ -105,7 +104,7 @@ frmRegPerson::frmRegPerson()
     // cost several times the memory of its text.
     m_Cbo4->setModel(new QStringListModel(m_Cbo4));
     m_Cbo4->setGeometry(tx(6600), ty(960), tx(4800), ty(kRowH));
-    m_Cbo4->setAccessibleName(QStringLiteral("Найти в списке"));
+    m_Cbo4->setAccessibleName(QStringLiteral("Список испытуемых"));
     // Lines of one height: the popup of a long list opens without measuring every line.
     if (auto *lines = qobject_cast<QListView *>(m_Cbo4->view()))
         lines->setUniformItemSizes(true);
@@ -117,7 +116,7 @@ frmRegPerson::frmRegPerson()
     m_cmdNext->setDefault(true);
 
     const QList<QWidget *> tabOrder{m_cmdAdd, m_cmdFind, m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2,
-                                    m_Combo3, m_Combo4, m_Cbo4, m_cmdNext, m_cmdBack, m_cmdExit};
+                                    m_Combo3, m_Combo4,  m_Cbo4,     m_cmdNext, m_cmdBack,    m_cmdExit};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -151,8 +150,8 @@ void frmRegPerson::cmdAdd_Click()
     fillList(m_Combo2, registration::statusItems(), registration::kDefaultStatus);
     fillList(m_Combo3, registration::ageGroupItems(), registration::kDefaultAgeGroup);
     fillList(m_Combo4, registration::educationItems(), registration::kDefaultEducation);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2,
-                                                        m_Combo3, m_Combo4})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2, m_Combo3, m_Combo4})
         w->setEnabled(true);
     m_Cbo4->setEnabled(false);
     m_txtFamil->setFocus();
@@ -179,8 +178,13 @@ void frmRegPerson::cmdBack_Click()
 {
     if (auto *main = Screens::find<frmTitM>())
         main->raise();
-    close();
+    closeScreen();
     Screens::clearConn();
+}
+
+void frmRegPerson::leave()
+{
+    cmdBack_Click();
 }
 
 void frmRegPerson::cmdNext_Click()
@@ -188,10 +192,9 @@ void frmRegPerson::cmdNext_Click()
     MdlPsy &state = mdlPsy();
     store::Result<void> done;
     if (state.RegMode == 0) {
-        const registration::SubjectEntry entry{m_txtFamil->text(),    m_txtImya->text(),
-                                               m_txtOtchest->text(),  m_Combo1->currentText(),
-                                               m_Combo2->currentText(), m_Combo3->currentText(),
-                                               m_Combo4->currentText()};
+        const registration::SubjectEntry entry{
+            m_txtFamil->text(),      m_txtImya->text(),       m_txtOtchest->text(),   m_Combo1->currentText(),
+            m_Combo2->currentText(), m_Combo3->currentText(), m_Combo4->currentText()};
         done = registration::registerNewSubject(state, entry, QDate::currentDate());
     } else {
         done = registration::chooseStoredSubject(state, m_Cbo4->currentText());
@@ -201,13 +204,13 @@ void frmRegPerson::cmdNext_Click()
         return;
     }
     Screens::show<frmVybTst>();
-    close();
+    closeScreen();
     Screens::clearConn();
 }
 
 void frmRegPerson::cmdExit_Click()
 {
-    close();
+    closeScreen();
     Screens::clearConn();
     Screens::endProgram();
 }

@@ -20,6 +20,10 @@ public:
     void cmdNext_Click();
     void cmdExit_Click();
 
+protected:
+    // Closed from outside, the screen goes back as "Назад" does.
+    void leave() override;
+
 private:
     QLineEdit *m_txtFamil;
     QLineEdit *m_txtImya;

@@ -3,8 +3,13 @@
 
 #include "mdlPsy.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 
 #include <map>
@@ -31,6 +36,46 @@ double dpiY()
     return s ? s->logicalDotsPerInchY() : 96.0;
 }
 
+// Sees key presses and double-clicks before the control they are meant for, on the screens alone (the main
+// window, message boxes and the popups of lists keep their own ways).
+class OnePressOneAction : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonDblClick)
+            return false;
+        auto *w = qobject_cast<QWidget *>(receiver);
+        if (!w || !qobject_cast<Screen *>(w->window()))
+            return false;
+        if (type == QEvent::MouseButtonDblClick)
+            return qobject_cast<QAbstractButton *>(w) != nullptr; // its first press has clicked already
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (key->isAutoRepeat())
+            return true;
+        auto *button = qobject_cast<QPushButton *>(w);
+        if (!button || !button->isEnabled() ||
+            (key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) != Qt::NoModifier)
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+void installOnePressOneAction()
+{
+    static QPointer<QObject> filter;
+    if (filter || !qApp)
+        return;
+    filter = new OnePressOneAction(qApp);
+    qApp->installEventFilter(filter);
+}
+
 } // namespace
 
 Screen::Screen(const char *objectName, const QString &caption, int widthTwips, int heightTwips, bool noControlBox)
@@ -43,6 +88,23 @@ Screen::Screen(const char *objectName, const QString &caption, int widthTwips, i
     setWindowFlags(flags);
     setFixedSize(Screens::twipsToPixelsX(widthTwips), Screens::twipsToPixelsY(heightTwips));
     centre();
+    installOnePressOneAction();
+}
+
+void Screen::closeScreen()
+{
+    m_closing = true;
+    close();
+}
+
+void Screen::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing && !Screens::endRequested()) {
+        // Whatever the way out does, the screen closes once: its own closeScreen() inside this close is no new one.
+        m_closing = true;
+        leave();
+    }
+    event->accept();
 }
 
 void Screen::centre()

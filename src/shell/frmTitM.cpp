@@ -7,18 +7,36 @@
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
 
+#include <QCloseEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 
 namespace {
 
+// Gives a painted text to assistive tools: a label in the text's place that draws nothing itself.
+class PaintedTextName : public QLabel {
+public:
+    PaintedTextName(const QString &name, QWidget *parent) : QLabel(name, parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
 // The three-line title with its grey shadows and the year below, centred.
 class TitleView : public QWidget {
 public:
-    explicit TitleView(QWidget *parent) : QWidget(parent)
+    explicit TitleView(QWidget *parent)
+        : QWidget(parent), m_title(QStringLiteral("СИСТЕМА ПСИХОЛОГИЧЕСКОГО ДИАГНОСТИРОВАНИЯ"), this),
+          m_year(QStringLiteral("2008"), this)
     {
         setObjectName(QStringLiteral("TitleView"));
         setAutoFillBackground(false);
+        m_title.setObjectName(QStringLiteral("lblTitle"));
+        m_year.setObjectName(QStringLiteral("lblYear"));
     }
 
 protected:
@@ -26,31 +44,55 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(0, 0, 64));
-        QFont title(QStringLiteral("Arial"), 48, QFont::Bold);
-        QFont year(QStringLiteral("Arial"), 36, QFont::Bold);
         const QStringList lines{QStringLiteral("СИСТЕМА"), QStringLiteral("ПСИХОЛОГИЧЕСКОГО"),
                                 QStringLiteral("ДИАГНОСТИРОВАНИЯ")};
         const int shadowX = Screens::twipsToPixelsX(40);
         const int shadowY = Screens::twipsToPixelsY(40);
-        const QFontMetrics tm(title, this);
-        const QFontMetrics ym(year, this);
-        const int lineH = tm.height();
-        const int total = lineH * 3 + ym.height() * 2;
-        int y = (height() - total) / 2;
+        const Placement l = placement();
+        int y = l.title.top();
         for (const QString &line : lines) {
-            const QRect r(0, y, width(), lineH);
-            p.setFont(title);
+            const QRect r(0, y, width(), l.lineHeight);
+            p.setFont(titleFont());
             p.setPen(QColor(128, 128, 128));
             p.drawText(r.translated(shadowX, shadowY), Qt::AlignHCenter | Qt::AlignVCenter, line);
             p.setPen(QColor(255, 255, 0));
             p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, line);
-            y += lineH;
+            y += l.lineHeight;
         }
-        y += ym.height();
-        p.setFont(year);
+        p.setFont(yearFont());
         p.setPen(QColor(0, 255, 0));
-        p.drawText(QRect(0, y, width(), ym.height()), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("2008"));
+        p.drawText(l.year, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("2008"));
     }
+
+    void resizeEvent(QResizeEvent *) override
+    {
+        const Placement l = placement();
+        m_title.setGeometry(l.title);
+        m_year.setGeometry(l.year);
+    }
+
+private:
+    struct Placement {
+        int lineHeight;
+        QRect title; // the three lines
+        QRect year;
+    };
+
+    static QFont titleFont() { return QFont(QStringLiteral("Arial"), 48, QFont::Bold); }
+    static QFont yearFont() { return QFont(QStringLiteral("Arial"), 36, QFont::Bold); }
+
+    Placement placement() const
+    {
+        const QFontMetrics tm(titleFont(), this);
+        const QFontMetrics ym(yearFont(), this);
+        const int lineH = tm.height();
+        const int top = (height() - (lineH * 3 + ym.height() * 2)) / 2;
+        return {lineH, QRect(0, top, width(), lineH * 3),
+                QRect(0, top + lineH * 3 + ym.height(), width(), ym.height())};
+    }
+
+    PaintedTextName m_title;
+    PaintedTextName m_year;
 };
 
 } // namespace
@@ -101,4 +143,12 @@ void frmTitM::mnuExit_Click()
 {
     Screens::clearConn();
     Screens::endProgram();
+}
+
+void frmTitM::closeEvent(QCloseEvent *event)
+{
+    // Ending the program closes this window too; that close is no new request.
+    if (!Screens::endRequested())
+        mnuExit_Click();
+    event->accept();
 }

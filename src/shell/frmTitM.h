@@ -17,6 +17,10 @@ public:
     void mnuAnk_Click();
     void mnuExit_Click();
 
+protected:
+    // The close box ends the program as "Выход" does.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QAction *m_mnuFile;
     QAction *m_mnuAnk;

@@ -79,12 +79,19 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
     QLabel::mouseReleaseEvent(event);
 }
 
+void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double-click: the first press has clicked already.
+    event->accept();
+}
+
 void ClickLabel::keyPressEvent(QKeyEvent *event)
 {
     if (focusPolicy() != Qt::NoFocus &&
         (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
-        click();
+        if (!event->isAutoRepeat())
+            click();
         return;
     }
     QLabel::keyPressEvent(event);

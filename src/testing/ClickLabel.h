@@ -1,5 +1,6 @@
 // A label that acts as a button: clicked by mouse, by Space or Enter when it has the focus, and pressed through
-// the accessibility interface, where it is announced as a button.
+// the accessibility interface, where it is announced as a button. One press is one click: the second press of a
+// double-click and an auto-repeated key do nothing.
 #pragma once
 
 #include <QLabel>
@@ -18,6 +19,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -85,6 +85,7 @@ frmPsy::frmPsy()
     m_txtTName->setReadOnly(true);
     m_txtTName->setFrame(false);
     m_txtTName->setFocusPolicy(Qt::NoFocus);
+    m_txtTName->setAccessibleName(QStringLiteral("Тест и номер вопроса"));
     {
         QPalette p = m_txtTName->palette();
         p.setColor(QPalette::Base, QColor(192, 255, 192));
@@ -208,6 +209,11 @@ void frmPsy::restoreStoredValues()
 
 void frmPsy::keyPressEvent(QKeyEvent *event)
 {
+    // A held key answers once, however long it is held.
+    if (event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
     const int key = event->key();
     if (key >= Qt::Key_1 && key <= Qt::Key_7 &&
         (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier) {
@@ -225,6 +231,11 @@ void frmPsy::cmdExit_Click()
     if (inProgress())
         restoreStoredValues();
     Screens::show<frmVybTst>();
-    close();
+    closeScreen();
     Screens::clearConn();
+}
+
+void frmPsy::leave()
+{
+    cmdExit_Click();
 }

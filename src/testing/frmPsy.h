@@ -30,6 +30,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Closed from outside, the screen leaves as "Выход" does.
+    void leave() override;
 
 private:
     void showQuestion(int n);

@@ -38,6 +38,11 @@ frmVybTst::frmVybTst() : Screen("frmVybTst", QStringLiteral("Выбирите п
     m_List1->setGeometry(tx(120), ty(120), width() - tx(240), height() - ty(1200));
     m_List1->installEventFilter(this);
     connect(m_List1, &QListWidget::itemDoubleClicked, this, &frmVybTst::List1_DblClick);
+    // The mouse and the keys move the selection and the cursor together; an assistive tool selects a line without
+    // moving the cursor, and the test that starts is the line under the cursor.
+    connect(m_List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmVybTst::List1_SelectionChanged);
+    connect(m_List1->selectionModel(), &QItemSelectionModel::currentChanged, this, &frmVybTst::List1_CurrentChanged);
 
     const int bottom = height() - ty(700);
     auto label = [this, bottom](const char *name, const QString &text, int x, int w, Qt::Alignment align) {
@@ -114,7 +119,7 @@ void frmVybTst::choose()
                                             "кнопкой «Выход»."));
             return;
         }
-        running->close();
+        running->closeScreen();
         Screens::remember(typeid(frmPsy), nullptr);
     }
 
@@ -144,11 +149,11 @@ void frmVybTst::choose()
         if (state.NumTst == 4)
             state.AzL = 0;
         Screens::show<frmPsy>();
-        close();
+        closeScreen();
         return;
     }
     Screens::show<frmPsy>();
-    close();
+    closeScreen();
     Screens::clearConn();
 }
 
@@ -168,6 +173,30 @@ void frmVybTst::List1_KeyPress(int keyAscii)
         choose();
 }
 
+void frmVybTst::List1_SelectionChanged(const QItemSelection &added)
+{
+    QItemSelectionModel *lines = m_List1->selectionModel();
+    const QModelIndex current = lines->currentIndex();
+    if (!lines->hasSelection()) {
+        // One line stays chosen, as in a list box: a line deselected alone is selected again.
+        if (current.isValid())
+            lines->select(current, QItemSelectionModel::Select);
+        return;
+    }
+    // The line selected last is the chosen one, the only one selected and the one under the cursor.
+    const QModelIndexList chosen = added.indexes();
+    if (!chosen.isEmpty() && (chosen.last() != current || lines->selectedIndexes().size() > 1))
+        lines->setCurrentIndex(chosen.last(), QItemSelectionModel::ClearAndSelect);
+}
+
+void frmVybTst::List1_CurrentChanged()
+{
+    QItemSelectionModel *lines = m_List1->selectionModel();
+    const QModelIndex current = lines->currentIndex();
+    if (current.isValid() && !lines->isSelected(current))
+        lines->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
 bool frmVybTst::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_List1 && event->type() == QEvent::KeyPress) {
@@ -183,8 +212,13 @@ bool frmVybTst::eventFilter(QObject *watched, QEvent *event)
 void frmVybTst::cmdBack_Click()
 {
     Screens::show<frmRegPerson>();
-    close();
+    closeScreen();
     Screens::clearConn();
+}
+
+void frmVybTst::leave()
+{
+    cmdBack_Click();
 }
 
 void frmVybTst::Label1_Click()
@@ -197,7 +231,7 @@ void frmVybTst::Label1_Click()
 void frmVybTst::Label2_Click()
 {
     Screens::show<frmPsyP>();
-    close();
+    closeScreen();
     Screens::clearConn();
 }
 
@@ -208,7 +242,7 @@ void frmVybTst::lblPsyPp_Click()
 
 void frmVybTst::cmdExit_Click()
 {
-    close();
+    closeScreen();
     Screens::clearConn();
     Screens::endProgram();
 }

@@ -7,6 +7,7 @@
 #include <QVector>
 
 class ClickLabel;
+class QItemSelection;
 class QListWidget;
 class QPushButton;
 
@@ -27,8 +28,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closed from outside, the screen goes back as "Назад" does.
+    void leave() override;
 
 private:
+    // Keeps the selected line and the line under the cursor of List1 one and the same.
+    void List1_SelectionChanged(const QItemSelection &added);
+    void List1_CurrentChanged();
+
     // The choice of a test, by "Дальше", a double-click or Enter in the list.
     void choose();
 

@@ -1,6 +1,6 @@
 // The questionnaire screen driven by clicks, from the main window's menu to the return after the last item.
-#include "AnkFixture.h"
 #include "questionnaire/frmAnk.h"
+#include "AnkFixture.h"
 #include "shell/MessageBox.h"
 #include "shell/Screens.h"
 #include "shell/frmTitM.h"
@@ -27,6 +27,7 @@ class AnkScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Screens::resetEndRequested();
         resetMdlPsy();
         Msg::clearShown();
         m_main = std::make_unique<frmTitM>();
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         if (auto *w = Screens::find<frmAnk>())
-            w->close();
+            w->closeScreen();
         flush();
         m_main.reset();
         Screens::clearConn();
@@ -52,8 +53,7 @@ protected:
         return Screens::find<frmAnk>();
     }
 
-    template <class W>
-    static W *control(frmAnk *w, const QString &name)
+    template <class W> static W *control(frmAnk *w, const QString &name)
     {
         auto *c = w->findChild<W *>(name);
         EXPECT_NE(c, nullptr) << name.toStdString();
@@ -267,8 +267,8 @@ TEST_F(AnkScreen, MissingDatabaseGivesTheStoreMessage)
 {
     EXPECT_EQ(open(), nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].text, store::missingDatabaseMessage(QDir::current().absoluteFilePath(
-                                        QStringLiteral("BDPsy.mdb"))));
+    EXPECT_EQ(Msg::shown()[0].text,
+              store::missingDatabaseMessage(QDir::current().absoluteFilePath(QStringLiteral("BDPsy.mdb"))));
     EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
 }
 
@@ -347,4 +347,55 @@ TEST_F(AnkScreen, DatabaseGoneAtTheEndIsReportedAndTheAnswersWait)
     flush();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {7}));
+}
+
+// A double-click on a variant's text or on "Далее" is one press: one toggle, one item answered.
+TEST_F(AnkScreen, DoubleClickActsOnce)
+{
+    const QVector<AnkCells> rows = surveyRows(30, {1, 1, 1});
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    doubleClick(lbl(w, 3));
+    EXPECT_TRUE(chk(w, 3)->isChecked()) << "the check box was toggled twice";
+    doubleClick(control<QPushButton>(w, QStringLiteral("cmdNext")));
+    EXPECT_EQ(w->currentItem(), 2) << "the next item was answered unseen";
+    EXPECT_ANK_TABLE(db, rows);
+}
+
+// A held Enter answers the item shown and stops there: the unseen items are neither answered nor written.
+TEST_F(AnkScreen, HeldEnterAnswersOneItem)
+{
+    const QVector<AnkCells> rows = surveyRows(30, {1, 1, 1});
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    click(chk(w, 2));
+    for (QWidget *focus : {static_cast<QWidget *>(w), static_cast<QWidget *>(chk(w, 2))}) {
+        holdKey([focus] { return focus; }, Qt::Key_Return, QStringLiteral("\r"));
+        ASSERT_EQ(Screens::find<frmAnk>(), w);
+    }
+    EXPECT_EQ(w->currentItem(), 3);
+    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_ANK_TABLE(db, rows);
+}
+
+// Closed by the window manager, the questionnaire stores nothing of the run and gives the database back.
+TEST_F(AnkScreen, CloseRequestStoresNothing)
+{
+    const QVector<AnkCells> rows = surveyRows(20, {0, 0});
+    auto db = makeAnkDb(m_dir, rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    click(opt(w, 2));
+    next(w);
+    EXPECT_NE(mdlPsy().Conn, nullptr);
+    w->close();
+    flush();
+    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_TRUE(m_main->isVisible());
+    EXPECT_FALSE(Screens::endRequested());
+    EXPECT_EQ(mdlPsy().Conn, nullptr);
+    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_ANK_TABLE(db, rows);
 }

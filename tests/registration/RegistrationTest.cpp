@@ -4,6 +4,7 @@
 
 #include "registration/SubjectRecord.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,8 +15,7 @@
 
 namespace {
 
-template <class T>
-T *child(QWidget *w, const QString &name)
+template <class T> T *child(QWidget *w, const QString &name)
 {
     auto *c = w ? w->findChild<T *>(name) : nullptr;
     EXPECT_NE(c, nullptr) << name.toStdString();
@@ -39,7 +39,7 @@ QStringList items(QComboBox *c)
 }
 
 const std::array<const char *, 8> kEntryControls{"txtFamil", "txtImya", "txtOtchest", "Combo1",
-                                                  "Combo2",   "Combo3",  "Combo4",     "Cbo4"};
+                                                 "Combo2",   "Combo3",  "Combo4",     "Cbo4"};
 
 } // namespace
 
@@ -85,16 +85,16 @@ TEST(Registration, CaptionsAreBuddiesOfTheirFields)
     EvrimoDb db;
     auto *reg = Screens::show<frmRegPerson>();
     const std::array<std::pair<const char *, const char *>, 7> captions{{{"Фамилия:", "txtFamil"},
-                                                                          {"Имя:", "txtImya"},
-                                                                          {"Отчество:", "txtOtchest"},
-                                                                          {"Пол:", "Combo1"},
-                                                                          {"Статус:", "Combo2"},
-                                                                          {"Возр. группа:", "Combo3"},
-                                                                          {"Вид обр-ния:", "Combo4"}}};
+                                                                         {"Имя:", "txtImya"},
+                                                                         {"Отчество:", "txtOtchest"},
+                                                                         {"Пол:", "Combo1"},
+                                                                         {"Статус:", "Combo2"},
+                                                                         {"Возр. группа:", "Combo3"},
+                                                                         {"Вид обр-ния:", "Combo4"}}};
     const auto labels = reg->findChildren<QLabel *>();
     for (const auto &[text, field] : captions) {
-        const auto it = std::find_if(labels.begin(), labels.end(),
-                                     [&](QLabel *l) { return l->text() == QString::fromUtf8(text); });
+        const auto it =
+            std::find_if(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == QString::fromUtf8(text); });
         ASSERT_NE(it, labels.end()) << text;
         ASSERT_NE((*it)->buddy(), nullptr) << text;
         EXPECT_EQ((*it)->buddy()->objectName(), QLatin1String(field));
@@ -240,7 +240,7 @@ TEST(Registration, StoredSubjectComesBackWithItsScores)
     click(reg, "cmdFind");
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     cbo->setEditText(QStringLiteral(" Ветров Олег Ильич  ")); // matched trimmed at the ends
-    QTest::keyClick(cbo->lineEdit(), Qt::Key_Return);          // Enter goes on, as "Дальше" does
+    QTest::keyClick(cbo->lineEdit(), Qt::Key_Return);         // Enter goes on, as "Дальше" does
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
     EXPECT_EQ(mdlPsy().KoD, kod);
@@ -292,7 +292,7 @@ TEST(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
 
 TEST(Registration, SortingKeepsRussianOrder)
 {
-    QStringList lines{QStringLiteral("Жуков"), QStringLiteral("Ёлкин"), QStringLiteral("Евдокимов"),
+    QStringList lines{QStringLiteral("Жуков"),   QStringLiteral("Ёлкин"),    QStringLiteral("Евдокимов"),
                       QStringLiteral("Яковлев"), QStringLiteral("Эдуардов"), QStringLiteral("Ершов")};
     registration::sortSubjectLines(lines);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("Евдокимов"), QStringLiteral("Ёлкин"), QStringLiteral("Ершов"),
@@ -348,4 +348,17 @@ TEST(Registration, NewSubjectRefusedWhenTheCodesRunOut)
     EXPECT_EQ(mdlPsy().KoD, 0);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 0);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
+}
+
+TEST(Registration, SubjectListHasItsOwnName)
+{
+    EvrimoDb db;
+    auto *reg = Screens::show<frmRegPerson>();
+    const std::array<std::pair<const char *, const char *>, 2> names{
+        {{"Cbo4", "Список испытуемых"}, {"cmdFind", "Найти в списке"}}};
+    for (const auto &[control, name] : names) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(child<QWidget>(reg, QLatin1String(control)));
+        ASSERT_NE(a, nullptr) << control;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(name)) << control;
+    }
 }

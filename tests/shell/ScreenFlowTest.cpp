@@ -4,14 +4,18 @@
 #include "shell/MessageBox.h"
 #include "shell/Screens.h"
 #include "shell/frmTitM.h"
+#include "shell/mdlPsy.h"
 #include "testing/frmVybTst.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 QAction *menuAction(frmTitM &w, const char *name)
@@ -57,4 +61,41 @@ TEST(ScreenFlow, ExitEndsTheProgram)
     menuAction(main, "mnuExit")->trigger();
     EXPECT_TRUE(Screens::endRequested());
     Screens::resetEndRequested();
+}
+
+// The close box of the main window ends the program as "Выход" does, taking every screen with it.
+TEST(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
+{
+    ScopedWorkDir dir;
+    Screens::resetEndRequested();
+    resetMdlPsy();
+    frmTitM main;
+    main.showMaximized();
+    menuAction(main, "mnuFile")->trigger();
+    QPointer<QWidget> reg = Screens::find<frmRegPerson>();
+    ASSERT_FALSE(reg.isNull());
+    main.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Screens::endRequested());
+    EXPECT_TRUE(reg.isNull() || !reg->isVisible()) << "the registration screen outlived the program";
+    EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
+    Screens::resetEndRequested();
+}
+
+// The painted title and year reach a screen reader by name.
+TEST(ScreenFlow, MainWindowTitleIsNamedForScreenReaders)
+{
+    frmTitM main;
+    main.showMaximized();
+    QStringList names;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *a) {
+        if (!a)
+            return;
+        names << a->text(QAccessible::Name);
+        for (int i = 0; i < a->childCount(); ++i)
+            walk(a->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(&main));
+    for (const char *text : {"СИСТЕМА ПСИХОЛОГИЧЕСКОГО ДИАГНОСТИРОВАНИЯ", "2008"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(text))) << text << " among " << names.join(u'|').toStdString();
 }

@@ -19,11 +19,10 @@
 
 #include <gtest/gtest.h>
 
-template <class W>
-void closeScreen()
+template <class W> void closeScreen()
 {
     if (auto *w = Screens::find<W>()) {
-        w->close();
+        w->closeScreen(); // not a close request: no screen takes its way out to another
         Screens::remember(typeid(W), nullptr);
     }
 }
@@ -49,6 +48,7 @@ public:
     EvrimoDb()
     {
         closeAllScreens();
+        Screens::resetEndRequested(); // a program ended by an earlier test starts again
         resetMdlPsy();
         loadDbSettings(mdlPsy());
         Msg::clearShown();
@@ -92,8 +92,7 @@ public:
                 marks += QStringLiteral(", ?, ?");
                 binds << QStringLiteral("Ответ %1 на вопрос %2").arg(k).arg(i) << k;
             }
-            exec(QStringLiteral("INSERT INTO Psy (") + cols + QStringLiteral(") VALUES (") + marks +
-                     QLatin1Char(')'),
+            exec(QStringLiteral("INSERT INTO Psy (") + cols + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
                  binds);
         }
         ASSERT_TRUE(tx.value()->commit().ok());

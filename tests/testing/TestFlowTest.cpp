@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -565,4 +566,246 @@ TEST(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
     EXPECT_EQ(result(psy), kKeirseyFormula);
     EXPECT_EQ(db.stored(kod), ScoreSet{});
     expectKeirseyExample(mdlPsy().scores);
+}
+
+namespace {
+
+// Where the keys go: the focus of the screen shown last.
+QWidget *keyboardFocus()
+{
+    QWidget *screen = nullptr;
+    if (auto *psy = Screens::find<frmPsy>())
+        screen = psy;
+    else if (auto *vyb = Screens::find<frmVybTst>())
+        screen = vyb;
+    else
+        screen = Screens::find<frmRegPerson>();
+    if (!screen)
+        return nullptr;
+    return screen->focusWidget() ? screen->focusWidget() : screen;
+}
+
+int pdfFiles(const EvrimoDb &db)
+{
+    return int(QDir(db.dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
+}
+
+} // namespace
+
+TEST(TestFlow, DoubleClickActsOnce)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    registerSubject(QStringLiteral("Двойнов"));
+    if (QPrinterInfo::defaultPrinter().isNull()) { // a printer would put two portraits on paper
+        doubleClick(child<ClickLabel>(Screens::find<frmVybTst>(), QStringLiteral("Label1")));
+        EXPECT_EQ(Msg::shown().size(), 1u) << "one portrait saved and reported";
+        EXPECT_EQ(pdfFiles(db), 1);
+        // Space held on the focused label prints once too.
+        auto *print = child<ClickLabel>(Screens::find<frmVybTst>(), QStringLiteral("Label1"));
+        print->setFocus();
+        holdKey([print] { return print; }, Qt::Key_Space, QStringLiteral(" "));
+        EXPECT_EQ(Msg::shown().size(), 2u);
+        EXPECT_EQ(pdfFiles(db), 2);
+        Msg::clearShown();
+    }
+
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    doubleClick(label(psy, 2));
+    ASSERT_NE(psy->run(), nullptr);
+    EXPECT_EQ(psy->run()->answered(), 1);
+    EXPECT_EQ(psy->run()->arrays().answer(1), 2);
+    EXPECT_EQ(psy->run()->arrays().answer(2), 0) << "the second question was answered unseen";
+    EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   2/ 70"));
+}
+
+TEST(TestFlow, HeldKeyAnswersOnce)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    registerSubject(QStringLiteral("Держин"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    holdKey([psy] { return psy; }, Qt::Key_2, QStringLiteral("2"));
+    holdKey([psy] { return psy; }, Qt::Key_1, QStringLiteral("1"));
+    ASSERT_NE(psy->run(), nullptr);
+    EXPECT_EQ(psy->run()->answered(), 2);
+    EXPECT_EQ(psy->run()->arrays().answer(1), 2);
+    EXPECT_EQ(psy->run()->arrays().answer(2), 1);
+    EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   3/ 70"));
+}
+
+// Enter in the last field registers the subject; the same Enter held on does not go on into test selection.
+TEST(TestFlow, HeldEnterRegistersAndStops)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    auto *reg = Screens::show<frmRegPerson>();
+    click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Долгов"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Анна"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Сергеевна"));
+    child<QLineEdit>(reg, QStringLiteral("txtOtchest"))->setFocus();
+    holdKey(keyboardFocus, Qt::Key_Return, QStringLiteral("\r"));
+
+    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1);
+    EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(Screens::find<frmPsy>(), nullptr) << "the held Enter started a test";
+
+    // A fresh Enter in the list starts the test, and holding it on answers nothing.
+    holdKey(keyboardFocus, Qt::Key_Enter, QStringLiteral("\r"));
+    auto *psy = Screens::find<frmPsy>();
+    ASSERT_NE(psy, nullptr);
+    ASSERT_NE(psy->run(), nullptr);
+    EXPECT_EQ(psy->run()->answered(), 0);
+}
+
+TEST(TestFlow, FocusedButtonTakesEnterAsSpace)
+{
+    struct Case {
+        const char *what;
+        Qt::Key key;
+        bool onTestScreen; // "Выход" of the test screen, else "Назад" of test selection
+    };
+    const std::array<Case, 6> cases{{{"Space on Выход", Qt::Key_Space, true},
+                                     {"Enter on Выход", Qt::Key_Enter, true},
+                                     {"Return on Выход", Qt::Key_Return, true},
+                                     {"Space on Назад", Qt::Key_Space, false},
+                                     {"Enter on Назад", Qt::Key_Enter, false},
+                                     {"Return on Назад", Qt::Key_Return, false}}};
+    for (const Case &c : cases) {
+        EvrimoDb db;
+        standardCatalogue(db);
+        registerSubject(QStringLiteral("Кнопкин"));
+        QWidget *screen = c.onTestScreen ? static_cast<QWidget *>(chooseTest(0)) : Screens::find<frmVybTst>();
+        ASSERT_NE(screen, nullptr) << c.what;
+        auto *button =
+            child<QPushButton>(screen, c.onTestScreen ? QStringLiteral("cmdExit") : QStringLiteral("cmdBack"));
+        button->setFocus();
+        QTest::keyClick(button, c.key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.onTestScreen) {
+            EXPECT_EQ(Screens::find<frmPsy>(), nullptr) << c.what;
+            EXPECT_NE(Screens::find<frmVybTst>(), nullptr) << c.what;
+        } else {
+            EXPECT_EQ(Screens::find<frmVybTst>(), nullptr) << c.what;
+            EXPECT_NE(Screens::find<frmRegPerson>(), nullptr) << c.what;
+        }
+    }
+}
+
+// A screen reader selects a line through the accessibility interface, by the line's own action or through the list;
+// "Дальше" then starts that line's test.
+TEST(TestFlow, LineSelectedByAScreenReaderIsTheOneThatStarts)
+{
+    const std::array<std::pair<const char *, std::function<void(QAccessibleInterface *)>>, 2> ways{{
+        {"the line's toggle action",
+         [](QAccessibleInterface *list) {
+             QAccessibleInterface *line = list->child(1);
+             ASSERT_NE(line, nullptr);
+             ASSERT_NE(line->actionInterface(), nullptr);
+             line->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+        {"the list's row selection",
+         [](QAccessibleInterface *list) {
+             ASSERT_NE(list->tableInterface(), nullptr);
+             EXPECT_TRUE(list->tableInterface()->selectRow(1));
+         }},
+    }};
+    for (const auto &[what, select] : ways) {
+        EvrimoDb db;
+        standardCatalogue(db);
+        registerSubject(QStringLiteral("Слухов"));
+        auto *list = child<QListWidget>(Screens::find<frmVybTst>(), QStringLiteral("List1"));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(list);
+        ASSERT_NE(a, nullptr) << what;
+        select(a);
+        EXPECT_EQ(list->currentRow(), 1) << what;
+        ASSERT_EQ(list->selectedItems().size(), 1) << what;
+        EXPECT_EQ(list->selectedItems().front(), list->item(1)) << what;
+        ASSERT_NE(a->child(1), nullptr);
+        EXPECT_TRUE(a->child(1)->state().selected) << what;
+        EXPECT_FALSE(a->child(0)->state().selected) << what;
+
+        click(child<QPushButton>(Screens::find<frmVybTst>(), QStringLiteral("cmdNext")));
+        auto *psy = Screens::find<frmPsy>();
+        ASSERT_NE(psy, nullptr) << what;
+        EXPECT_EQ(counter(psy), QStringLiteral("Опрос   1/ 2")) << what;
+    }
+}
+
+// A close request from the window manager leaves each screen as its own way out does.
+TEST(TestFlow, CloseRequestTakesTheScreensWayOut)
+{
+    struct Case {
+        const char *what;
+        std::function<QWidget *()> open;
+        std::function<void()> expectAfter;
+    };
+    const std::array<Case, 3> cases{{
+        {"registration: as Назад",
+         [] {
+             auto *reg = Screens::show<frmRegPerson>();
+             click(child<QPushButton>(reg, QStringLiteral("cmdFind")));
+             EXPECT_NE(mdlPsy().Conn, nullptr);
+             return reg;
+         },
+         [] {
+             EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
+             EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+             EXPECT_EQ(mdlPsy().Conn, nullptr);
+         }},
+        {"test selection: as Назад",
+         [] {
+             registerSubject(QStringLiteral("Закрытов"));
+             return Screens::find<frmVybTst>();
+         },
+         [] {
+             EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+             EXPECT_NE(Screens::find<frmRegPerson>(), nullptr);
+         }},
+        {"test screen: as Выход",
+         [] {
+             registerSubject(QStringLiteral("Закрытов"));
+             frmPsy *psy = chooseTest(0);
+             if (psy)
+                 answerKeirsey(psy, 1, 5, 0);
+             return psy;
+         },
+         [] {
+             EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
+             auto *vyb = Screens::find<frmVybTst>();
+             ASSERT_NE(vyb, nullptr);
+             EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 2);
+             EXPECT_EQ(mdlPsy().scores, ScoreSet{});
+         }},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EvrimoDb db;
+        standardCatalogue(db);
+        Screens::resetEndRequested();
+        QWidget *screen = c.open();
+        ASSERT_NE(screen, nullptr);
+        screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        c.expectAfter();
+        EXPECT_FALSE(Screens::endRequested());
+        EXPECT_TRUE(Msg::shown().empty());
+    }
+}
+
+TEST(TestFlow, CounterBoxHasAName)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    registerSubject(QStringLiteral("Счётов"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(child<QLineEdit>(psy, QStringLiteral("txtTName")));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Тест и номер вопроса"));
 }
