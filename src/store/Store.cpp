@@ -161,6 +161,21 @@ Result<std::shared_ptr<Connection>> Connection::createFile(const QString &path)
     return conn;
 }
 
+namespace {
+
+OpenedStep &openedStep()
+{
+    static OpenedStep step;
+    return step;
+}
+
+} // namespace
+
+void setOpenedStep(OpenedStep step)
+{
+    openedStep() = std::move(step);
+}
+
 Result<ConnectionPtr> openDatabase(MdlPsy &state)
 {
     state.Conn.reset();
@@ -168,6 +183,13 @@ Result<ConnectionPtr> openDatabase(MdlPsy &state)
     if (!conn)
         return conn.error();
     state.Conn = conn.value();
+    // The step may show a message and so run events; it is not run again from inside itself.
+    static bool inStep = false;
+    if (openedStep() && !inStep) {
+        inStep = true;
+        openedStep()(conn.value(), state);
+        inStep = false;
+    }
     return conn.value();
 }
 

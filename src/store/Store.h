@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 struct MdlPsy;
@@ -54,6 +55,11 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // Opens the database as every screen does: a new connection into state.Conn, from the settings of the state.
 // The file is looked for in the working directory.
 Result<ConnectionPtr> openDatabase(MdlPsy &state);
+
+// A step that runs on every connection openDatabase makes, before its caller uses it: the program stores there the
+// test results kept on this computer while the database could not be reached. None until one is set.
+using OpenedStep = std::function<void(const ConnectionPtr &, MdlPsy &)>;
+void setOpenedStep(OpenedStep step);
 
 // The message shown when the database file is missing: the fixed wording and, on the next line, the full path.
 QString missingDatabaseMessage(const QString &absolutePath);

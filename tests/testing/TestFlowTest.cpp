@@ -24,6 +24,8 @@
 namespace {
 
 const QString kKeirsey = QStringLiteral("Тест Кейрси");
+const QString kKeptOnThisComputer = QStringLiteral(
+    "Результат теста сохранён на этом компьютере и будет записан в базу данных при следующем подключении к ней.");
 
 template <class T>
 T *child(QWidget *w, const QString &name)
@@ -463,7 +465,7 @@ TEST(TestFlow, UnsavedResultDeclined)
     Msg::queueAnswer(QMessageBox::Ok);     // the error again
     Msg::queueAnswer(QMessageBox::Cancel); // give up
     answerByKey(psy, keirseyAnswer(70));
-    ASSERT_EQ(Msg::shown().size(), 4u);
+    ASSERT_EQ(Msg::shown().size(), 5u);
     EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("нет строки результатов")))
         << Msg::shown()[0].text.toStdString();
@@ -471,9 +473,11 @@ TEST(TestFlow, UnsavedResultDeclined)
     EXPECT_EQ(Msg::shown()[1].buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(result(psy), kKeirseyFormula);
     expectKeirseyExample(mdlPsy().scores);
+    EXPECT_EQ(Msg::shown()[4].text, kKeptOnThisComputer);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_FALSE(psy->run()->saved());
+    EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);
 }
 
 // A real message box: the row comes back while the question is open, and the retry stores the result.
@@ -544,9 +548,10 @@ TEST(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
     answerByKey(psy, keirseyAnswer(70));
     db.exec(QStringLiteral("ROLLBACK"));
 
-    ASSERT_EQ(Msg::shown().size(), 2u);
+    ASSERT_EQ(Msg::shown().size(), 3u);
     EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("База данных занята другой программой")))
         << Msg::shown()[0].text.toStdString();
+    EXPECT_EQ(Msg::shown()[2].text, kKeptOnThisComputer);
     EXPECT_EQ(result(psy), kKeirseyFormula);
     EXPECT_EQ(db.stored(kod), ScoreSet{});
     expectKeirseyExample(mdlPsy().scores);
