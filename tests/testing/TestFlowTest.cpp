@@ -8,12 +8,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QFileInfo>
-#include <QPrinterInfo>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -27,8 +27,7 @@ const QString kKeirsey = QStringLiteral("Тест Кейрси");
 const QString kKeptOnThisComputer = QStringLiteral(
     "Результат теста сохранён на этом компьютере и будет записан в базу данных при следующем подключении к ней.");
 
-template <class T>
-T *child(QWidget *w, const QString &name)
+template <class T> T *child(QWidget *w, const QString &name)
 {
     auto *c = w ? w->findChild<T *>(name) : nullptr;
     EXPECT_NE(c, nullptr) << name.toStdString();
@@ -220,8 +219,8 @@ TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     EvrimoDb db;
     standardCatalogue(db);
     const qint32 kod = db.addSubject(QStringLiteral("Орлов"));
-    ASSERT_TRUE(store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}})
-                    .ok());
+    ASSERT_TRUE(
+        store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}}).ok());
     chooseSubject(QStringLiteral("Орлов Иван Петрович"));
     const ScoreSet before = mdlPsy().scores;
 
@@ -419,7 +418,8 @@ TEST(TestFlow, SelectionLabelsActAsButtons)
     if (QPrinterInfo::defaultPrinter().isNull()) {
         ASSERT_EQ(Msg::shown().size(), 1u);
         const QString text = Msg::shown().front().text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n"))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n")))
+            << text.toStdString();
         EXPECT_TRUE(QFileInfo::exists(text.section(QLatin1Char('\n'), 1)));
     }
     Msg::clearShown();
