@@ -22,7 +22,8 @@
 
 #include <gtest/gtest.h>
 
-template <class W> void closeScreen()
+template <class W>
+void closeScreen()
 {
     if (auto *w = Screens::find<W>()) {
         w->close();
@@ -110,7 +111,8 @@ public:
                 marks += QStringLiteral(", ?, ?");
                 binds << QStringLiteral("Ответ %1 на вопрос %2").arg(k).arg(i) << k;
             }
-            exec(QStringLiteral("INSERT INTO Psy (") + cols + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
+            exec(QStringLiteral("INSERT INTO Psy (") + cols + QStringLiteral(") VALUES (") + marks +
+                     QLatin1Char(')'),
                  binds);
         }
         ASSERT_TRUE(tx.value()->commit().ok());
