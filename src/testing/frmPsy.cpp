@@ -188,11 +188,14 @@ void frmPsy::saveResult()
     MdlPsy &state = mdlPsy();
     for (;;) {
         // Kept on this computer first; when that fails the user is told, and the database is still tried.
-        if (auto written = m_run->keep(kept.journal, m_conn); !written)
+        auto written = m_run->keep(kept.journal, m_conn);
+        if (!written)
             Msg::error(this, written.error().message);
         const QString own = m_run->journalFile(); // cleared once the run is stored
         journal::StoreReport others;
         auto done = m_run->save(m_conn, &kept.journal, &others);
+        if (!written)
+            others.journalFailure.reset(); // told just now
         if (others.count(journal::Outcome::Kind::Stored, own) > 0) {
             // Earlier runs were stored before this one; this run's result is the later and stays in memory.
             journal::applyStored(others, state);
@@ -221,7 +224,8 @@ void frmPsy::restoreStoredValues()
 {
     // A confirmed repeat set the test's values in memory to 0; a run left unfinished stores nothing, so memory
     // takes the stored values back and the portrait keeps showing the result that stands.
-    m_run->restoreValues(mdlPsy(), m_conn);
+    if (m_run)
+        m_run->restoreValues(mdlPsy(), m_conn);
 }
 
 void frmPsy::keyPressEvent(QKeyEvent *event)

@@ -670,3 +670,27 @@ TEST(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
         EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?"));
     }
 }
+
+// The journal cannot be written: the user is told, and the result still goes to the database.
+TEST(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const QString folder = journal::programJournal().journal.directory();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    {
+        QFile blocker(folder); // a plain file where the folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const qint32 kod = registerSubject(QStringLiteral("Файлов"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    answerKeirsey(psy, 1, 70, 0);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(Msg::shown()[0].text.contains(folder)) << Msg::shown()[0].text.toStdString();
+    expectKeirseyExample(db.stored(kod));
+    ASSERT_NE(psy->run(), nullptr);
+    EXPECT_TRUE(psy->run()->saved());
+    QFile::remove(folder);
+}
