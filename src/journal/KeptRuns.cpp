@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace journal {
 namespace {
 
@@ -172,8 +174,10 @@ Notice notice(const StoreReport &report, QSet<QString> &told, const QString &exc
                                   "%1.")
                        .arg(stored);
     QStringList problems;
-    if (report.journalFailure)
+    if (report.journalFailure && !told.contains(report.journalFailure->message)) {
+        told.insert(report.journalFailure->message);
         problems << report.journalFailure->message;
+    }
     for (const Outcome &o : report.outcomes) {
         if (o.file == except || o.kind == Outcome::Kind::Waiting ||
             (o.kind == Outcome::Kind::Stored && o.reason.isEmpty()))

@@ -69,9 +69,13 @@ public:
         clearJournal();
     }
 
+    // Also forgets the step a main window set on every opening of the database: a test that wants it makes one.
     static void clearJournal()
     {
-        QDir(journal::programJournal().journal.directory()).removeRecursively();
+        store::setOpenedStep({});
+        const QString folder = journal::programJournal().journal.directory();
+        QDir(folder).removeRecursively();
+        QFile::remove(folder); // a test may have put a plain file in its place
         journal::programJournal().told.clear();
     }
 

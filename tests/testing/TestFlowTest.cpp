@@ -671,7 +671,8 @@ TEST(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
     }
 }
 
-// The journal cannot be written: the user is told, and the result still goes to the database.
+// The journal can be neither read nor written: the user is told once at start and once when a result cannot be kept,
+// and the result still goes to the database.
 TEST(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
 {
     EvrimoDb db;
@@ -682,15 +683,22 @@ TEST(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
         QFile blocker(folder); // a plain file where the folder should be
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
+    frmTitM main;
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("Не удаётся прочитать журнал результатов тестов")))
+        << Msg::shown()[0].text.toStdString();
     const qint32 kod = registerSubject(QStringLiteral("Файлов"));
     frmPsy *psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
     answerKeirsey(psy, 1, 70, 0);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(Msg::shown()[0].text.contains(folder)) << Msg::shown()[0].text.toStdString();
+    ASSERT_EQ(Msg::shown().size(), 2u) << Msg::shown().back().text.toStdString();
+    for (const Msg::Shown &shown : Msg::shown()) {
+        EXPECT_EQ(shown.icon, QMessageBox::Critical);
+        EXPECT_TRUE(shown.text.contains(folder)) << shown.text.toStdString();
+    }
+    EXPECT_TRUE(Msg::shown()[1].text.startsWith(QStringLiteral("Не удаётся создать журнал результатов тестов")))
+        << Msg::shown()[1].text.toStdString();
     expectKeirseyExample(db.stored(kod));
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_TRUE(psy->run()->saved());
-    QFile::remove(folder);
 }
