@@ -1,6 +1,8 @@
 // Shared test entry point: one QApplication for every test of an executable.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                       : qgetenv("QT_QPA_PLATFORM"));
+    // The user's folders stay untouched, and each test program has data folders of its own, so two of them running
+    // at once never share a journal.
+    QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("EvrimoTests"));
-    QCoreApplication::setApplicationName(QStringLiteral("EvrimoTests"));
+    QCoreApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     QApplication app(argc, argv);
     Msg::setTestMode(true);
     ::testing::InitGoogleTest(&argc, argv);

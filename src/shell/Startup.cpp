@@ -1,11 +1,15 @@
 // Program start.
 #include "Startup.h"
 
+#include "MessageBox.h"
 #include "Screens.h"
 #include "frmTitM.h"
+#include "journal/KeptRuns.h"
 #include "mdlPsy.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
@@ -45,4 +49,41 @@ int runEvrimo(QApplication &app)
     state.rsPsy.reset();
     state.rsAnk.reset();
     return code;
+}
+
+void tellKeptRuns(QWidget *parent, const journal::StoreReport &report, const QString &except)
+{
+    const journal::Notice n = journal::notice(report, journal::programJournal().told, except);
+    if (!n.stored.isEmpty())
+        Msg::show(parent, n.stored, QMessageBox::Information, QMessageBox::Ok);
+    if (!n.problems.isEmpty())
+        Msg::error(parent, n.problems);
+}
+
+void storeKeptRunsAtStart(QWidget *parent)
+{
+    store::setOpenedStep([](const store::ConnectionPtr &conn, MdlPsy &state) {
+        const journal::StoreReport report = journal::storePending(journal::programJournal().journal, conn);
+        journal::applyStored(report, state);
+        tellKeptRuns(QApplication::activeWindow(), report);
+    });
+    // Nothing to do, and nothing to say, without kept runs; a database that cannot be opened now is reported by the
+    // screen that needs it, and the runs wait for that.
+    const journal::Journal &kept = journal::programJournal().journal;
+    auto files = kept.files();
+    if (files && files->isEmpty())
+        return;
+    journal::StoreReport report;
+    if (!files) {
+        report.journalFailure = files.error();
+    } else {
+        const QString path = QDir::current().absoluteFilePath(mdlPsy().DbFile);
+        if (mdlPsy().DbFile.isEmpty() || !QFileInfo::exists(path))
+            return;
+        auto conn = store::Connection::openFile(path, mdlPsy().DbPassword);
+        if (!conn)
+            return;
+        report = journal::storePending(kept, conn.value());
+    }
+    tellKeptRuns(parent, report);
 }

@@ -3,6 +3,7 @@
 
 #include "MessageBox.h"
 #include "Screens.h"
+#include "Startup.h"
 #include "mdlPsy.h"
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
@@ -126,6 +127,7 @@ void frmTitM::Form_Load()
     loadDbSettings(state);
     if (state.DbFile.isEmpty() || state.DbProvider.isEmpty())
         Msg::error(this, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!"));
+    storeKeptRunsAtStart(this);
 }
 
 void frmTitM::mnuFile_Click()

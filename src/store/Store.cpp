@@ -187,6 +187,21 @@ Result<void> checkGivenDatabaseFile(const QString &path)
     return {};
 }
 
+namespace {
+
+OpenedStep &openedStep()
+{
+    static OpenedStep step;
+    return step;
+}
+
+} // namespace
+
+void setOpenedStep(OpenedStep step)
+{
+    openedStep() = std::move(step);
+}
+
 Result<ConnectionPtr> openDatabase(MdlPsy &state)
 {
     state.Conn.reset();
@@ -194,6 +209,13 @@ Result<ConnectionPtr> openDatabase(MdlPsy &state)
     if (!conn)
         return conn.error();
     state.Conn = conn.value();
+    // The step may show a message and so run events; it is not run again from inside itself.
+    static bool inStep = false;
+    if (openedStep() && !inStep) {
+        inStep = true;
+        openedStep()(conn.value(), state);
+        inStep = false;
+    }
     return conn.value();
 }
 

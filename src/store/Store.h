@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 struct MdlPsy;
@@ -59,6 +60,11 @@ Result<ConnectionPtr> openDatabase(MdlPsy &state);
 
 // A database file named on a tool's command line must be there: the fault names the file as given.
 Result<void> checkGivenDatabaseFile(const QString &path);
+
+// A step that runs on every connection openDatabase makes, before its caller uses it: the program stores there the
+// test results kept on this computer while the database could not be reached. None until one is set.
+using OpenedStep = std::function<void(const ConnectionPtr &, MdlPsy &)>;
+void setOpenedStep(OpenedStep step);
 
 // The message shown when the database file is missing: the fixed wording and, on the next line, the full path.
 QString missingDatabaseMessage(const QString &absolutePath);

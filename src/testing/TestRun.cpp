@@ -6,22 +6,53 @@
 #include "shell/NumberFormat.h"
 #include "store/Subjects.h"
 
+#include <QFileInfo>
+#include <QSysInfo>
+
 #include <algorithm>
 
 namespace {
 
 constexpr int kLabels = 7;
 
+struct RepeatNote {
+    qint32 kod = 0;
+    int numTst = 0;
+    ScoreSet scores;
+    int AzL = 0;
+};
+
+// Set between the confirmation of a repeat and the start of its run.
+std::optional<RepeatNote> &repeatNote()
+{
+    static std::optional<RepeatNote> note;
+    return note;
+}
+
 } // namespace
+
+void rememberValuesBeforeRepeat(const MdlPsy &state)
+{
+    repeatNote() = RepeatNote{state.KoD, state.NumTst, state.scores, state.AzL};
+}
 
 TestRun TestRun::fromState(const MdlPsy &state)
 {
-    return TestRun(state.KoD, state.NumTst, state.NamTst, state.KolVopr, state.KolVar, state.arrays);
+    TestRun run(state.KoD, state.NumTst, state.NamTst, state.KolVopr, state.KolVar, state.arrays);
+    run.m_famil = state.Famil;
+    run.m_imya = state.Imya;
+    run.m_otchest = state.Otchest;
+    if (auto &note = repeatNote()) {
+        if (note->kod == run.m_kod && note->numTst == run.m_numTst)
+            run.m_before = ValuesBefore{note->scores, note->AzL};
+        note.reset();
+    }
+    return run;
 }
 
 TestRun::TestRun(qint32 kod, int numTst, QString namTst, int kolVopr, int kolVar, TestArrays arrays)
     : m_kod(kod), m_numTst(numTst), m_namTst(std::move(namTst)), m_kolVopr(kolVopr), m_kolVar(kolVar),
-      m_arrays(std::move(arrays))
+      m_arrays(std::move(arrays)), m_started(QDateTime::currentDateTimeUtc())
 {
     if (m_arrays.questions() != std::max(m_kolVopr, 0) || m_arrays.variants() != std::max(m_kolVar, 0))
         m_arrays = TestArrays::create(m_kolVopr, m_kolVar);
@@ -75,6 +106,7 @@ TestRun::Step TestRun::answer(int k)
     if (m_curVopr == m_kolVopr) {
         m_arrays.Otv[m_curVopr] = static_cast<qint16>(k);
         m_completed = true;
+        m_finished = QDateTime::currentDateTimeUtc();
         return Step::Completed;
     }
     return Step::Ignored;
@@ -90,16 +122,97 @@ void TestRun::score()
     m_record = resultRecord(m_numTst, m_scores, m_AzL);
 }
 
-store::Result<void> TestRun::save(const store::ConnectionPtr &conn)
+journal::Entry TestRun::entry(const QString &database) const
 {
-    if (m_record.isEmpty()) {
+    journal::Entry e;
+    e.database = database;
+    e.workstation = QSysInfo::machineHostName();
+    e.KoD = m_kod;
+    e.Famil = m_famil;
+    e.Imya = m_imya;
+    e.Otchest = m_otchest;
+    e.NumTst = m_numTst;
+    e.NamTst = m_namTst;
+    e.KolVopr = std::max(m_kolVopr, 0);
+    e.KolVar = std::max(m_kolVar, 0);
+    e.started = m_started;
+    e.finished = m_finished.isValid() ? m_finished : QDateTime::currentDateTimeUtc();
+    for (int i = 1; i <= e.KolVopr; ++i)
+        e.answers.append(static_cast<qint16>(m_arrays.answer(i)));
+    e.record = m_record;
+    e.AzL = m_AzL;
+    e.resultText = m_resultText;
+    return e;
+}
+
+store::Result<void> TestRun::keep(const journal::Journal &journal, const store::ConnectionPtr &conn)
+{
+    if (m_record.isEmpty() || kept() || m_saved)
+        return {};
+    auto written = journal.write(entry(journal::databaseOf(conn)));
+    if (!written)
+        return written.error();
+    m_journalFile = written.value();
+    return {};
+}
+
+store::Result<void> TestRun::save(const store::ConnectionPtr &conn, const journal::Journal *journal,
+                                  journal::StoreReport *others)
+{
+    if (m_record.isEmpty() || m_saved) {
         m_saved = true;
         return {};
     }
+    journal::StoreReport report;
+    if (journal)
+        report = journal::storePending(*journal, conn);
+    if (others)
+        *others = report;
+    if (kept()) {
+        if (const journal::Outcome *own = report.find(m_journalFile)) {
+            switch (own->kind) {
+            case journal::Outcome::Kind::Stored:
+                m_saved = true;
+                m_journalFile.clear();
+                return {};
+            case journal::Outcome::Kind::Kept:
+                return store::Error{own->reason};
+            case journal::Outcome::Kind::Waiting:
+                return report.databaseFailure ? *report.databaseFailure : store::Error{own->reason};
+            case journal::Outcome::Kind::SetAside:
+                break; // its file was damaged: the run in memory is stored below, and the file stays aside
+            }
+        }
+    }
+    // Not kept, or its entry could not be read back: stored from memory, after the earlier runs.
+    if (report.databaseFailure)
+        return *report.databaseFailure;
     if (auto done = store::saveTestScores(conn, m_kod, m_record); !done)
         return done;
     m_saved = true;
+    if (kept() && journal && QFileInfo::exists(m_journalFile))
+        (void)journal->remove(m_journalFile);
+    m_journalFile.clear();
     return {};
+}
+
+void TestRun::restoreValues(MdlPsy &state, const store::ConnectionPtr &conn) const
+{
+    if (state.KoD != m_kod)
+        return;
+    if (m_before)
+        state.AzL = m_before->AzL;
+    if (conn) {
+        auto stored = store::loadScores(conn, m_kod);
+        if (stored && stored->has_value()) {
+            for (Sc id : scoresOfTest(m_numTst))
+                state.scores[id] = (**stored)[id];
+            return;
+        }
+    }
+    if (m_before)
+        for (Sc id : scoresOfTest(m_numTst))
+            state.scores[id] = m_before->scores[id];
 }
 
 void TestRun::applyTo(MdlPsy &state) const

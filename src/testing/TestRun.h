@@ -2,19 +2,30 @@
 // subject and the test it was started for, whatever the shared state holds by the time it ends.
 #pragma once
 
+#include "journal/Entry.h"
+#include "journal/Journal.h"
+#include "journal/KeptRuns.h"
 #include "shell/ScoreSet.h"
 #include "shell/mdlPsy.h"
 #include "store/Store.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVector>
 
+#include <optional>
 #include <utility>
+
+// Called when a repeat of the current test is confirmed, right before its values in memory are set to 0: the next run
+// of that subject and test takes these values along, to put them back if it ends without a result and the stored
+// ones cannot be read.
+void rememberValuesBeforeRepeat(const MdlPsy &state);
 
 class TestRun {
 public:
     // The subject and the test as they stand in the shared state now; the arrays are the run's own copy.
     static TestRun fromState(const MdlPsy &state);
+    // The run is started now; its subject has no names until fromState gives them.
     TestRun(qint32 kod, int numTst, QString namTst, int kolVopr, int kolVar, TestArrays arrays);
 
     // Gives the subject its row of results if it has none, and loads the questions of the test in question order.
@@ -48,12 +59,28 @@ public:
     int AzL() const { return m_AzL; }
     const QVector<std::pair<Sc, Score>> &record() const { return m_record; }
 
-    // Writes the result record into the subject's row of results. A number outside 1 to 12 writes nothing.
-    store::Result<void> save(const store::ConnectionPtr &conn);
+    // The finished run as the journal keeps it, for the database `database`.
+    journal::Entry entry(const QString &database) const;
+    // Writes the finished run into the journal on this computer, once, before the database is asked to store it: so
+    // neither a failed save nor an end of the program loses it. A run that stores nothing is not kept.
+    store::Result<void> keep(const journal::Journal &journal, const store::ConnectionPtr &conn);
+    bool kept() const { return !m_journalFile.isEmpty(); }
+    const QString &journalFile() const { return m_journalFile; }
+
+    // Writes the result record into the subject's row of results. A number outside 1 to 12 writes nothing. With a
+    // journal, the runs kept there from before are stored first and in the order they finished, then this one (kept
+    // or not), so a later result is never overwritten by an earlier one; `others` tells what became of them.
+    store::Result<void> save(const store::ConnectionPtr &conn, const journal::Journal *journal = nullptr,
+                             journal::StoreReport *others = nullptr);
     bool saved() const { return m_saved; }
 
     // Puts the result into the shared scores when the shared state still holds the run's subject.
     void applyTo(MdlPsy &state) const;
+
+    // For a run that ends without a result: the test's values in memory become the stored ones again (a confirmed
+    // repeat had set them to 0), or, when those cannot be read, the values from before the repeat. Nothing changes
+    // when the shared state holds another subject by then. `conn` may be null when the database could not be opened.
+    void restoreValues(MdlPsy &state, const store::ConnectionPtr &conn) const;
 
 private:
     qint32 m_kod;
@@ -69,4 +96,13 @@ private:
     int m_AzL = 0;
     QVector<std::pair<Sc, Score>> m_record;
     bool m_saved = false;
+
+    QString m_famil, m_imya, m_otchest;
+    QDateTime m_started, m_finished; // UTC
+    QString m_journalFile;           // the run's entry in the journal while it waits to be stored
+    struct ValuesBefore {
+        ScoreSet scores;
+        int AzL = 0;
+    };
+    std::optional<ValuesBefore> m_before; // the subject's values before a confirmed repeat of this test
 };

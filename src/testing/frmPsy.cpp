@@ -2,6 +2,7 @@
 #include "frmPsy.h"
 
 #include "shell/MessageBox.h"
+#include "shell/Startup.h"
 #include "shell/mdlPsy.h"
 #include "store/Subjects.h"
 #include "testing/ClickLabel.h"
@@ -123,6 +124,8 @@ void frmPsy::load()
     auto conn = store::openDatabase(state);
     auto loaded = conn ? m_run->load(conn.value()) : store::Result<void>(conn.error());
     if (!loaded) {
+        // The run does not go ahead: memory takes back the values a confirmed repeat set to 0.
+        m_run->restoreValues(state, conn ? conn.value() : store::ConnectionPtr());
         m_run.reset();
         for (int k = 1; k <= kLabels; ++k)
             m_lblotv[static_cast<size_t>(k)]->hide();
@@ -182,13 +185,38 @@ void frmPsy::complete()
 
 void frmPsy::saveResult()
 {
+    journal::ProgramJournal &kept = journal::programJournal();
+    MdlPsy &state = mdlPsy();
     for (;;) {
-        auto done = m_run->save(m_conn);
+        // Kept on this computer first; when that fails the user is told, and the database is still tried.
+        auto written = m_run->keep(kept.journal, m_conn);
+        if (!written)
+            Msg::error(this, written.error().message);
+        const QString own = m_run->journalFile(); // cleared once the run is stored
+        journal::StoreReport others;
+        auto done = m_run->save(m_conn, &kept.journal, &others);
+        if (!written)
+            others.journalFailure.reset(); // told just now
+        if (others.count(journal::Outcome::Kind::Stored, own) > 0) {
+            // Earlier runs were stored before this one; this run's result is the later and stays in memory.
+            journal::applyStored(others, state);
+            m_run->applyTo(state);
+        }
+        tellKeptRuns(this, others, own);
         if (done)
             break;
         Msg::error(this, done.error().message);
-        if (!Msg::askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?")))
+        if (!Msg::askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"))) {
+            if (m_run->kept())
+                Msg::show(this,
+                          QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
+                                         "при следующем подключении к ней."),
+                          QMessageBox::Information, QMessageBox::Ok);
+            else
+                Msg::error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
+                                                "компьютере: после выхода из программы он будет потерян."));
             break;
+        }
     }
     m_conn.reset();
 }
@@ -197,14 +225,8 @@ void frmPsy::restoreStoredValues()
 {
     // A confirmed repeat set the test's values in memory to 0; a run left unfinished stores nothing, so memory
     // takes the stored values back and the portrait keeps showing the result that stands.
-    MdlPsy &state = mdlPsy();
-    if (!m_conn || state.KoD != m_run->kod())
-        return;
-    auto stored = store::loadScores(m_conn, m_run->kod());
-    if (!stored || !stored->has_value())
-        return;
-    for (Sc id : scoresOfTest(m_run->numTst()))
-        state.scores[id] = (**stored)[id];
+    if (m_run)
+        m_run->restoreValues(mdlPsy(), m_conn);
 }
 
 void frmPsy::keyPressEvent(QKeyEvent *event)

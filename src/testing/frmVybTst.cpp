@@ -145,6 +145,7 @@ void frmVybTst::choose()
     if (state.scores.isTaken(state.NumTst)) {
         if (!Msg::askOkCancel(this, repeatQuestion(state.NumTst), kRepeatTitle))
             return;
+        rememberValuesBeforeRepeat(state);
         state.scores.zeroTest(state.NumTst);
         if (state.NumTst == 4)
             state.AzL = 0;

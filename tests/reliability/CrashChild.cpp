@@ -1,5 +1,7 @@
 // A writer that never stops on its own: the crash test kills it at a random moment.
 // Usage: evrimo_crash_child DB PATH  (PATH: subject | result | survey)
+//        evrimo_crash_child DB kept JOURNAL N wait|save  (one finished run N kept in the journal, then stored or not)
+#include "JournalRun.h"
 #include "questionnaire/AnkSurvey.h"
 #include "shell/ScoreSet.h"
 #include "store/Store.h"
@@ -21,6 +23,21 @@ int main(int argc, char **argv)
     if (!conn) {
         std::fprintf(stderr, "%s\n", conn.error().message.toUtf8().constData());
         return 1;
+    }
+    if (path == QLatin1String("kept") && argc >= 6) {
+        const journal::Journal kept(QString::fromLocal8Bit(argv[3]));
+        TestRun run = ehlersRun(QString::fromLatin1(argv[4]).toInt());
+        if (auto written = run.keep(kept, conn.value()); !written) {
+            std::fprintf(stderr, "%s\n", written.error().message.toUtf8().constData());
+            return 1;
+        }
+        // The run is on disk: the test kills from here on, before or while the database stores it.
+        std::fputs("kept\n", stdout);
+        std::fflush(stdout);
+        if (QByteArray(argv[5]) == "save")
+            (void)run.save(conn.value(), &kept);
+        std::getchar(); // wait for the kill
+        return 0;
     }
     // Tell the test that writing starts now, so its kill lands among the writes.
     std::fputs("ready\n", stdout);

@@ -1,6 +1,8 @@
 // Kills a writer at random moments and checks that the database keeps every stored row whole.
 // EVRIMO_CRASH_ITERATIONS sets the number of kills per write path (default 200).
+#include "JournalRun.h"
 #include "TestSupport.h"
+#include "journal/KeptRuns.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -158,4 +160,66 @@ TEST(Crash, SurveyCountsHoldWholeRespondents)
     }
     EXPECT_GT(respondents, 0) << "the writer never got to store anything";
     RecordProperty("respondents_stored", int(respondents));
+}
+
+// A finished run is kept in the journal, and the program is killed before the database stores it, or at a random
+// moment while it does. The next start stores it: the row then holds that run's result, the journal is empty, and a
+// further start stores nothing. (Killed after the commit and before the entry left the journal, the run is stored a
+// second time with the same values.)
+TEST(Crash, KeptRunIsStoredAtTheNextStart)
+{
+    ScopedWorkDir dir;
+    const QString db = dir.file(QStringLiteral("BDPsy.mdb"));
+    {
+        auto c = Connection::createFile(db);
+        ASSERT_TRUE(c.ok());
+        ASSERT_EQ(addSubject(c.value(), {QStringLiteral("Крашев"), QStringLiteral("Пётр"), QStringLiteral("Ильич"),
+                                         QStringLiteral("М"), 0, 0, 0, QDate(2026, 1, 1)})
+                      .value(),
+                  1);
+    }
+    const journal::Journal kept(dir.file(QStringLiteral("journal")));
+    QRandomGenerator rng(1312);
+    const int n = std::max(iterations() / 4, 10);
+    int storedByTheWriter = 0;
+    double previous = 0;
+    for (const char *mode : {"wait", "save"}) {
+        for (int i = 1; i <= n; ++i) {
+            QProcess child;
+            child.start(QStringLiteral(EVRIMO_CRASH_CHILD),
+                        {db, QStringLiteral("kept"), kept.directory(), QString::number(i), QString::fromLatin1(mode)});
+            ASSERT_TRUE(child.waitForStarted());
+            ASSERT_TRUE(child.waitForReadyRead(30000))
+                << "the writer did not start: " << child.readAllStandardError().toStdString();
+            ASSERT_EQ(child.readLine().trimmed(), QByteArray("kept"));
+            if (QByteArray(mode) == "save")
+                QThread::usleep(rng.bounded(0, 40000));
+            child.kill(); // SIGKILL: no chance to clean up
+            child.waitForFinished();
+
+            auto c = Connection::openFile(db);
+            ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+            ASSERT_EQ(integrity(c.value()), QStringLiteral("ok")) << mode << " kill " << i;
+            auto pending = kept.files();
+            ASSERT_TRUE(pending.ok());
+            ASSERT_LE(pending->size(), 1) << mode << " kill " << i;
+            if (pending->isEmpty()) {
+                ++storedByTheWriter;
+            } else if (QByteArray(mode) == "wait") {
+                EXPECT_EQ(loadScores(c.value(), 1).value()->d(Sc::ElMu), previous) << "stored before the kill";
+            }
+
+            const auto report = journal::storePending(kept, c.value());
+            ASSERT_FALSE(report.databaseFailure || report.journalFailure) << mode << " kill " << i;
+            ASSERT_EQ(report.count(journal::Outcome::Kind::Stored), pending->size()) << mode << " kill " << i;
+            auto s = loadScores(c.value(), 1);
+            ASSERT_TRUE(s.ok() && s->has_value());
+            ASSERT_EQ((**s)[Sc::ElMu], ehlersRun(i).scores()[Sc::ElMu])
+                << "the run was lost, " << mode << " kill " << i;
+            ASSERT_TRUE(kept.files()->isEmpty());
+            ASSERT_TRUE(journal::storePending(kept, c.value()).outcomes.isEmpty()) << "stored twice";
+            previous = (**s).d(Sc::ElMu);
+        }
+    }
+    RecordProperty("stored_before_the_kill", storedByTheWriter);
 }

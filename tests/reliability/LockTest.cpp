@@ -1,6 +1,8 @@
 // Another program holds the write lock: every write path waits a bounded time, says so in one message,
 // loses nothing, and succeeds when tried again after the lock is gone.
+#include "JournalRun.h"
 #include "TestSupport.h"
+#include "journal/KeptRuns.h"
 #include "questionnaire/AnkSurvey.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
@@ -130,4 +132,38 @@ TEST(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
     EXPECT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
     EXPECT_NE(psy->run(), nullptr);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {withoutRow}), 1);
+}
+
+// Another program holds the lock when a run finishes: the run stays in the journal, and the next connection after
+// the lock is gone stores it.
+TEST(Lock, FinishedRunWaitsInTheJournal)
+{
+    ScopedWorkDir dir;
+    const QString path = dir.file(QStringLiteral("BDPsy.mdb"));
+    auto created = Connection::createFile(path);
+    ASSERT_TRUE(created.ok());
+    ConnectionPtr c = created.value();
+    ASSERT_EQ(addSubject(c, {QStringLiteral("Крашев"), QStringLiteral("Пётр"), QStringLiteral("Ильич"),
+                             QStringLiteral("М"), 0, 0, 0, QDate(2026, 1, 1)})
+                  .value(),
+              1);
+    const journal::Journal kept(dir.file(QStringLiteral("journal")));
+    TestRun run = ehlersRun(17);
+    ASSERT_GT(run.scores().d(Sc::ElMu), 0);
+    ASSERT_TRUE(run.keep(kept, c).ok());
+    {
+        LockHolder other(path);
+        auto saved = run.save(c, &kept);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.error().message.startsWith(kBusy)) << saved.error().message.toStdString();
+    }
+    EXPECT_EQ(kept.files()->size(), 1);
+    EXPECT_EQ((*loadScores(c, 1))->d(Sc::ElMu), 0);
+
+    auto next = Connection::openFile(path);
+    ASSERT_TRUE(next.ok());
+    const auto report = journal::storePending(kept, next.value());
+    EXPECT_EQ(report.count(journal::Outcome::Kind::Stored), 1);
+    EXPECT_EQ((*loadScores(c, 1))->d(Sc::ElMu), run.scores().d(Sc::ElMu));
+    EXPECT_TRUE(kept.files()->isEmpty());
 }

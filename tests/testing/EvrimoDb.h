@@ -1,8 +1,10 @@
 // A fresh BDPsy.mdb in a temporary working folder, with a small catalogue, subjects and questions made up for tests,
-// and helpers that read back what the screens stored. Also closes every screen a test left open.
+// and helpers that read back what the screens stored. Also closes every screen a test left open and empties the
+// journal of kept results.
 #pragma once
 
 #include "TestSupport.h"
+#include "journal/KeptRuns.h"
 #include "portrait/frmPsyP.h"
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
@@ -14,6 +16,7 @@
 #include "testing/frmVybTst.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -52,6 +55,7 @@ public:
         resetMdlPsy();
         loadDbSettings(mdlPsy());
         Msg::clearShown();
+        clearJournal();
         auto c = store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
         EXPECT_TRUE(c.ok()) << (c.ok() ? std::string() : c.error().message.toStdString());
         if (c)
@@ -62,6 +66,25 @@ public:
         closeAllScreens();
         resetMdlPsy();
         Msg::clearShown();
+        clearJournal();
+    }
+
+    // Also forgets the step a main window set on every opening of the database: a test that wants it makes one.
+    static void clearJournal()
+    {
+        store::setOpenedStep({});
+        const QString folder = journal::programJournal().journal.directory();
+        QDir(folder).removeRecursively();
+        QFile::remove(folder); // a test may have put a plain file in its place
+        journal::programJournal().told.clear();
+    }
+
+    // The paths of the results kept in the journal.
+    static QStringList journalFiles()
+    {
+        auto files = journal::programJournal().journal.files();
+        EXPECT_TRUE(files.ok());
+        return files.ok() ? files.value() : QStringList();
     }
 
     void exec(const QString &sql, const QVariantList &binds = {})

@@ -3,6 +3,7 @@
 // row that does not fit its test, and a result that cannot be saved at once.
 #include "EvrimoDb.h"
 
+#include "shell/frmTitM.h"
 #include "testing/ClickLabel.h"
 
 #include <QAccessible>
@@ -21,10 +22,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace {
 
 const QString kKeirsey = QStringLiteral("Тест Кейрси");
+const QString kKeptOnThisComputer = QStringLiteral(
+    "Результат теста сохранён на этом компьютере и будет записан в базу данных при следующем подключении к ней.");
 
 template <class T> T *child(QWidget *w, const QString &name)
 {
@@ -479,7 +483,7 @@ TEST(TestFlow, UnsavedResultDeclined)
     Msg::queueAnswer(QMessageBox::Ok);     // the error again
     Msg::queueAnswer(QMessageBox::Cancel); // give up
     answerByKey(psy, keirseyAnswer(70));
-    ASSERT_EQ(Msg::shown().size(), 4u);
+    ASSERT_EQ(Msg::shown().size(), 5u);
     EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("нет строки результатов")))
         << Msg::shown()[0].text.toStdString();
@@ -487,9 +491,11 @@ TEST(TestFlow, UnsavedResultDeclined)
     EXPECT_EQ(Msg::shown()[1].buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(result(psy), kKeirseyFormula);
     expectKeirseyExample(mdlPsy().scores);
+    EXPECT_EQ(Msg::shown()[4].text, kKeptOnThisComputer);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_FALSE(psy->run()->saved());
+    EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);
 }
 
 // A real message box: the row comes back while the question is open, and the retry stores the result.
@@ -560,12 +566,157 @@ TEST(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
     answerByKey(psy, keirseyAnswer(70));
     db.exec(QStringLiteral("ROLLBACK"));
 
-    ASSERT_EQ(Msg::shown().size(), 2u);
+    ASSERT_EQ(Msg::shown().size(), 3u);
     EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("База данных занята другой программой")))
         << Msg::shown()[0].text.toStdString();
+    EXPECT_EQ(Msg::shown()[2].text, kKeptOnThisComputer);
     EXPECT_EQ(result(psy), kKeirseyFormula);
     EXPECT_EQ(db.stored(kod), ScoreSet{});
     expectKeirseyExample(mdlPsy().scores);
+}
+
+// The database is locked at the last answer and the user declines to retry: the result is kept on this computer,
+// and stored, with one message, when a screen next opens the database or the program starts again.
+TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
+{
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "the program starts again" : "a screen opens");
+        EvrimoDb db;
+        standardCatalogue(db);
+        auto main = std::make_unique<frmTitM>();
+        const qint32 kod = registerSubject(QStringLiteral("Замков"));
+        frmPsy *psy = chooseTest(0);
+        ASSERT_NE(psy, nullptr);
+        answerKeirsey(psy, 1, 69, 0);
+        db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        Msg::queueAnswer(QMessageBox::Ok);     // "База данных занята…"
+        Msg::queueAnswer(QMessageBox::Cancel); // no retry
+        answerByKey(psy, keirseyAnswer(70));
+        ASSERT_EQ(Msg::shown().size(), 3u);
+        EXPECT_EQ(Msg::shown()[1].text, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
+        EXPECT_EQ(Msg::shown()[2].text, kKeptOnThisComputer);
+        EXPECT_EQ(Msg::shown()[2].icon, QMessageBox::Information);
+        EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);
+        expectKeirseyExample(mdlPsy().scores); // the screens show the kept result meanwhile
+        db.exec(QStringLiteral("ROLLBACK"));
+        EXPECT_EQ(db.stored(kod), ScoreSet{});
+
+        Msg::clearShown();
+        if (restart) {
+            closeAllScreens();
+            main.reset();
+            resetMdlPsy();
+            main = std::make_unique<frmTitM>();
+        } else {
+            click(child<QPushButton>(psy, QStringLiteral("cmdExit"))); // test selection opens the database
+            EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+        }
+        ASSERT_EQ(Msg::shown().size(), 1u);
+        EXPECT_EQ(Msg::shown()[0].text,
+                  QStringLiteral("В базу данных записаны результаты тестов, сохранённые ранее на этом компьютере: 1."));
+        expectKeirseyExample(db.stored(kod));
+        EXPECT_TRUE(EvrimoDb::journalFiles().isEmpty());
+
+        // Stored once: the next screen has nothing to say.
+        Msg::clearShown();
+        Screens::show<frmRegPerson>();
+        EXPECT_TRUE(Msg::shown().empty());
+        closeAllScreens();
+    }
+}
+
+// A repeat is confirmed, and the test screen cannot load because another program holds the database: memory does not
+// keep the zeros of the repeat, so the portrait and the next choice see the result that stands.
+TEST(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
+{
+    struct Case {
+        const char *lock;
+        const char *what;
+    };
+    const std::array<Case, 2> cases{{
+        {"BEGIN IMMEDIATE", "the stored values are read back"},
+        {"BEGIN EXCLUSIVE", "nothing can be read: the values from before the repeat"},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EvrimoDb db;
+        standardCatalogue(db);
+        const qint32 kod = db.addSubject(QStringLiteral("Орлов"));
+        ASSERT_TRUE(
+            store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}})
+                .ok());
+        chooseSubject(QStringLiteral("Орлов Иван Петрович"));
+        const ScoreSet before = mdlPsy().scores;
+        ASSERT_TRUE(before.isTaken(1));
+
+        // The lock is taken while the repeat question is open, after the choice has read the catalogue.
+        QTimer answerer;
+        answerer.setInterval(10);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (box->text() == QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?"))
+                db.exec(QString::fromLatin1(c.lock));
+            box->button(QMessageBox::Ok)->click();
+        });
+        answerer.start();
+        Msg::setTestMode(false);
+        frmPsy *psy = chooseTest(0);
+        Msg::setTestMode(true);
+        answerer.stop();
+
+        ASSERT_NE(psy, nullptr);
+        EXPECT_EQ(psy->run(), nullptr) << "the test screen loaded in spite of the lock";
+        ASSERT_EQ(Msg::shown().size(), 2u);
+        EXPECT_TRUE(Msg::shown()[1].text.startsWith(QStringLiteral("База данных занята другой программой")))
+            << Msg::shown()[1].text.toStdString();
+        EXPECT_EQ(mdlPsy().scores, before) << "memory kept the zeros of the repeat";
+        db.exec(QStringLiteral("ROLLBACK"));
+
+        click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
+        EXPECT_EQ(mdlPsy().scores, db.stored(kod));
+        EXPECT_EQ(mdlPsy().scores, before);
+
+        // The next choice asks again before repeating.
+        Msg::clearShown();
+        Msg::queueAnswer(QMessageBox::Cancel);
+        EXPECT_EQ(chooseTest(0), nullptr);
+        ASSERT_EQ(Msg::shown().size(), 1u);
+        EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?"));
+    }
+}
+
+// The journal can be neither read nor written: the user is told once at start and once when a result cannot be kept,
+// and the result still goes to the database.
+TEST(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
+{
+    EvrimoDb db;
+    standardCatalogue(db);
+    const QString folder = journal::programJournal().journal.directory();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    {
+        QFile blocker(folder); // a plain file where the folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    frmTitM main;
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("Не удаётся прочитать журнал результатов тестов")))
+        << Msg::shown()[0].text.toStdString();
+    const qint32 kod = registerSubject(QStringLiteral("Файлов"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    answerKeirsey(psy, 1, 70, 0);
+    ASSERT_EQ(Msg::shown().size(), 2u) << Msg::shown().back().text.toStdString();
+    for (const Msg::Shown &shown : Msg::shown()) {
+        EXPECT_EQ(shown.icon, QMessageBox::Critical);
+        EXPECT_TRUE(shown.text.contains(folder)) << shown.text.toStdString();
+    }
+    EXPECT_TRUE(Msg::shown()[1].text.startsWith(QStringLiteral("Не удаётся создать журнал результатов тестов")))
+        << Msg::shown()[1].text.toStdString();
+    expectKeirseyExample(db.stored(kod));
+    ASSERT_NE(psy->run(), nullptr);
+    EXPECT_TRUE(psy->run()->saved());
 }
 
 namespace {

@@ -1,0 +1,45 @@
+// One finished test run as the journal keeps it on this computer until the database has stored it, and the text
+// form of its file.
+#pragma once
+
+#include "shell/ScoreSet.h"
+#include "store/Result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+#include <utility>
+
+namespace journal {
+
+// The version of the entry format that this program writes and the newest it reads.
+inline constexpr int kFormatVersion = 1;
+
+struct Entry {
+    QString database;    // the database file the run belongs to (its canonical path)
+    QString workstation; // the name of the computer the run was taken on
+    qint64 KoD = 0;
+    QString Famil, Imya, Otchest;
+    int NumTst = 0;
+    QString NamTst;
+    int KolVopr = 0;
+    int KolVar = 0;
+    QDateTime started, finished;          // UTC
+    QVector<qint16> answers;              // answers[i - 1] is Otv(i): the label chosen for question i, 0 where none
+    QVector<std::pair<Sc, Score>> record; // the values the run stores, each with its precision
+    int AzL = 0;                          // the Eysenck lie count of the run (never stored in the database)
+    QString resultText;
+
+    bool operator==(const Entry &o) const = default;
+};
+
+// The entry as UTF-8 JSON text.
+QByteArray toJson(const Entry &entry);
+
+// Reads an entry. The error says what is wrong with a text that is not a whole entry; `newer` is set when the text
+// is an entry of a format newer than this program knows.
+store::Result<Entry> fromJson(const QByteArray &text, bool *newer = nullptr);
+
+} // namespace journal

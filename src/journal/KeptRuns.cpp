@@ -1,0 +1,207 @@
+// Storing the kept runs and the words for what became of them.
+#include "KeptRuns.h"
+
+#include "shell/mdlPsy.h"
+#include "store/Subjects.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace journal {
+namespace {
+
+// The subject still stands in the database: a Person row with the run's code and names (the last such row counts).
+store::Result<bool> subjectStands(const store::ConnectionPtr &conn, const Entry &e)
+{
+    auto rs = store::Recordset::open(conn, QStringLiteral("Select * from Person where KoD=?"), {e.KoD});
+    if (!rs)
+        return rs.error();
+    bool same = false;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        same = r.field(QStringLiteral("Famil")).toString() == e.Famil &&
+               r.field(QStringLiteral("Imya")).toString() == e.Imya &&
+               r.field(QStringLiteral("Otchest")).toString() == e.Otchest;
+    if (const auto &err = rs.value()->walkError())
+        return *err;
+    return same;
+}
+
+// One kept run into the database; the outcome says what became of it, or the database failure that ends the pass.
+Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const QString &file, const Entry &e,
+                 std::optional<store::Error> &databaseFailure)
+{
+    Outcome out{Outcome::Kind::Waiting, file, e, {}};
+    auto stands = subjectStands(conn, e);
+    if (!stands) {
+        databaseFailure = stands.error();
+        return out;
+    }
+    if (!stands.value()) {
+        out.kind = Outcome::Kind::Kept;
+        out.reason = QStringLiteral("Испытуемого с этим кодом (%1) и этими фамилией, именем и отчеством в базе данных "
+                                    "нет.")
+                         .arg(e.KoD);
+        return out;
+    }
+    if (auto saved = store::saveTestScores(conn, e.KoD, e.record); !saved) {
+        // A subject without a row of results is the run's own problem; anything else is the database's.
+        auto row = store::loadScores(conn, e.KoD);
+        if (row && !row->has_value()) {
+            out.kind = Outcome::Kind::Kept;
+            out.reason = saved.error().message;
+        } else {
+            databaseFailure = saved.error();
+        }
+        return out;
+    }
+    out.kind = Outcome::Kind::Stored;
+    if (auto removed = journal.remove(file); !removed)
+        out.reason = removed.error().message;
+    return out;
+}
+
+QString runName(const Entry &e)
+{
+    return QStringLiteral("Результат теста «%1» (испытуемый: %2 %3 %4, закончен %5)")
+        .arg(e.NamTst, e.Famil, e.Imya, e.Otchest,
+             e.finished.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+}
+
+QString problemText(const Outcome &o)
+{
+    switch (o.kind) {
+    case Outcome::Kind::Stored:
+        return runName(*o.entry) +
+               QStringLiteral(" записан в базу данных, но не удалён из журнала на этом "
+                              "компьютере; при следующем подключении он будет записан ещё раз, "
+                              "с теми же значениями.\n") +
+               o.reason;
+    case Outcome::Kind::Kept:
+        if (!o.entry)
+            return QStringLiteral("Сохранённый на этом компьютере результат теста не записан в базу данных: ") +
+                   o.reason + QStringLiteral(".\nФайл сохранён:\n") + o.file;
+        return runName(*o.entry) + QStringLiteral(" не записан в базу данных. ") + o.reason +
+               QStringLiteral("\nРезультат хранится на этом компьютере в файле:\n") + o.file;
+    case Outcome::Kind::SetAside:
+        return QStringLiteral("Сохранённый на этом компьютере результат теста не удаётся прочитать: ") + o.reason +
+               QStringLiteral(".\nФайл не удалён, он перенесён в\n") + o.file;
+    case Outcome::Kind::Waiting:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+int StoreReport::count(Outcome::Kind kind, const QString &except) const
+{
+    return int(std::count_if(outcomes.begin(), outcomes.end(), [&](const Outcome &o) {
+        return o.kind == kind && (except.isEmpty() || o.file != except);
+    }));
+}
+
+const Outcome *StoreReport::find(const QString &file) const
+{
+    for (const Outcome &o : outcomes)
+        if (o.file == file)
+            return &o;
+    return nullptr;
+}
+
+QString databaseOf(const store::ConnectionPtr &conn)
+{
+    if (!conn)
+        return {};
+    const QString canonical = QFileInfo(conn->path()).canonicalFilePath();
+    return canonical.isEmpty() ? conn->path() : canonical;
+}
+
+StoreReport storePending(const Journal &journal, const store::ConnectionPtr &conn)
+{
+    StoreReport report;
+    auto files = journal.files();
+    if (!files) {
+        report.journalFailure = files.error();
+        return report;
+    }
+    if (files->isEmpty())
+        return report;
+    const QString here = databaseOf(conn);
+    for (const QString &file : files.value()) {
+        Journal::ReadProblem problem = Journal::ReadProblem::None;
+        auto entry = journal.read(file, &problem);
+        if (!entry) {
+            Outcome out{Outcome::Kind::Kept, file, std::nullopt, entry.error().message};
+            if (problem == Journal::ReadProblem::Corrupt) {
+                // Never deleted: moved where it is not read again, and named to the user.
+                if (auto aside = journal.setAside(file)) {
+                    out.kind = Outcome::Kind::SetAside;
+                    out.file = aside.value();
+                }
+            }
+            report.outcomes.append(out);
+            continue;
+        }
+        if (entry->database != here)
+            continue; // it waits for its own database
+        if (report.databaseFailure) {
+            report.outcomes.append(Outcome{Outcome::Kind::Waiting, file, entry.value(), {}});
+            continue;
+        }
+        report.outcomes.append(storeOne(journal, conn, file, entry.value(), report.databaseFailure));
+    }
+    return report;
+}
+
+void applyStored(const StoreReport &report, MdlPsy &state)
+{
+    for (const Outcome &o : report.outcomes) {
+        if (o.kind != Outcome::Kind::Stored || !o.entry || o.entry->KoD != state.KoD)
+            continue;
+        for (const auto &[id, value] : o.entry->record)
+            state.scores[id] = value;
+        if (o.entry->NumTst == 4)
+            state.AzL = o.entry->AzL;
+    }
+}
+
+Notice notice(const StoreReport &report, QSet<QString> &told, const QString &except)
+{
+    Notice n;
+    if (const int stored = report.count(Outcome::Kind::Stored, except); stored > 0)
+        n.stored = QStringLiteral("В базу данных записаны результаты тестов, сохранённые ранее на этом компьютере: "
+                                  "%1.")
+                       .arg(stored);
+    QStringList problems;
+    if (report.journalFailure && !told.contains(report.journalFailure->message)) {
+        told.insert(report.journalFailure->message);
+        problems << report.journalFailure->message;
+    }
+    for (const Outcome &o : report.outcomes) {
+        if (o.file == except || o.kind == Outcome::Kind::Waiting ||
+            (o.kind == Outcome::Kind::Stored && o.reason.isEmpty()))
+            continue;
+        const QString text = problemText(o);
+        // A run that stays is told about once in a session, not at every screen that opens the database.
+        if (told.contains(o.file + QLatin1Char('\n') + text))
+            continue;
+        told.insert(o.file + QLatin1Char('\n') + text);
+        problems << text;
+    }
+    if (const int waiting = report.count(Outcome::Kind::Waiting, except); waiting > 0 && report.databaseFailure)
+        problems << QStringLiteral("Результаты тестов, сохранённые на этом компьютере (%1), пока не записаны в базу "
+                                   "данных; они будут записаны при следующем подключении к ней.\n")
+                            .arg(waiting) +
+                        report.databaseFailure->message;
+    n.problems = problems.join(QStringLiteral("\n\n"));
+    return n;
+}
+
+ProgramJournal &programJournal()
+{
+    static ProgramJournal journal{Journal(Journal::standardDirectory()), {}};
+    return journal;
+}
+
+} // namespace journal

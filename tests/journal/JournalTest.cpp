@@ -1,0 +1,310 @@
+// The journal of finished runs: its files, the order of its entries, storing them once the database can be reached,
+// and what happens to an entry that is damaged, of a newer format, for a subject who is gone, or cannot be written.
+#include "journal/Journal.h"
+#include "TestSupport.h"
+#include "journal/Entry.h"
+#include "journal/KeptRuns.h"
+#include "shell/mdlPsy.h"
+#include "store/Store.h"
+#include "store/Subjects.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+using journal::Entry;
+using journal::Journal;
+using journal::Outcome;
+
+namespace {
+
+// A fresh database with two subjects, and an empty journal beside it.
+struct Fixture {
+    Fixture()
+    {
+        auto c = store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
+        EXPECT_TRUE(c.ok());
+        conn = c.value();
+        anna = addSubject(QStringLiteral("Смирнова"), QStringLiteral("Анна"));
+        oleg = addSubject(QStringLiteral("Петров"), QStringLiteral("Олег"));
+    }
+    qint32 addSubject(const QString &famil, const QString &imya)
+    {
+        auto kod = store::addSubject(
+            conn, {famil, imya, QStringLiteral("Сергеевич"), QStringLiteral("М"), 1, 1, 1, QDate(2026, 12, 13)});
+        EXPECT_TRUE(kod.ok());
+        return kod.ok() ? kod.value() : 0;
+    }
+    // A finished run of the Ehlers test (one whole value) by a subject of this database.
+    Entry run(qint32 kod, qint64 elMu) const
+    {
+        Entry e;
+        e.database = journal::databaseOf(conn);
+        e.workstation = QStringLiteral("класс-1");
+        e.KoD = kod;
+        e.Famil = kod == anna ? QStringLiteral("Смирнова") : QStringLiteral("Петров");
+        e.Imya = kod == anna ? QStringLiteral("Анна") : QStringLiteral("Олег");
+        e.Otchest = QStringLiteral("Сергеевич");
+        e.NumTst = 9;
+        e.NamTst = QStringLiteral("Тест Элерса (МУ)");
+        e.KolVopr = 3;
+        e.KolVar = 2;
+        e.started = QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0, 125), Qt::UTC);
+        e.finished = e.started.addSecs(600);
+        e.answers = {1, 2, 1};
+        e.record = {{Sc::ElMu, Score::whole(elMu)}};
+        e.resultText = QStringLiteral("Мотивация к успеху: %1").arg(elMu);
+        return e;
+    }
+    ScoreSet stored(qint32 kod) const
+    {
+        auto s = store::loadScores(conn, kod);
+        EXPECT_TRUE(s.ok() && s->has_value());
+        return s.ok() && s->has_value() ? **s : ScoreSet{};
+    }
+    QString write(const Entry &e) const
+    {
+        auto path = journal.write(e);
+        EXPECT_TRUE(path.ok()) << (path.ok() ? std::string() : path.error().message.toStdString());
+        return path.ok() ? path.value() : QString();
+    }
+    QStringList files() const
+    {
+        auto f = journal.files();
+        EXPECT_TRUE(f.ok());
+        return f.ok() ? f.value() : QStringList();
+    }
+
+    ScopedWorkDir dir;
+    store::ConnectionPtr conn;
+    Journal journal{dir.file(QStringLiteral("data/journal"))};
+    qint32 anna = 0, oleg = 0;
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(Journal, EntryKeepsEveryValueWithItsPrecision)
+{
+    Fixture fx;
+    Entry e = fx.run(fx.anna, 0);
+    e.NumTst = 6;
+    e.record = {{Sc::MMA, Score::whole(41)},
+                {Sc::MMAc, Score::ofDouble(1.0 / 3.0)},
+                {Sc::MMCa, Score::ofDouble(0.1)},
+                {Sc::MMAg, Score::ofSingle(0.1f)},
+                {Sc::MMAp, Score::ofSingle(std::nextafter(1.0f, 2.0f))},
+                {Sc::MMAr, Score::null()}};
+    e.AzL = 6;
+    e.resultText = QStringLiteral("Строка 1\nСтрока «2»\t\"кавычки\"");
+    const QString path = fx.write(e);
+    auto back = fx.journal.read(path);
+    ASSERT_TRUE(back.ok()) << back.error().message.toStdString();
+    EXPECT_EQ(back.value(), e);
+    EXPECT_EQ(back->record[3].second.kind(), Score::Kind::Single);
+    EXPECT_EQ(back->started.toString(Qt::ISODateWithMs), QStringLiteral("2026-12-13T09:00:00.125Z"));
+
+    // The runs name the subjects: the folder and its files are the user's alone.
+    EXPECT_EQ(QFileInfo(fx.journal.directory()).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(path).permissions() & 0x0177, QFileDevice::Permissions());
+    EXPECT_EQ(fx.files(), QStringList{path});
+}
+
+TEST(Journal, PendingRunsAreStoredOldestFirstAndLeaveTheJournal)
+{
+    Fixture fx;
+    // Anna's two runs of the same test: the later result must be the one that stands.
+    fx.write(fx.run(fx.anna, 7));
+    fx.write(fx.run(fx.oleg, 5));
+    const QString last = fx.write(fx.run(fx.anna, 3));
+    const QStringList files = fx.files();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files.last(), last);
+
+    const auto report = journal::storePending(fx.journal, fx.conn);
+    EXPECT_FALSE(report.journalFailure || report.databaseFailure);
+    EXPECT_EQ(report.count(Outcome::Kind::Stored), 3);
+    EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(3));
+    EXPECT_EQ(fx.stored(fx.oleg)[Sc::ElMu], Score::whole(5));
+    EXPECT_TRUE(fx.files().isEmpty());
+
+    QSet<QString> told;
+    const auto n = journal::notice(report, told);
+    EXPECT_EQ(n.stored, QStringLiteral("В базу данных записаны результаты тестов, сохранённые ранее на этом "
+                                       "компьютере: 3."));
+    EXPECT_TRUE(n.problems.isEmpty()) << n.problems.toStdString();
+
+    // Memory follows for the subject it holds, in the order stored.
+    MdlPsy state;
+    state.KoD = fx.anna;
+    journal::applyStored(report, state);
+    EXPECT_EQ(state.scores[Sc::ElMu], Score::whole(3));
+
+    // Nothing is stored twice.
+    EXPECT_TRUE(journal::storePending(fx.journal, fx.conn).outcomes.isEmpty());
+}
+
+// An entry that cannot be read never disappears: it is named to the user, and the runs after it are stored.
+TEST(Journal, UnreadableEntriesAreKeptAndReported)
+{
+    Fixture fx;
+    const QByteArray whole = journal::toJson(fx.run(fx.oleg, 9));
+    QByteArray badColumn = whole;
+    badColumn.replace("\"ElMu\"", "\"NoSuchColumn\"");
+    QByteArray notSingle = journal::toJson([&] {
+        Entry e = fx.run(fx.oleg, 9);
+        e.record = {{Sc::KeE, Score::ofSingle(0.5f)}};
+        return e;
+    }());
+    notSingle.replace("0.5", "0.1");
+    QByteArray newer = whole;
+    newer.replace("\"format\": 1", "\"format\": 2");
+    struct Case {
+        const char *what;
+        QByteArray text;
+        Outcome::Kind kind; // SetAside: moved to a name never read again; Kept: left in place
+    };
+    const std::array<Case, 6> cases{{
+        {"random bytes", QByteArray("\x01\xff\xfe garbage \x00 bytes", 20), Outcome::Kind::SetAside},
+        {"cut in half", whole.left(whole.size() / 2), Outcome::Kind::SetAside},
+        {"empty", QByteArray(), Outcome::Kind::SetAside},
+        {"unknown column", badColumn, Outcome::Kind::SetAside},
+        {"a single value that is not one", notSingle, Outcome::Kind::SetAside},
+        {"a newer format", newer, Outcome::Kind::Kept},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(fx.journal.directory()).removeRecursively();
+        const QString damaged = fx.write(fx.run(fx.oleg, 9));
+        fx.write(fx.run(fx.anna, 4));
+        {
+            QFile f(damaged);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.text);
+        }
+        const auto report = journal::storePending(fx.journal, fx.conn);
+        EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(4)) << "the run after it was not stored";
+        ASSERT_EQ(report.outcomes.size(), 2);
+        const Outcome &o = report.outcomes.front();
+        EXPECT_EQ(o.kind, c.kind);
+        EXPECT_EQ(contents(o.file), c.text) << "the damaged file is kept as it was";
+        EXPECT_EQ(o.file == damaged, c.kind == Outcome::Kind::Kept);
+
+        QSet<QString> told;
+        const auto n = journal::notice(report, told);
+        EXPECT_TRUE(n.problems.contains(o.file)) << n.problems.toStdString();
+        EXPECT_EQ(n.stored, QStringLiteral("В базу данных записаны результаты тестов, сохранённые ранее на этом "
+                                           "компьютере: 1."));
+        // Told once in a session, not at every screen that opens the database.
+        const auto again = journal::storePending(fx.journal, fx.conn);
+        EXPECT_TRUE(journal::notice(again, told).problems.isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(o.file));
+    }
+}
+
+// A run whose subject is gone stays in the journal and is named to the user; the others are stored.
+TEST(Journal, RunOfASubjectWhoIsGoneIsKept)
+{
+    struct Case {
+        const char *what;
+        const char *sql;
+        const char *reason;
+    };
+    const std::array<Case, 3> cases{{
+        {"Person row deleted", "DELETE FROM Person WHERE KoD = ?", "нет"},
+        {"the code now belongs to another name", "UPDATE Person SET Famil = 'Иванова' WHERE KoD = ?", "нет"},
+        {"no row of results", "DELETE FROM PsyP WHERE KoD = ?", "нет строки результатов"},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fx;
+        const QString gone = fx.write(fx.run(fx.oleg, 8));
+        fx.write(fx.run(fx.anna, 2));
+        ASSERT_TRUE(store::exec(fx.conn, QString::fromUtf8(c.sql), {fx.oleg}).ok());
+
+        const auto report = journal::storePending(fx.journal, fx.conn);
+        EXPECT_FALSE(report.databaseFailure);
+        ASSERT_EQ(report.outcomes.size(), 2);
+        EXPECT_EQ(report.outcomes[0].kind, Outcome::Kind::Kept);
+        EXPECT_TRUE(report.outcomes[0].reason.contains(QString::fromUtf8(c.reason)))
+            << report.outcomes[0].reason.toStdString();
+        EXPECT_EQ(report.outcomes[1].kind, Outcome::Kind::Stored);
+        EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(2));
+        EXPECT_EQ(fx.files(), QStringList{gone});
+
+        QSet<QString> told;
+        const QString problems = journal::notice(report, told).problems;
+        EXPECT_TRUE(problems.contains(gone)) << problems.toStdString();
+        EXPECT_TRUE(problems.contains(QStringLiteral("Петров Олег Сергеевич"))) << problems.toStdString();
+        EXPECT_TRUE(journal::notice(journal::storePending(fx.journal, fx.conn), told).problems.isEmpty());
+    }
+}
+
+TEST(Journal, RunsOfAnotherDatabaseWaitForIt)
+{
+    Fixture fx;
+    Entry elsewhere = fx.run(fx.anna, 6);
+    elsewhere.database = QStringLiteral("/elsewhere/BDPsy.mdb");
+    const QString path = fx.write(elsewhere);
+    const auto report = journal::storePending(fx.journal, fx.conn);
+    EXPECT_TRUE(report.outcomes.isEmpty());
+    EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(0));
+    EXPECT_EQ(fx.files(), QStringList{path});
+}
+
+// A journal that cannot be written or read is an error with its path, never an empty journal.
+TEST(Journal, FolderThatCannotBeUsedIsReported)
+{
+    Fixture fx;
+    // A plain file where the folder should be: nobody, not even the administrator, can make a folder of it.
+    const QString blocked = fx.dir.file(QStringLiteral("blocked"));
+    {
+        QFile f(blocked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const QString &folder : QStringList{blocked, blocked + QStringLiteral("/journal")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const Journal j(folder);
+        auto written = j.write(fx.run(fx.anna, 1));
+        ASSERT_FALSE(written.ok());
+        EXPECT_TRUE(written.error().message.contains(folder)) << written.error().message.toStdString();
+    }
+    const Journal j(blocked);
+    EXPECT_FALSE(j.files().ok());
+    const auto report = journal::storePending(j, fx.conn);
+    ASSERT_TRUE(report.journalFailure);
+    QSet<QString> told;
+    EXPECT_TRUE(journal::notice(report, told).problems.contains(blocked));
+}
+
+// While another connection holds the database, nothing is stored and every run waits, in its order.
+TEST(Journal, RunsWaitWhileTheDatabaseIsBusy)
+{
+    Fixture fx;
+    fx.write(fx.run(fx.anna, 5));
+    fx.write(fx.run(fx.oleg, 6));
+    auto other = store::Connection::openFile(fx.dir.file(QStringLiteral("BDPsy.mdb")));
+    ASSERT_TRUE(other.ok());
+    ASSERT_TRUE(store::exec(other.value(), QStringLiteral("BEGIN EXCLUSIVE")).ok());
+    const auto report = journal::storePending(fx.journal, fx.conn);
+    ASSERT_TRUE(report.databaseFailure);
+    EXPECT_TRUE(report.databaseFailure->message.startsWith(QStringLiteral("База данных занята другой программой")));
+    EXPECT_EQ(report.count(Outcome::Kind::Waiting), 2);
+    QSet<QString> told;
+    EXPECT_TRUE(journal::notice(report, told).problems.contains(QStringLiteral("(2)")));
+    ASSERT_TRUE(store::exec(other.value(), QStringLiteral("ROLLBACK")).ok());
+
+    EXPECT_EQ(journal::storePending(fx.journal, fx.conn).count(Outcome::Kind::Stored), 2);
+    EXPECT_EQ(fx.stored(fx.oleg)[Sc::ElMu], Score::whole(6));
+}
