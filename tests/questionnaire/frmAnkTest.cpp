@@ -1,6 +1,7 @@
 // The questionnaire screen driven by clicks, from the main window's menu to the return after the last item.
 #include "questionnaire/frmAnk.h"
 #include "AnkFixture.h"
+#include "GuiTestSupport.h"
 #include "shell/MessageBox.h"
 #include "shell/Screens.h"
 #include "shell/frmTitM.h"

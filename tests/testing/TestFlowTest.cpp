@@ -2,6 +2,7 @@
 // windows: answering by clicks and keys, the repeat question, leaving early, a run outliving its subject, a catalogue
 // row that does not fit its test, and a result that cannot be saved at once.
 #include "EvrimoDb.h"
+#include "GuiTestSupport.h"
 
 #include "shell/frmTitM.h"
 #include "testing/ClickLabel.h"
@@ -626,15 +627,15 @@ TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
 }
 
 // A repeat is confirmed, and the test screen cannot load because another program holds the database: memory does not
-// keep the zeros of the repeat, so the portrait and the next choice see the result that stands.
+// keep the zeros of the repeat, so the portrait and the next choice see the result that stands. (A write lock alone
+// does not stop the screen: with the row of results there, loading only reads.)
 TEST(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
 {
     struct Case {
         const char *lock;
         const char *what;
     };
-    const std::array<Case, 2> cases{{
-        {"BEGIN IMMEDIATE", "the stored values are read back"},
+    const std::array<Case, 1> cases{{
         {"BEGIN EXCLUSIVE", "nothing can be read: the values from before the repeat"},
     }};
     for (const Case &c : cases) {

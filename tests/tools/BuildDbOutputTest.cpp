@@ -110,7 +110,7 @@ TEST(BuildDbOutput, KilledRunsLeaveNothingAfterTheNextRun)
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("BDPsy.mdb"));
     int killedWhileWriting = 0;
-    for (int attempt = 0; attempt < 20 && killedWhileWriting < 5; ++attempt) {
+    for (int attempt = 0; attempt < 60 && killedWhileWriting < 5; ++attempt) {
         QProcess p;
         p.start(QStringLiteral(EVRIMO_BUILDDB), {kBundled, out});
         ASSERT_TRUE(p.waitForStarted());
@@ -118,7 +118,8 @@ TEST(BuildDbOutput, KilledRunsLeaveNothingAfterTheNextRun)
         // journal is caught as well.
         while (p.state() == QProcess::Running && everything(tmp.path()).isEmpty())
             QThread::usleep(200);
-        QThread::msleep(20 * killedWhileWriting);
+        // The whole writing takes some tens of milliseconds: steps of 3 ms stay inside it.
+        QThread::msleep(3 * killedWhileWriting);
         p.kill();
         p.waitForFinished();
         if (QFileInfo::exists(out)) { // it finished first; try again
