@@ -24,9 +24,10 @@ void holdKey(const std::function<QWidget *()> &target, Qt::Key key, const QStrin
     send(QEvent::KeyRelease, false);
 }
 
-void doubleClick(QWidget *w)
+void doubleClick(QWidget *w, QPoint at)
 {
-    const QPoint at = w->rect().center();
+    if (at.isNull())
+        at = w->rect().center();
     QTest::mousePress(w, Qt::LeftButton, {}, at);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -15,4 +16,4 @@ void holdKey(const std::function<QWidget *()> &target, Qt::Key key, const QStrin
 
 // A double-click as the window system delivers it: press, release, the second press as a double-click, release.
 // (QTest::mouseDClick of this Qt sends the double-click event alone.)
-void doubleClick(QWidget *w);
+void doubleClick(QWidget *w, QPoint at = {}); // at: the centre when null

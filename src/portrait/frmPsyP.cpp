@@ -20,6 +20,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -60,9 +61,18 @@ public:
     }
 
 protected:
+    // One press, one page: the release after the second press of a double-click and an auto-repeated key do nothing.
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            m_pressed = true;
+        QGroupBox::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        if (e->button() == Qt::LeftButton && std::exchange(m_pressed, false) &&
+            rect().contains(e->position().toPoint()))
             press();
         QGroupBox::mouseReleaseEvent(e);
     }
@@ -70,14 +80,18 @@ protected:
     bool event(QEvent *e) override
     {
         if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-                press();
+            const auto *k = static_cast<QKeyEvent *>(e);
+            if (k->key() == Qt::Key_Space || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                if (!k->isAutoRepeat())
+                    press();
                 return true;
             }
         }
         return QGroupBox::event(e);
     }
+
+private:
+    bool m_pressed = false;
 };
 
 // Announces the behaviour frame as a button that accessibility tools can press.
@@ -340,8 +354,12 @@ void frmPsyP::FraOP_Click()
 
 bool frmPsyP::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+    // A click in the boxes of the behaviour frame turns the page once: on the release of a press, not of the second
+    // press of a double-click.
+    const auto left = [event] { return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton; };
+    if (event->type() == QEvent::MouseButtonPress && left())
+        m_boxPressed = true;
+    else if (event->type() == QEvent::MouseButtonRelease && left() && std::exchange(m_boxPressed, false))
         FraOP_Click();
     return Screen::eventFilter(watched, event);
 }

@@ -25,6 +25,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool m_boxPressed = false; // a left press in a box of the behaviour frame awaits its release
     void buildFirstTab(QWidget *tab);
     void buildSecondTab(QWidget *tab);
     void buildThirdTab(QWidget *tab);

@@ -3,7 +3,7 @@
 #include "portrait/frmPsyP.h"
 #include "shell/mdlPsy.h"
 
-#include "TestSupport.h"
+#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +185,21 @@ TEST_F(PortraitWindow, ClicksOnTheBehaviourFrameLeafThroughFourteenPages)
     QTest::mouseClick(fraOP, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(w.KePage(), 1);
     EXPECT_EQ(text("txtSrPr"), QStringLiteral("Выгдядит для окружающих:"));
+}
+
+// A double-click or a held key turns one page, not two or a dozen.
+TEST_F(PortraitWindow, OnePressTurnsOnePage)
+{
+    frmPsyP &w = open(allTestsTaken());
+    QGroupBox *fraOP = frame("FraOP");
+    doubleClick(fraOP, QPoint(4, 4));
+    EXPECT_EQ(w.KePage(), 2);
+    doubleClick(w.findChild<QPlainTextEdit *>(QStringLiteral("txtChar"))->viewport());
+    EXPECT_EQ(w.KePage(), 3);
+    fraOP->setFocus();
+    holdKey([fraOP] { return fraOP; }, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(w.KePage(), 4);
+    EXPECT_EQ(text("txtChar"), behaviourText(QStringLiteral("SP"), 4));
 }
 
 TEST_F(PortraitWindow, NewSubjectAfterAnotherShowsNoOldPages)
