@@ -1,9 +1,9 @@
 // The shape of the instruments' scoring keys and the arithmetic every scale shares.
 #pragma once
 
+#include "Scoring.h"
 #include "shell/ScoreSet.h"
 #include "shell/mdlPsy.h"
-#include "Scoring.h"
 
 #include <array>
 #include <span>
@@ -21,8 +21,6 @@ constexpr int itemCount(const ItemList &items)
 
 // The Eysenck lie count is keyed like a scale but held beside the scores, never among them.
 inline constexpr Sc kLieCount = Sc::Count;
-// More lie answers than this annul an Eysenck result.
-inline constexpr int kMostLieAnswers = 5;
 
 // One scale of a key. Each entry (item, keyed answer) gives keyedPoints when the subject chose the keyed
 // answer, and middlePoints when the subject chose answer 2 instead (the middle one of three variants).

@@ -14,12 +14,8 @@ namespace {
 // On every scale but intelligence (B) the keyed answer (1 or 3) gives 2 points and the middle answer 1.
 constexpr ScaleKey graded(Sc scale, ItemList keyed1, ItemList keyed3, int divisor)
 {
-    return {.scale = scale,
-            .answer1 = keyed1,
-            .answer3 = keyed3,
-            .divisor = divisor,
-            .keyedPoints = 2,
-            .middlePoints = 1};
+    return {
+        .scale = scale, .answer1 = keyed1, .answer3 = keyed3, .divisor = divisor, .keyedPoints = 2, .middlePoints = 1};
 }
 
 // Items 1 to 102 take the seventeen scales in turn; 103 belongs to MD, 104 and 105 to B.
@@ -47,9 +43,7 @@ constexpr std::array<ScaleKey, 17> kKey{{
 }};
 // clang-format on
 
-static_assert(std::ranges::all_of(kKey, [](const ScaleKey &k) {
-    return k.divisor == k.entries() * k.keyedPoints;
-}));
+static_assert(std::ranges::all_of(kKey, [](const ScaleKey &k) { return k.divisor == k.entries() * k.keyedPoints; }));
 
 // The text shows fifteen factors, most with the complement of their opposite pole; MD and N stay out of it.
 struct Piece {
