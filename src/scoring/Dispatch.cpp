@@ -23,7 +23,7 @@ void scoreTest(int numTst, ScoringPass &pass)
 QVector<std::pair<Sc, Score>> resultRecord(int numTst, const ScoreSet &scores, int AzL)
 {
     QVector<std::pair<Sc, Score>> record;
-    const bool annulled = numTst == numTstOf(Test::Eysenck) && AzL > kMostLieAnswers;
+    const bool annulled = numTst == numTstOf(Tst::Eysenck) && AzL > kMostLieAnswers;
     for (Sc id : scoresOfTest(numTst))
         record.append({id, annulled ? Score::whole(0) : scores[id]});
     return record;

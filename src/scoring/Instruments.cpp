@@ -21,7 +21,7 @@ namespace {
 #define EVRIMO_COL(name, test, single, label)                                                                          \
     ScoreColumn                                                                                                        \
     {                                                                                                                  \
-        Sc::name, #name, Test::test, single, label                                                                     \
+        Sc::name, #name, Tst::test, single, label                                                                      \
     }
 // clang-format off
 constexpr std::array<ScoreColumn, kScoreCount> kColumns{{
@@ -131,9 +131,9 @@ constexpr std::array<Sc, kScoreCount> makeIds()
 constexpr std::array<Sc, kScoreCount> kIds = makeIds();
 
 // The columns of a test follow one another; the second Mehrabian form writes the column of the first.
-constexpr Test columnOwner(Test test)
+constexpr Tst columnOwner(Tst test)
 {
-    return test == Test::Mehrabian30 ? Test::Mehrabian32 : test;
+    return test == Tst::Mehrabian30 ? Tst::Mehrabian32 : test;
 }
 
 // The interpretation bounds of each test, lowest first.
@@ -146,7 +146,7 @@ constexpr std::array kStrelauBounds{kStrelauHighAbove};
 constexpr std::array kEhlersBounds{kEhlersBands[1].from, kEhlersBands[2].from, kEhlersBands[3].from};
 
 constexpr std::array<Instrument, kTestCount> kInstruments{{
-    {Test::Keirsey,
+    {Tst::Keirsey,
      70,
      2,
      2,
@@ -155,7 +155,7 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      {"ScoreKeirsey", nullptr},
      "the pole of each column's answers, in ScoreKeirsey.cpp",
      {}},
-    {Test::Mehrabian32,
+    {Tst::Mehrabian32,
      32,
      7,
      7,
@@ -164,7 +164,7 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      {"ScoreMehrabian32", nullptr},
      "the points of the variants in the database (Bal)",
      kMehrabianBounds},
-    {Test::Mehrabian30,
+    {Tst::Mehrabian30,
      30,
      7,
      7,
@@ -173,16 +173,8 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      {"ScoreMehrabian30", nullptr},
      "the points of the variants in the database (Bal)",
      kMehrabianBounds},
-    {Test::Eysenck,
-     57,
-     2,
-     2,
-     false,
-     {ScoreEysenck, nullptr},
-     {"ScoreEysenck", nullptr},
-     "eysenckKey()",
-     kEysenckBounds},
-    {Test::Spielberger,
+    {Tst::Eysenck, 57, 2, 2, false, {ScoreEysenck, nullptr}, {"ScoreEysenck", nullptr}, "eysenckKey()", kEysenckBounds},
+    {Tst::Spielberger,
      40,
      4,
      4,
@@ -191,8 +183,8 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      {"ScoreSpielberger", nullptr},
      "the points of the variants in the database (Bal)",
      kSpielbergerBounds},
-    {Test::Mmpi, kMmpiItems, 2, 2, false, {ScoreMMPI1, ScoreMMPI2}, {"ScoreMMPI1", "ScoreMMPI2"}, "MmpiKey", {}},
-    {Test::Leonhard,
+    {Tst::Mmpi, kMmpiItems, 2, 2, false, {ScoreMMPI1, ScoreMMPI2}, {"ScoreMMPI1", "ScoreMMPI2"}, "MmpiKey", {}},
+    {Tst::Leonhard,
      88,
      2,
      2,
@@ -201,7 +193,7 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      {"ScoreLeonhard", nullptr},
      "leonhardKey()",
      kPronouncedBounds},
-    {Test::Potemkina,
+    {Tst::Potemkina,
      80,
      2,
      1,
@@ -210,7 +202,7 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      {"ScorePotemkina", nullptr},
      "potemkinaKey()",
      kPronouncedBounds},
-    {Test::EhlersSuccess,
+    {Tst::EhlersSuccess,
      41,
      2,
      2,
@@ -219,7 +211,7 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      {"ScoreEhlersMu", nullptr},
      "ehlersMuKey()",
      kEhlersBounds},
-    {Test::EhlersFailure,
+    {Tst::EhlersFailure,
      30,
      3,
      3,
@@ -228,7 +220,7 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      {"ScoreEhlersIn", nullptr},
      "ehlersInKey()",
      kEhlersBounds},
-    {Test::Strelau,
+    {Tst::Strelau,
      134,
      3,
      3,
@@ -237,7 +229,7 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      {"ScoreStrelau", nullptr},
      "strelauKey()",
      kStrelauBounds},
-    {Test::Cattell, 105, 3, 3, false, {ScoreCattell, nullptr}, {"ScoreCattell", nullptr}, "cattellKey()", {}},
+    {Tst::Cattell, 105, 3, 3, false, {ScoreCattell, nullptr}, {"ScoreCattell", nullptr}, "cattellKey()", {}},
 }};
 
 constexpr std::array<Temperament, 4> kTemperaments{{
@@ -247,13 +239,32 @@ constexpr std::array<Temperament, 4> kTemperaments{{
     {true, true, u"Холерик", u"чувствительный, беспокойный, возбудимый, изменчивый, оптимистичный, активный"},
 }};
 
+// The opposite poles of the bipolar Cattell factors.
+constexpr std::array<std::pair<Sc, QStringView>, 15> kCattellOpposites{{
+    {Sc::KLA, u"замкнутость"},
+    {Sc::KLC, u"неустойчивость"},
+    {Sc::KLE, u"подчиненность"},
+    {Sc::KLF, u"сдержанность"},
+    {Sc::KLG, u"подверженность чувствам"},
+    {Sc::KLH, u"робость"},
+    {Sc::KLI, u"жесткость"},
+    {Sc::KLL, u"доверчивость"},
+    {Sc::KLM, u"практичность"},
+    {Sc::KLN, u"прямолинейность"},
+    {Sc::KLO, u"тревожность"},
+    {Sc::KLQ1, u"консерватизм"},
+    {Sc::KLQ2, u"конформизм"},
+    {Sc::KLQ3, u"низкий самоконтроль"},
+    {Sc::KLQ4, u"расслабленность"},
+}};
+
 } // namespace
 
-std::optional<Test> testOfNumber(int numTst)
+std::optional<Tst> testOfNumber(int numTst)
 {
     if (numTst < 1 || numTst > kTestCount)
         return std::nullopt;
-    return static_cast<Test>(numTst);
+    return static_cast<Tst>(numTst);
 }
 
 std::span<const ScoreColumn> scoreColumns()
@@ -274,9 +285,9 @@ std::optional<Sc> scoreByName(QStringView name)
     return std::nullopt;
 }
 
-std::span<const Sc> scoresOfTest(Test test)
+std::span<const Sc> scoresOfTest(Tst test)
 {
-    const Test owner = columnOwner(test);
+    const Tst owner = columnOwner(test);
     int first = 0;
     while (first < kScoreCount && kColumns[first].test != owner)
         ++first;
@@ -297,7 +308,7 @@ std::span<const Instrument> instruments()
     return kInstruments;
 }
 
-const Instrument &instrument(Test test)
+const Instrument &instrument(Tst test)
 {
     return kInstruments[numTstOf(test) - 1];
 }
@@ -340,6 +351,22 @@ QString capitalised(QStringView label)
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
     return text;
+}
+
+QString cattellPole(Sc factor)
+{
+    QString name = scoreColumn(factor).label.toString();
+    if (factor == Sc::KLO)
+        name += QLatin1Char(' ');
+    return name;
+}
+
+QStringView cattellOpposite(Sc factor)
+{
+    for (const auto &[f, opposite] : kCattellOpposites)
+        if (f == factor)
+            return opposite;
+    return {};
 }
 
 QString mmpiLeadIn(int index, QStringView name)

@@ -15,7 +15,7 @@ struct ScoringPass;
 using ScoringRoutine = void (*)(ScoringPass &);
 
 struct Instrument {
-    Test test;
+    Tst test;
     int items;                              // KolVopr: the routine reads answers 1..items
     int variants;                           // KolVar of the bundled catalogue
     int maxAnswer;                          // the highest answer number that scores
@@ -31,7 +31,7 @@ struct Instrument {
 
 // All twelve in test-number order.
 std::span<const Instrument> instruments();
-const Instrument &instrument(Test test);
+const Instrument &instrument(Tst test);
 
 // Mehrabian. The result text (and the print) name the orientation at the outer bounds; the portrait screen
 // splits the scale in three.
@@ -86,6 +86,11 @@ int ehlersBandOf(double value);
 
 // A label at the start of a sentence.
 QString capitalised(QStringView label);
+
+// Cattell: the name of a factor's pole as the texts write it before " - " (factor O with a blank more), and the
+// name of its opposite pole; MD and B have none.
+QString cattellPole(Sc factor);
+QStringView cattellOpposite(Sc factor);
 
 // MMPI: the lead-in of scale `index` (key order) in the result text and on the portrait screen,
 // " A : name - " for the first, ";   Ac : name - " for the others.

@@ -9,16 +9,16 @@ namespace {
 
 // The key of these forms is the points each variant carries in the database; the program holds the rest.
 struct MehrabianForm {
-    Test test;
+    Tst test;
     int items;
     int divisor; // seven points an item
 };
-MehrabianForm form(Test test)
+MehrabianForm form(Tst test)
 {
     const Instrument &i = instrument(test);
     return {test, i.items, i.maxAnswer * i.items};
 }
-const std::array<MehrabianForm, 2> kForms{form(Test::Mehrabian32), form(Test::Mehrabian30)};
+const std::array<MehrabianForm, 2> kForms{form(Tst::Mehrabian32), form(Tst::Mehrabian30)};
 
 // A variant without points in the database reaches here as 0 points.
 void scoreForm(const MehrabianForm &form, ScoringPass &pass)

@@ -19,7 +19,7 @@ constexpr std::array<AnxietyBlock, 2> kBlocks{{
     {Sc::SpL, 1, 20, 80},  // personal anxiety
     {Sc::SPS, 21, 40, 80}, // situational anxiety
 }};
-const int kVariants = instrument(Test::Spielberger).maxAnswer; // a variant numbered higher adds nothing
+const int kVariants = instrument(Tst::Spielberger).maxAnswer; // a variant numbered higher adds nothing
 
 } // namespace
 

@@ -107,7 +107,7 @@ ScoreSet::ScoreSet()
     zeroAll();
 }
 
-void ScoreSet::zeroTest(Test test)
+void ScoreSet::zeroTest(Tst test)
 {
     for (Sc id : scoresOfTest(test))
         (*this)[id] = Score::whole(0);
@@ -124,7 +124,7 @@ void ScoreSet::zeroAll()
     m_values.fill(Score::whole(0));
 }
 
-bool ScoreSet::isTaken(Test test) const
+bool ScoreSet::isTaken(Tst test) const
 {
     for (Sc id : scoresOfTest(test))
         if ((*this)[id].isPositive())

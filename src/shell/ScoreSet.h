@@ -42,97 +42,28 @@ private:
 };
 
 // The score columns of PsyP, grouped by test.
+// clang-format off
 enum class Sc : int {
-    KeE,
-    KeI,
-    KeS,
-    KeN,
-    KeT,
-    KeF,
-    KeJ,
-    KeP,
+    KeE, KeI, KeS, KeN, KeT, KeF, KeJ, KeP,
     Meh,
-    AzE,
-    AzN,
-    SPS,
-    SpL,
-    MMA,
-    MMAc,
-    MMCa,
-    MMAg,
-    MMAp,
-    MMAr,
-    MMCn,
-    MMCp,
-    MMCs,
-    MMD,
-    MMD2,
-    MMDo,
-    MMDy,
-    MMEm,
-    MMEs,
-    MMEt,
-    MMF,
-    MMHL,
-    MMHo,
-    MMHs,
-    MMHy,
-    MMHy2,
-    MMHY5,
-    MMIe,
-    MMIn,
-    MMIm,
-    MMIq,
-    MMLp,
-    MMMp,
-    MMN,
-    Le1,
-    Le2,
-    Le3,
-    Le4,
-    Le5,
-    Le6,
-    Le7,
-    Le8,
-    Le9,
-    Le10,
-    PoAl,
-    PoEg,
-    PoPr,
-    PoRe,
-    PoSv,
-    PoVl,
-    PoTr,
-    PoDe,
+    AzE, AzN,
+    SPS, SpL,
+    MMA, MMAc, MMCa, MMAg, MMAp, MMAr, MMCn, MMCp, MMCs, MMD, MMD2, MMDo, MMDy, MMEm, MMEs, MMEt, MMF, MMHL, MMHo,
+    MMHs, MMHy, MMHy2, MMHY5, MMIe, MMIn, MMIm, MMIq, MMLp, MMMp, MMN,
+    Le1, Le2, Le3, Le4, Le5, Le6, Le7, Le8, Le9, Le10,
+    PoAl, PoEg, PoPr, PoRe, PoSv, PoVl, PoTr, PoDe,
     ElMu,
     ElIn,
-    StrV,
-    StrT,
-    StrP,
-    KLMD,
-    KLA,
-    KLB,
-    KLC,
-    KLE,
-    KLF,
-    KLG,
-    KLH,
-    KLI,
-    KLL,
-    KLM,
-    KLN,
-    KLO,
-    KLQ1,
-    KLQ2,
-    KLQ3,
-    KLQ4,
+    StrV, StrT, StrP,
+    KLMD, KLA, KLB, KLC, KLE, KLF, KLG, KLH, KLI, KLL, KLM, KLN, KLO, KLQ1, KLQ2, KLQ3, KLQ4,
     Count
 };
+// clang-format on
 inline constexpr int kScoreCount = static_cast<int>(Sc::Count);
 static_assert(kScoreCount == 83);
 
 // The twelve tests of the catalogue, by their number NumTst.
-enum class Test : int {
+enum class Tst : int {
     Keirsey = 1,
     Mehrabian32,
     Mehrabian30,
@@ -147,17 +78,17 @@ enum class Test : int {
     Cattell,
 };
 inline constexpr int kTestCount = 12;
-constexpr int numTstOf(Test t)
+constexpr int numTstOf(Tst t)
 {
     return static_cast<int>(t);
 }
 // Null for a number outside 1 to 12: such a test can be listed and run but scores nothing.
-std::optional<Test> testOfNumber(int numTst);
+std::optional<Tst> testOfNumber(int numTst);
 
 struct ScoreColumn {
     Sc id;
     const char *name;  // column name in PsyP
-    Test test;         // the test that writes it (Mehrabian32 and Mehrabian30 share Meh: listed as Mehrabian32)
+    Tst test;          // the test that writes it (Mehrabian32 and Mehrabian30 share Meh: listed as Mehrabian32)
     bool single;       // stored in single precision
     QStringView label; // the scale's short Russian name
 };
@@ -167,7 +98,7 @@ std::span<const ScoreColumn> scoreColumns();
 const ScoreColumn &scoreColumn(Sc id);
 std::optional<Sc> scoreByName(QStringView name); // case-insensitive
 // The values a test stores (both Mehrabian forms give Meh).
-std::span<const Sc> scoresOfTest(Test test);
+std::span<const Sc> scoresOfTest(Tst test);
 // The same by number; empty for a number outside 1 to 12.
 std::span<const Sc> scoresOfTest(int numTst);
 
@@ -181,11 +112,11 @@ public:
     float f(Sc id) const { return (*this)[id].toSingle(); }
 
     // Sets the values of one test to the whole number 0.
-    void zeroTest(Test test);
+    void zeroTest(Tst test);
     void zeroTest(int numTst);
     void zeroAll();
     // A test counts as taken when any of its values is above 0; tests outside 1 to 12 never are.
-    bool isTaken(Test test) const;
+    bool isTaken(Tst test) const;
     bool isTaken(int numTst) const;
     bool operator==(const ScoreSet &o) const = default;
 
