@@ -2,6 +2,8 @@
 #include "Portrait.h"
 
 #include "KeirseyContent.h"
+#include "scoring/Instruments.h"
+#include "scoring/MmpiKey.h"
 #include "shell/NumberFormat.h"
 
 #include <array>
@@ -23,22 +25,21 @@ QString complement(const ScoreSet &s, Sc id)
     return scoreColumn(id).single ? fmtNum(1.0f - s.f(id)) : fmtNum(1.0 - s.d(id));
 }
 
+// A scale and the description the screen gives it.
 struct Piece {
     const char16_t *text;
     Sc value;
 };
 
-QString joinPieces(const ScoreSet &s, std::span<const Piece> pieces)
+// A scale's label with the value after it: "Нейротизм = .5".
+QString labelled(const ScoreSet &s, Sc id)
 {
-    QString out;
-    for (const Piece &p : pieces)
-        out += QString::fromUtf16(p.text) + num(s, p.value);
-    return out;
+    return scoreColumn(id).label.toString() + QStringLiteral(" = ") + num(s, id);
 }
 
 void fillKeirsey(PortraitTexts &t, const ScoreSet &s)
 {
-    t.keirseyTaken = s.isTaken(1);
+    t.keirseyTaken = s.isTaken(Tst::Keirsey);
     if (!t.keirseyTaken) {
         t.txtTt = kNotTaken;
         t.fraPsy.clear();
@@ -56,16 +57,16 @@ void fillKeirsey(PortraitTexts &t, const ScoreSet &s)
 
 void fillMehrabian(PortraitTexts &t, const ScoreSet &s)
 {
-    if (!s.isTaken(2)) {
+    if (!s.isTaken(Tst::Mehrabian32)) {
         t.txtMeh = kNotTaken;
         t.fraMeh.clear();
         return;
     }
     const double meh = s.d(Sc::Meh);
-    t.fraMeh = QStringLiteral("Мотивация = ") + num(s, Sc::Meh);
-    if (meh <= 0.33)
+    t.fraMeh = labelled(s, Sc::Meh);
+    if (meh <= kMehrabianLowUpTo)
         t.txtMeh = QStringLiteral("Мотивация низкая, на избегание неудач");
-    else if (meh < 0.66)
+    else if (meh < kMehrabianHighFrom)
         t.txtMeh = QStringLiteral("Мотивация средняя");
     else
         t.txtMeh = QStringLiteral("Мотивация высокая, на достижение успеха");
@@ -73,117 +74,120 @@ void fillMehrabian(PortraitTexts &t, const ScoreSet &s)
 
 void fillEysenck(PortraitTexts &t, const ScoreSet &s)
 {
-    if (!s.isTaken(4)) {
+    if (!s.isTaken(Tst::Eysenck)) {
         t.txtAIZ = kNotTaken;
         t.fraAIZ.clear();
         return;
     }
-    t.fraAIZ = QStringLiteral("Психологический тип (Экстраверсия = ") + num(s, Sc::AzE) +
-               QStringLiteral(" Нейротизм = ") + num(s, Sc::AzN) + QStringLiteral(")");
-    // A ratio of exactly one half counts as high.
-    const bool extravert = s.d(Sc::AzE) >= 0.5;
-    const bool neurotic = s.d(Sc::AzN) >= 0.5;
-    if (!extravert && !neurotic)
-        t.txtAIZ = QStringLiteral(
-            "Флегматик: пассивный, осмотрительный, рассудительный, управляемый, ровный, спокойный");
-    else if (!extravert)
-        t.txtAIZ = QStringLiteral(
-            "Меланхолик: легко расстраивающийся, пессимистический, сдержанный, необщительный, ровный");
-    else if (!neurotic)
-        t.txtAIZ = QStringLiteral(
-            "Сангвиник: общительный, контактный, разговорчивый, отзывчивый, жизнерадостный, оптимист");
-    else
-        t.txtAIZ = QStringLiteral(
-            "Холерик: чувствительный, беспокойный, возбудимый, изменчивый, оптимистичный, активный");
+    t.fraAIZ = QStringLiteral("Психологический тип (") + labelled(s, Sc::AzE) + QStringLiteral(" ") +
+               labelled(s, Sc::AzN) + QStringLiteral(")");
+    // Both values at the split name a type here too.
+    const Temperament &type = temperamentOf(s.d(Sc::AzE), s.d(Sc::AzN));
+    t.txtAIZ = type.name.toString() + QStringLiteral(": ") + type.traits.toString();
 }
 
 void fillSpielberger(PortraitTexts &t, const ScoreSet &s)
 {
-    if (!s.isTaken(5)) {
+    if (!s.isTaken(Tst::Spielberger)) {
         t.txtSPI = kNotTaken;
         t.fraSPI.clear();
         return;
     }
     t.fraSPI = QStringLiteral("Тревожность (Ситуативная = ") + num(s, Sc::SPS) + QStringLiteral(" Личностная = ") +
                num(s, Sc::SpL) + QStringLiteral(")");
-    t.txtSPI = (s.d(Sc::SPS) >= 0.5 ? QStringLiteral("Ситуативная тревожность высокая, ")
-                                    : QStringLiteral("Ситуативная тревожность низкая, ")) +
-               (s.f(Sc::SpL) >= 0.5f ? QStringLiteral("личностная тревожность высокая, ")
-                                     : QStringLiteral("личностная  тревожность низкая, "));
+    t.txtSPI =
+        (s.d(Sc::SPS) >= kAnxietyHighFrom ? QStringLiteral("Ситуативная тревожность высокая, ")
+                                          : QStringLiteral("Ситуативная тревожность низкая, ")) +
+        (s.f(Sc::SpL) >= static_cast<float>(kAnxietyHighFrom) ? QStringLiteral("личностная тревожность высокая, ")
+                                                              : QStringLiteral("личностная  тревожность низкая, "));
 }
 
 void fillLeonhard(PortraitTexts &t, const ScoreSet &s)
 {
-    if (!s.isTaken(7)) {
+    if (!s.isTaken(Tst::Leonhard)) {
         t.txtLeo = kNotTaken;
         return;
     }
-    static constexpr std::array<Piece, 10> pieces{{
-        {u"Демонстративный  (стремление выделяться, быть на виду, в центре внимания, жить сегодняшним днем, "
-         u"отличаться импульсивностью) - ",
+    // Each type under its label with a description; the first name stands a blank further from its description
+    // and the description of Le5 a blank further from its dash.
+    static constexpr std::array<Piece, 10> traits{{
+        {u"стремление выделяться, быть на виду, в центре внимания, жить сегодняшним днем, "
+         u"отличаться импульсивностью",
          Sc::Le1},
-        {u"; педантичный (сверхточность, стремление соблюдать порядок всегда и во всем, требует того же от других, "
-         u"особая добросовестность) - ",
+        {u"сверхточность, стремление соблюдать порядок всегда и во всем, требует того же от других, "
+         u"особая добросовестность",
          Sc::Le2},
-        {u"; ригидный (сила и постоянство чувств, повышенное чувство собственного достоинства, ревность, "
-         u"неспособность простить обиду) - ",
+        {u"сила и постоянство чувств, повышенное чувство собственного достоинства, ревность, "
+         u"неспособность простить обиду",
          Sc::Le3},
-        {u"; возбудимый (повышенная импульсивность, действие под влиянием эмоций, не всегда помнит об "
-         u"обязательствах и долгах) - ",
+        {u"повышенная импульсивность, действие под влиянием эмоций, не всегда помнит об "
+         u"обязательствах и долгах",
          Sc::Le4},
-        {u"; гипертемичный (хорошее настроение и оптимизм, высокая активность и предприимчивость, общительность, "
-         u"обаяние, непоседливость)  - ",
+        {u"хорошее настроение и оптимизм, высокая активность и предприимчивость, общительность, "
+         u"обаяние, непоседливость",
          Sc::Le5},
-        {u"; дистимический (пониженный фон настроения, пессимизм, равнодушие к окружающему миру, отсутствие "
-         u"активности) - ",
+        {u"пониженный фон настроения, пессимизм, равнодушие к окружающему миру, отсутствие "
+         u"активности",
          Sc::Le6},
-        {u"; сензитивный (склонность преувеличивать трудности жизни, искать одобрение у окружающих, неуверенность "
-         u"в себе, впечатлительность, чувствительность) - ",
+        {u"склонность преувеличивать трудности жизни, искать одобрение у окружающих, неуверенность "
+         u"в себе, впечатлительность, чувствительность",
          Sc::Le7},
-        {u"; циклотимический (быстрая смена настроений, пессимизма и оптимизма, активности и равнодушия, "
-         u"общительности и замкнутости) - ",
+        {u"быстрая смена настроений, пессимизма и оптимизма, активности и равнодушия, "
+         u"общительности и замкнутости",
          Sc::Le8},
-        {u"; аффективно-экзальтированный (легкий переход от восторга к печали и обратно, бурное проявление восторга "
-         u"и печали) - ",
+        {u"легкий переход от восторга к печали и обратно, бурное проявление восторга "
+         u"и печали",
          Sc::Le9},
-        {u"; эмотивный (особая впечатлительность и чувствительность, особенно по отношению других к себе, "
-         u"чувствует красоту природы и искусства) - ",
+        {u"особая впечатлительность и чувствительность, особенно по отношению других к себе, "
+         u"чувствует красоту природы и искусства",
          Sc::Le10},
     }};
-    t.txtLeo = joinPieces(s, pieces) +
-               QStringLiteral(". Коэффициент выше 0,5 является признаком яркой выраженности.");
+    QString text;
+    for (const Piece &p : traits) {
+        const QString name = scoreColumn(p.value).label.toString();
+        text += p.value == Sc::Le1 ? capitalised(name) + QStringLiteral(" ") : QStringLiteral("; ") + name;
+        text += QStringLiteral(" (") + QString::fromUtf16(p.text) + QStringLiteral(")");
+        text += (p.value == Sc::Le5 ? QStringLiteral("  - ") : QStringLiteral(" - ")) + num(s, p.value);
+    }
+    t.txtLeo = text + QStringLiteral(". ") + kPronouncedSentence.toString();
 }
 
 void fillPotemkina(PortraitTexts &t, const ScoreSet &s)
 {
-    if (!s.isTaken(8)) {
+    if (!s.isTaken(Tst::Potemkina)) {
         t.txtPot = kNotTaken;
         return;
     }
-    static constexpr std::array<Piece, 8> pieces{{
-        {u"Ориентация на процесс (менее задумываются над достижением результата, часто опаздывают со сдачей "
-         u"работы, ими больше движет интерес к делу, негативное отношение к рутинной работе) - ",
+    // Each orientation under its label with a description, in an order of the screen's own.
+    static constexpr std::array<Piece, 8> traits{{
+        {u"менее задумываются над достижением результата, часто опаздывают со сдачей "
+         u"работы, ими больше движет интерес к делу, негативное отношение к рутинной работе",
          Sc::PoPr},
-        {u"; ориентация на результат (надежны в работе, достигают результата вопреки суете, помехам, неудачам) - ",
-         Sc::PoRe},
-        {u"; ориентация на альтруизм (работают часто в ущерб себе, о таких стоит позаботиться, наиболее ценная "
-         u"общественная мотивация, отличает зрелость человека) - ",
+        {u"надежны в работе, достигают результата вопреки суете, помехам, неудачам", Sc::PoRe},
+        {u"работают часто в ущерб себе, о таких стоит позаботиться, наиболее ценная "
+         u"общественная мотивация, отличает зрелость человека",
          Sc::PoAl},
-        {u"; ориентация на эгоизм (небольшая доля разумного эгоизма не может повредить человеку, вредит его "
-         u"отсутствие, особенно у интеллигентных людей) - ",
+        {u"небольшая доля разумного эгоизма не может повредить человеку, вредит его "
+         u"отсутствие, особенно у интеллигентных людей",
          Sc::PoEg},
-        {u"; ориентация на труд (используют все время, чтобы что-нибудь делать, труд им приносит больше радости, "
-         u"чем какие-то иные занятия) - ",
+        {u"используют все время, чтобы что-нибудь делать, труд им приносит больше радости, "
+         u"чем какие-то иные занятия",
          Sc::PoTr},
-        {u"; ориентация на свободу (главная ценность - это свобода, очень часто сочетается с ориентацией на труд, "
-         u"реже с ориентацией на деньги) - ",
+        {u"главная ценность - это свобода, очень часто сочетается с ориентацией на труд, "
+         u"реже с ориентацией на деньги",
          Sc::PoSv},
-        {u"; ориентация на власть (более свойственная мужчинам, чаще производственникам, хотя бывают "
-         u"исключения) - ",
+        {u"более свойственная мужчинам, чаще производственникам, хотя бывают "
+         u"исключения",
          Sc::PoVl},
-        {u"; ориентация на деньги (обычно бывает ярко выраженной, когда деньги есть или их нет) - ", Sc::PoDe},
+        {u"обычно бывает ярко выраженной, когда деньги есть или их нет", Sc::PoDe},
     }};
-    t.txtPot = joinPieces(s, pieces);
+    QString text;
+    for (const Piece &p : traits) {
+        text += p.value == traits.front().value ? QStringLiteral("Ориентация ") : QStringLiteral("; ориентация ");
+        text += scoreColumn(p.value).label.toString() + QStringLiteral(" (") + QString::fromUtf16(p.text) +
+                QStringLiteral(") - ") + num(s, p.value);
+    }
+    t.txtPot = text;
 }
 
 void fillEhlers(PortraitTexts &t, const ScoreSet &s)
@@ -200,128 +204,95 @@ void fillEhlers(PortraitTexts &t, const ScoreSet &s)
 
 void fillStrelau(PortraitTexts &t, const ScoreSet &s)
 {
-    if (!s.isTaken(11)) {
+    if (!s.isTaken(Tst::Strelau)) {
         t.txtStr = kNotTaken;
         return;
     }
-    t.txtStr = QStringLiteral("Сила процессов возбуждения - ") + num(s, Sc::StrV) +
-               QStringLiteral(";  сила процессов торможения - ") + num(s, Sc::StrT) +
-               QStringLiteral(";  подвижность нервных процессов - ") + num(s, Sc::StrP);
+    // The scales as the result text lists them, without its closing remark.
+    t.txtStr = capitalised(scoreColumn(Sc::StrV).label) + QStringLiteral(" - ") + num(s, Sc::StrV);
+    for (Sc id : {Sc::StrT, Sc::StrP})
+        t.txtStr += QStringLiteral(";  ") + scoreColumn(id).label.toString() + QStringLiteral(" - ") + num(s, id);
 }
 
 void fillCattell(PortraitTexts &t, const ScoreSet &s)
 {
-    if (!s.isTaken(12)) {
+    if (!s.isTaken(Tst::Cattell)) {
         t.txtKet = kNotTaken;
         return;
     }
-    // One bipolar row: the lead-in, the pole's value, the opposite pole's name and 1 - v, the close.
-    const auto bipolar = [&s](const QString &lead, Sc id, const QString &opposite, const QString &close) -> QString {
-        return lead + num(s, id) + opposite + complement(s, id) + close;
+    // One bipolar row: the lead-in, the pole and its value, the opposite pole and 1 - v, the close. A pole that
+    // opens a group is capitalised.
+    const auto bipolar = [&s](const QString &lead, Sc id, const QString &close, bool opensGroup = false) -> QString {
+        const QString pole = opensGroup ? capitalised(cattellPole(id)) : cattellPole(id);
+        return lead + pole + QStringLiteral(" - ") + num(s, id) + QStringLiteral(" (") +
+               cattellOpposite(id).toString() + QStringLiteral(" - ") + complement(s, id) + close;
     };
+    const QString gap = QStringLiteral(" ");
+    const QString next = QStringLiteral("); ");
     QString k;
-    k += QStringLiteral(" 1. ИНТЕЛЛЕКТУАЛЬНЫЕ ОСОБЕННОСТИ: Интеллект - ") + num(s, Sc::KLB) + QStringLiteral("; ");
-    k += bipolar(QStringLiteral(" развитое воображение - "), Sc::KLM, QStringLiteral(" (практичность - "),
-                 QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" радикализм - "), Sc::KLQ1, QStringLiteral(" (консерватизм - "),
-                 QStringLiteral(")."));
-    k += bipolar(QStringLiteral(" 2. ЭМОЦИОНАЛЬНО-ВОЛЕВЫЕ ОСОБЕННОСТИ: ") +
-                     QStringLiteral(" Эмоциональная устойчивость - "),
-                 Sc::KLC, QStringLiteral(" (неустойчивость - "), QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" нормативность поведения - "), Sc::KLG, QStringLiteral(" (подверженность чувствам - "),
-                 QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" чувствительность - "), Sc::KLI, QStringLiteral(" (жесткость - "),
-                 QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" уверенность в себе  - "), Sc::KLO, QStringLiteral(" (тревожность - "),
-                 QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" высокий самоконтроль - "), Sc::KLQ3, QStringLiteral(" (низкий самоконтроль - "),
-                 QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" напряженность - "), Sc::KLQ4, QStringLiteral(" (расслабленность - "),
-                 QStringLiteral(")."));
-    k += bipolar(QStringLiteral(" 3. КОММУНИКАТИВНЫЕ СВОЙСТВА  И ОСОБЕННОСТИ МЕЖЛИЧНОСТНОГО ВЗАИМОДЕЙСТВИЯ:") +
-                     QStringLiteral(" Общительность - "),
-                 Sc::KLA, QStringLiteral(" (замкнутость - "), QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" смелость - "), Sc::KLH, QStringLiteral(" (робость - "), QStringLiteral(");"));
-    k += bipolar(QStringLiteral(" экспрессивность - "), Sc::KLF, QStringLiteral(" (сдержанность - "),
-                 QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" доминантность - "), Sc::KLE, QStringLiteral(" (подчиненность - "),
-                 QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" нонконформизм - "), Sc::KLQ2, QStringLiteral(" (конформизм - "),
-                 QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" дипломатичность - "), Sc::KLN, QStringLiteral(" (прямолинейность - "),
-                 QStringLiteral("); "));
-    k += bipolar(QStringLiteral(" подозрительность - "), Sc::KLL, QStringLiteral(" (доверчивость - "),
-                 QStringLiteral("). "));
-    k += QStringLiteral(" АДЕКВАТНОСТЬ САМООЦЕНКИ - ") + num(s, Sc::KLMD);
+    k += QStringLiteral(" 1. ИНТЕЛЛЕКТУАЛЬНЫЕ ОСОБЕННОСТИ: ") + capitalised(cattellPole(Sc::KLB)) +
+         QStringLiteral(" - ") + num(s, Sc::KLB) + QStringLiteral("; ");
+    k += bipolar(gap, Sc::KLM, next);
+    k += bipolar(gap, Sc::KLQ1, QStringLiteral(")."));
+    k += bipolar(QStringLiteral(" 2. ЭМОЦИОНАЛЬНО-ВОЛЕВЫЕ ОСОБЕННОСТИ:  "), Sc::KLC, next, true);
+    k += bipolar(gap, Sc::KLG, next);
+    k += bipolar(gap, Sc::KLI, next);
+    k += bipolar(gap, Sc::KLO, next);
+    k += bipolar(gap, Sc::KLQ3, next);
+    k += bipolar(gap, Sc::KLQ4, QStringLiteral(")."));
+    k += bipolar(QStringLiteral(" 3. КОММУНИКАТИВНЫЕ СВОЙСТВА  И ОСОБЕННОСТИ МЕЖЛИЧНОСТНОГО ВЗАИМОДЕЙСТВИЯ: "), Sc::KLA,
+                 next, true);
+    k += bipolar(gap, Sc::KLH, QStringLiteral(");"));
+    k += bipolar(gap, Sc::KLF, next);
+    k += bipolar(gap, Sc::KLE, next);
+    k += bipolar(gap, Sc::KLQ2, next);
+    k += bipolar(gap, Sc::KLN, next);
+    k += bipolar(gap, Sc::KLL, QStringLiteral("). "));
+    k += gap + scoreColumn(Sc::KLMD).label.toString().toUpper() + QStringLiteral(" - ") + num(s, Sc::KLMD);
     t.txtKet = k + QStringLiteral(".");
 }
 
 void fillMmpi(PortraitTexts &t, const ScoreSet &s)
 {
-    if (!s.isTaken(6)) {
+    if (!s.isTaken(Tst::Mmpi)) {
         t.txtMMPI = kNotTaken;
         return;
     }
-    // "cтрах" and "cоперничество" begin with a Latin c: the portrait shows them spelt so.
-    static constexpr std::array<Piece, 30> pieces{{
-        {u" A : cтрах, неспособность к адаптации - ", Sc::MMA},
-        {u";   Ac : способность к обучению - ", Sc::MMAc},
-        {u";   Ca : учебные достижения - ", Sc::MMCa},
-        {u";   Ag : зрелость - ", Sc::MMAg},
-        {u";   Ap : приспособляемость к норме - ", Sc::MMAp},
-        {u";   Ar : реактивная тревожность - ", Sc::MMAr},
-        {u";   Cn : контроль - ", Sc::MMCn},
-        {u";   Cp : cоперничество - ", Sc::MMCp},
-        {u";   Cs : адекватная личность - ", Sc::MMCs},
-        {u";   D : депрессия - ", Sc::MMD},
-        {u";   D2 : психомоторная заторможенность - ", Sc::MMD2},
-        {u";   Do : доминирование - ", Sc::MMDo},
-        {u";   Dy : зависимость, несамостоятельность - ", Sc::MMDy},
-        {u";   Em : эмоциональная незрелость - ", Sc::MMEm},
-        {u";   Es : сила Эго - ", Sc::MMEs},
-        {u";   Et : этноцентризм - ", Sc::MMEt},
-        {u";   F : тенденция давать редкие ответы - ", Sc::MMF},
-        {u";   HL : сосредоточенность на здоровье - ", Sc::MMHL},
-        {u";   Ho : враждебность - ", Sc::MMHo},
-        {u";   Hs : ипохондрия - ", Sc::MMHs},
-        {u";   Hy : чистая истерия - ", Sc::MMHy},
-        {u";   Hy2 : потребность в эмоциях - ", Sc::MMHy2},
-        {u";   Hy5 : подавленная агрессия - ", Sc::MMHY5},
-        {u";   Ie : интеллектуальная эффективность - ", Sc::MMIe},
-        {u";   Im : импульсивность - ", Sc::MMIm},
-        {u";    In : плохое внутреннее приспособление - ", Sc::MMIn},
-        {u";   Iq : уровень интеллекта - ", Sc::MMIq},
-        {u";   Lp : лидерство - ", Sc::MMLp},
-        {u";   Mp : позитивная симуляция - ", Sc::MMMp},
-        {u";   N : нормальность - ", Sc::MMN},
-    }};
-    t.txtMMPI = joinPieces(s, pieces) + QStringLiteral(".");
+    // The scales in key order, each under its label.
+    QString text;
+    for (int i = 0; i < kMmpiScales; ++i) {
+        const Sc id = MmpiKey[static_cast<std::size_t>(i)].value;
+        text += mmpiLeadIn(i, scoreColumn(id).label) + num(s, id);
+    }
+    t.txtMMPI = text + QStringLiteral(".");
 }
 
 // The dimension frames: for each position of the type code, the two letters it can hold.
 struct Dimension {
     QChar letter;
     Sc value;
-    const char16_t *caption;
     const char16_t *text;
 };
 
+// The caption names the pole as its label does, without the letter: "Экстраверсия = ".
+QString poleCaption(const ScoreSet &s, Sc id)
+{
+    const QStringView label = scoreColumn(id).label;
+    return label.left(label.lastIndexOf(u" (")).toString() + QStringLiteral(" = ") + num(s, id);
+}
+
 constexpr std::array<std::array<Dimension, 2>, 4> kDimensions{{
-    {{{u'E', Sc::KeE, u"Экстраверсия = ",
+    {{{u'E', Sc::KeE,
        u"Общительность, социализированность, общение, взаимодействие, широта взглядов, интерес к событиям"},
-      {u'I', Sc::KeI, u"Интроверсия = ",
+      {u'I', Sc::KeI,
        u"Замкнутость, концентрация, собранность, глубина, основательность, сохранение энергии, интерес к внутр. "
        u"реакциям"}}},
-    {{{u'S', Sc::KeS, u"Здравомыслие = ", u"Опыт, прошлое, реалист, практичность, здравый смысл"},
-      {u'N', Sc::KeN, u"Интуиция = ",
-       u"Предчувствия, будущее, умозрительность, изобретательность, просчёт вариантов событий"}}},
-    {{{u'F', Sc::KeF, u"Чувствование = ",
-       u"Социальные ценности, оправдывающие обстоятельства, умение убедить, гуманность, симпатия"},
-      {u'T', Sc::KeT, u"Думание = ",
-       u"Целесообразность, благоразумие, законы, твёрдость, справедливость, анализ"}}},
-    {{{u'J', Sc::KeJ, u"Рассудительность = ",
-       u"Принять и фиксировать решение, планировать вперёд, всё в срок, намечать промежуточные цели"},
-      {u'P', Sc::KeP, u"Импульсивность = ",
+    {{{u'S', Sc::KeS, u"Опыт, прошлое, реалист, практичность, здравый смысл"},
+      {u'N', Sc::KeN, u"Предчувствия, будущее, умозрительность, изобретательность, просчёт вариантов событий"}}},
+    {{{u'F', Sc::KeF, u"Социальные ценности, оправдывающие обстоятельства, умение убедить, гуманность, симпатия"},
+      {u'T', Sc::KeT, u"Целесообразность, благоразумие, законы, твёрдость, справедливость, анализ"}}},
+    {{{u'J', Sc::KeJ, u"Принять и фиксировать решение, планировать вперёд, всё в срок, намечать промежуточные цели"},
+      {u'P', Sc::KeP,
        u"Собрать данные, мобильность, подвижность, изменчивость, поживём - увидим, приспособление к событиям"}}},
 }};
 
@@ -379,7 +350,7 @@ void ShowKeDimensions(PortraitTexts &t)
         for (const Dimension &d : kDimensions[pos]) {
             if (d.letter != letter)
                 continue;
-            *captions[pos] = QString::fromUtf16(d.caption) + num(t.scores, d.value);
+            *captions[pos] = poleCaption(t.scores, d.value);
             *boxes[pos] = QString::fromUtf16(d.text);
         }
     }

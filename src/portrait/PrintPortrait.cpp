@@ -2,24 +2,14 @@
 #include "PrintPortrait.h"
 
 #include "KeirseyContent.h"
+#include "scoring/Instruments.h"
+#include "scoring/MmpiKey.h"
 #include "shell/NumberFormat.h"
 
+#include <array>
 #include <vector>
 
 namespace {
-
-// Test numbers of the sections.
-constexpr int kKeirsey = 1;
-constexpr int kMehrabian = 2; // tests 2 and 3 share Meh
-constexpr int kEysenck = 4;
-constexpr int kSpielberger = 5;
-constexpr int kMMPI = 6;
-constexpr int kLeonhard = 7;
-constexpr int kPotemkina = 8;
-constexpr int kEhlersSuccess = 9;
-constexpr int kEhlersFailure = 10;
-constexpr int kStrelau = 11;
-constexpr int kCattell = 12;
 
 // Collects the document; a step either ends its line or leaves it open for the next piece.
 class Document {
@@ -65,6 +55,12 @@ QString complement(const ScoreSet &s, Sc id)
     return fmtPrint(1.0 - s.d(id));
 }
 
+// A scale under its label: the lead, the label, " - " and the value.
+QString labelled(const QString &lead, const ScoreSet &s, Sc id)
+{
+    return lead + scoreColumn(id).label.toString() + QStringLiteral(" - ") + num(s, id);
+}
+
 // The pole's value inside the Keirsey score line is written as on screen (" .4"): the line is the same
 // psycho-formula the subject saw after the test.
 QString poleValue(const ScoreSet &s, Sc id)
@@ -88,14 +84,9 @@ void keirsey(Document &doc, const KePrintType &type)
 void mehrabian(Document &doc, const ScoreSet &s)
 {
     doc << QStringLiteral("        ТЕСТ МЕХРАБИНА :  ");
-    const double meh = s.d(Sc::Meh);
-    doc << QStringLiteral("Ваш коэффициент мотивации = ") << num(s, Sc::Meh);
-    if (meh >= 0.73)
-        doc << QStringLiteral(" - ориентация на успех.");
-    else if (meh <= 0.27)
-        doc << QStringLiteral(" - избегание неудач.");
-    else
-        doc << QStringLiteral(".");
+    const QString orientation = mehrabianOrientation(s.d(Sc::Meh));
+    doc << kMehrabianLead.toString() << num(s, Sc::Meh);
+    doc << (orientation.isEmpty() ? QStringLiteral(".") : orientation);
     doc.endLine();
 }
 
@@ -104,52 +95,37 @@ void eysenck(Document &doc, const ScoreSet &s)
     doc << QStringLiteral("        ТЕСТ АЙЗЕНКА :  ");
     const double e = s.d(Sc::AzE);
     const double n = s.d(Sc::AzN);
-    if (e == 0.5 && n == 0.5) {
-        doc.line(QStringLiteral(
-            "  Тип не выявлен (равновероятен каждый из типов: Флегматик, Холерик, Сангвиник, Меланхолик)"));
+    if (temperamentUndetermined(e, n)) {
+        doc.line(QStringLiteral("  ") + kTemperamentUndetermined.toString());
         return;
     }
-    // A ratio of exactly one half on one scale alone counts as high, so every other pair has a type.
-    const bool highE = e >= 0.5;
-    const bool highN = n >= 0.5;
-    QString type;
-    if (!highE && !highN)
-        type = QStringLiteral("Флегматик");
-    else if (highE && !highN)
-        type = QStringLiteral("Сангвиник");
-    else if (!highE && highN)
-        type = QStringLiteral("Меланхолик");
-    else
-        type = QStringLiteral("Холерик");
-    doc << QStringLiteral("  Тип - ") << type << QStringLiteral(": E = ") << num(s, Sc::AzE)
-        << QStringLiteral(",   N = ") << num(s, Sc::AzN) << QStringLiteral(".");
+    doc << QStringLiteral("  Тип - ") << temperamentOf(e, n).name.toString() << QStringLiteral(": E = ")
+        << num(s, Sc::AzE) << QStringLiteral(",   N = ") << num(s, Sc::AzN) << QStringLiteral(".");
     doc.endLine();
 }
 
 void spielberger(Document &doc, const ScoreSet &s)
 {
     doc << QStringLiteral("        ТЕСТ СПИЛБЕРГЕРА :  ");
-    doc << QStringLiteral("Тревожность - личная: ") << num(s, Sc::SpL) << QStringLiteral("   ситуативная: ")
-        << num(s, Sc::SPS) << QStringLiteral(".");
+    doc << kAnxietyPersonal.toString() << num(s, Sc::SpL) << kAnxietySituational.toString() << num(s, Sc::SPS)
+        << QStringLiteral(".");
     doc.endLine();
 }
 
 void leonhard(Document &doc, const ScoreSet &s)
 {
     doc << QStringLiteral("        ТЕСТ ЛЕОНГАРДА :  ");
-    doc << QStringLiteral("  Тип личности: демонстративный - ") << num(s, Sc::Le1)
-        << QStringLiteral("; педантичный - ") << num(s, Sc::Le2) << QStringLiteral(";");
-    doc.endLine();
-    doc << QStringLiteral("  ригидный - ") << num(s, Sc::Le3) << QStringLiteral(";  возбудимый - ") << num(s, Sc::Le4)
-        << QStringLiteral("; гипертемичный - ") << num(s, Sc::Le5) << QStringLiteral(";  дистимический - ")
-        << num(s, Sc::Le6) << QStringLiteral(";");
-    doc.endLine();
-    doc << QStringLiteral("  сензитивный - ") << num(s, Sc::Le7) << QStringLiteral(";  циклотимический - ")
-        << num(s, Sc::Le8) << QStringLiteral("; аффективно-экзальтированный - ") << num(s, Sc::Le9)
+    doc << labelled(QStringLiteral("  Тип личности: "), s, Sc::Le1) << labelled(QStringLiteral("; "), s, Sc::Le2)
         << QStringLiteral(";");
     doc.endLine();
-    doc << QStringLiteral("  эмотивный - ") << num(s, Sc::Le10)
-        << QStringLiteral(". Коэффициент выше 0,5 является признаком яркой выраженности.");
+    doc << labelled(QStringLiteral("  "), s, Sc::Le3) << labelled(QStringLiteral(";  "), s, Sc::Le4)
+        << labelled(QStringLiteral("; "), s, Sc::Le5) << labelled(QStringLiteral(";  "), s, Sc::Le6)
+        << QStringLiteral(";");
+    doc.endLine();
+    doc << labelled(QStringLiteral("  "), s, Sc::Le7) << labelled(QStringLiteral(";  "), s, Sc::Le8)
+        << labelled(QStringLiteral("; "), s, Sc::Le9) << QStringLiteral(";");
+    doc.endLine();
+    doc << labelled(QStringLiteral("  "), s, Sc::Le10) << QStringLiteral(". ") << kPronouncedSentence.toString();
     doc.endLine();
     doc.blank();
 }
@@ -159,30 +135,31 @@ void potemkina(Document &doc, const ScoreSet &s)
     doc << QStringLiteral("        ТЕСТ ПОТЕМКИНОЙ :  ")
         << QStringLiteral("  Ориентация личности в мотивационно-потребностной сфере: ");
     doc.endLine();
-    doc << QStringLiteral("  на альтруизм - ") << num(s, Sc::PoAl) << QStringLiteral("; на эгоизм - ")
-        << num(s, Sc::PoEg) << QStringLiteral("; на процесс - ") << num(s, Sc::PoPr)
-        << QStringLiteral(";  на результат - ") << num(s, Sc::PoRe) << QStringLiteral(";");
+    doc << labelled(QStringLiteral("  "), s, Sc::PoAl) << labelled(QStringLiteral("; "), s, Sc::PoEg)
+        << labelled(QStringLiteral("; "), s, Sc::PoPr) << labelled(QStringLiteral(";  "), s, Sc::PoRe)
+        << QStringLiteral(";");
     doc.endLine();
-    doc << QStringLiteral("  на труд - ") << num(s, Sc::PoTr) << QStringLiteral(";  на свободу - ")
-        << num(s, Sc::PoSv) << QStringLiteral(";  на власть - ") << num(s, Sc::PoVl)
-        << QStringLiteral("; на деньги - ") << num(s, Sc::PoDe) << QStringLiteral(". ");
+    doc << labelled(QStringLiteral("  "), s, Sc::PoTr) << labelled(QStringLiteral(";  "), s, Sc::PoSv)
+        << labelled(QStringLiteral(";  "), s, Sc::PoVl) << labelled(QStringLiteral("; "), s, Sc::PoDe)
+        << QStringLiteral(". ");
     doc.endLine();
-    doc.line(QStringLiteral("  Коэффициент выше 0,5 является признаком яркой выраженности."));
+    doc.line(QStringLiteral("  ") + kPronouncedSentence.toString());
     doc.blank();
 }
 
-// The motivation level line shared by both Ehlers tests; only the lowest level's text differs.
+// The motivation level line shared by both Ehlers tests: the levels as the motivation-to-succeed result names
+// them; only the lowest level's text differs between the two.
 void ehlersLevel(Document &doc, const ScoreSet &s, Sc id, const QString &lowText)
 {
     const double v = s.d(id);
-    if (v < 0.28)
-        doc << lowText;
-    else if (v < 0.5)
-        doc << QStringLiteral("  Средний уровень мотивации Км = ");
-    else if (v < 0.625)
-        doc << QStringLiteral("  Умеренно высокий уровень мотивации Км = ");
-    else
-        doc << QStringLiteral("  Слишком высокий уровень мотивации Км = ");
+    int band = kEhlersBandCount - 1;
+    for (int b = 1; b < kEhlersBandCount; ++b) {
+        if (v < kEhlersBands[b].from) {
+            band = b - 1;
+            break;
+        }
+    }
+    doc << (band == 0 ? lowText : QStringLiteral("  ") + kEhlersBands[band].success.toString());
     doc << num(s, id);
     doc.endLine();
 }
@@ -191,97 +168,92 @@ void ehlersSuccess(Document &doc, const ScoreSet &s)
 {
     // The heading's M is the Latin letter, unlike the not-taken line.
     doc.line(QStringLiteral("        ТЕСТ ЭЛЛЕРСА (MУ) :  ") + QStringLiteral("(Определение мотивации успеха)"));
-    ehlersLevel(doc, s, Sc::ElMu, QStringLiteral("  Низкая мотивация к успеху Км = "));
+    ehlersLevel(doc, s, Sc::ElMu, QStringLiteral("  ") + kEhlersBands[0].success.toString());
 }
 
 void ehlersFailure(Document &doc, const ScoreSet &s)
 {
-    doc.line(QStringLiteral("        ТЕСТ ЭЛЛЕРСА (ИН) :  ") + QStringLiteral("(Определение мотивации избегания неудачи)"));
+    doc.line(QStringLiteral("        ТЕСТ ЭЛЛЕРСА (ИН) :  ") +
+             QStringLiteral("(Определение мотивации избегания неудачи)"));
     ehlersLevel(doc, s, Sc::ElIn, QStringLiteral("  Низкая мотивация к избегания неудачи Км = "));
     doc.blank();
 }
 
+// A Cattell pole or its opposite under its name: the lead, the name, " - " and the value or 1 - value.
+QString pole(const QString &lead, const ScoreSet &s, Sc id)
+{
+    return lead + cattellPole(id) + QStringLiteral(" - ") + num(s, id);
+}
+
+QString opposite(const QString &lead, const ScoreSet &s, Sc id)
+{
+    return lead + cattellOpposite(id).toString() + QStringLiteral(" - ") + complement(s, id);
+}
+
 void cattell(Document &doc, const ScoreSet &s)
 {
+    const QString indent = QStringLiteral("  ");
+    const QString narrow = QStringLiteral("; ");
+    const QString wide = QStringLiteral(";  ");
+    const QString close = QStringLiteral(";");
     doc.line(QStringLiteral("        ТЕСТ КЕТТЕЛА :  ") + QStringLiteral("(Акцентуация личности)"));
-    doc << QStringLiteral(" 1.ИНТЕЛЛЕКТУАЛЬНЫЕ ОСОБЕННОСТИ: Интеллект - ") << num(s, Sc::KLB)
-        << QStringLiteral("; развитое воображение - ") << num(s, Sc::KLM) << QStringLiteral(";");
+    doc << QStringLiteral(" 1.ИНТЕЛЛЕКТУАЛЬНЫЕ ОСОБЕННОСТИ: ") << capitalised(cattellPole(Sc::KLB))
+        << QStringLiteral(" - ") << num(s, Sc::KLB) << pole(narrow, s, Sc::KLM) << close;
     doc.endLine();
-    doc << QStringLiteral("  практичность - ") << complement(s, Sc::KLM) << QStringLiteral(";  радикализм - ")
-        << num(s, Sc::KLQ1) << QStringLiteral(";  консерватизм - ") << complement(s, Sc::KLQ1) << QStringLiteral(";");
+    doc << opposite(indent, s, Sc::KLM) << pole(wide, s, Sc::KLQ1) << opposite(wide, s, Sc::KLQ1) << close;
     doc.endLine();
     doc.line(QStringLiteral(" 2.ЭМОЦИОНАЛЬНО-ВОЛЕВЫЕ ОСОБЕННОСТИ: "));
-    doc << QStringLiteral("  эмоциональная устойчивость - ") << num(s, Sc::KLC)
-        << QStringLiteral("; эмоциональная неустойчивость - ") << complement(s, Sc::KLC) << QStringLiteral(";");
+    // The print names the opposite of emotional stability in full.
+    doc << pole(indent, s, Sc::KLC) << QStringLiteral("; эмоциональная ") << opposite(QString(), s, Sc::KLC) << close;
     doc.endLine();
-    doc << QStringLiteral("  нормативность поведения - ") << num(s, Sc::KLG)
-        << QStringLiteral("; подверженность чувствам - ") << complement(s, Sc::KLG)
-        << QStringLiteral(";  чувствительность - ") << num(s, Sc::KLI) << QStringLiteral(";");
+    doc << pole(indent, s, Sc::KLG) << opposite(narrow, s, Sc::KLG) << pole(wide, s, Sc::KLI) << close;
     doc.endLine();
-    doc << QStringLiteral("  жесткость - ") << complement(s, Sc::KLI) << QStringLiteral(";  уверенность в себе  - ")
-        << num(s, Sc::KLO) << QStringLiteral(";  тревожность - ") << complement(s, Sc::KLO) << QStringLiteral(";");
+    doc << opposite(indent, s, Sc::KLI) << pole(wide, s, Sc::KLO) << opposite(wide, s, Sc::KLO) << close;
     doc.endLine();
-    doc << QStringLiteral("  высокий самоконтроль - ") << num(s, Sc::KLQ3) << QStringLiteral(";  низкий самоконтроль - ")
-        << complement(s, Sc::KLQ3) << QStringLiteral(";");
+    doc << pole(indent, s, Sc::KLQ3) << opposite(wide, s, Sc::KLQ3) << close;
     doc.endLine();
     doc.line(QStringLiteral(" 3.КОММУНИКАТИВНЫЕ СВОЙСТВА И ОСОБЕННОСТИ МЕЖЛИЧНОСТНОГО ВЗАИМОДЕЙСТВИЯ:"));
-    doc << QStringLiteral("  общительность - ") << num(s, Sc::KLA) << QStringLiteral(";  замкнутость - ")
-        << complement(s, Sc::KLA) << QStringLiteral("; смелость - ") << num(s, Sc::KLH) << QStringLiteral("; робость - ")
-        << complement(s, Sc::KLH) << QStringLiteral(";");
+    doc << pole(indent, s, Sc::KLA) << opposite(wide, s, Sc::KLA) << pole(narrow, s, Sc::KLH)
+        << opposite(narrow, s, Sc::KLH) << close;
     doc.endLine();
-    doc << QStringLiteral("  экспрессивность - ") << num(s, Sc::KLF) << QStringLiteral("; сдержанность - ")
-        << complement(s, Sc::KLF) << QStringLiteral("; доминантность - ") << num(s, Sc::KLE)
-        << QStringLiteral("; подчиненность - ") << complement(s, Sc::KLE) << QStringLiteral(";");
+    doc << pole(indent, s, Sc::KLF) << opposite(narrow, s, Sc::KLF) << pole(narrow, s, Sc::KLE)
+        << opposite(narrow, s, Sc::KLE) << close;
     doc.endLine();
-    doc << QStringLiteral("  нонконформизм - ") << num(s, Sc::KLQ2) << QStringLiteral("; конформизм - ")
-        << complement(s, Sc::KLQ2) << QStringLiteral("; дипломатичность - ") << num(s, Sc::KLN)
-        << QStringLiteral("; прямолинейность - ") << complement(s, Sc::KLN) << QStringLiteral(";");
+    doc << pole(indent, s, Sc::KLQ2) << opposite(narrow, s, Sc::KLQ2) << pole(narrow, s, Sc::KLN)
+        << opposite(narrow, s, Sc::KLN) << close;
     doc.endLine();
-    doc << QStringLiteral("  подозрительность - ") << num(s, Sc::KLL) << QStringLiteral("; доверчивость - ")
-        << complement(s, Sc::KLL) << QStringLiteral("; напряженность - ") << num(s, Sc::KLQ4)
-        << QStringLiteral("; расслабленность - ") << complement(s, Sc::KLQ4) << QStringLiteral(".");
+    doc << pole(indent, s, Sc::KLL) << opposite(narrow, s, Sc::KLL) << pole(narrow, s, Sc::KLQ4)
+        << opposite(narrow, s, Sc::KLQ4) << QStringLiteral(".");
     doc.endLine();
-    doc << QStringLiteral("  АДЕКВАТНОСТЬ САМООЦЕНКИ - ") << num(s, Sc::KLMD) << QStringLiteral(".");
+    doc << indent << scoreColumn(Sc::KLMD).label.toString().toUpper() << QStringLiteral(" - ") << num(s, Sc::KLMD)
+        << QStringLiteral(".");
     doc.endLine();
     doc.blank();
 }
 
-struct MmpiPiece {
-    const char *text; // UTF-8
-    Sc value;
-};
-
 void mmpi(Document &doc, const ScoreSet &s)
 {
-    // "cтрах" and "cоперничество" begin with the Latin c, as the stored texts do.
-    static const std::vector<std::vector<MmpiPiece>> kRows = {
-        {{"   A : cтрах, нарушение адаптации - ", Sc::MMA}, {"; Ac : способность к обучению - ", Sc::MMAc}},
-        {{"   Ca : учебные достижения - ", Sc::MMCa},
-         {"; Ag : зрелость - ", Sc::MMAg},
-         {"; Ap : приспособляемость к норме - ", Sc::MMAp}},
-        {{"   Ar : реактивная тревожность - ", Sc::MMAr},
-         {"; Cn : контроль - ", Sc::MMCn},
-         {"; Cp : cоперничество - ", Sc::MMCp}},
-        {{"   Cs : адекватная личность - ", Sc::MMCs},
-         {"; D : депрессия - ", Sc::MMD},
-         {"; D2 : психомоторная заторможенность - ", Sc::MMD2}},
-        {{"   Do : доминирование - ", Sc::MMDo}, {"; Dy : зависимость, несамостоятельность - ", Sc::MMDy}},
-        {{"   Em : эмоциональная незрелость - ", Sc::MMEm},
-         {"; Es : сила Эго - ", Sc::MMEs},
-         {"; Et : этноцентризм - ", Sc::MMEt}},
-        {{"   F : тенденция давать редкие ответы - ", Sc::MMF}, {"; HL : сосредоточенность на здоровье - ", Sc::MMHL}},
-        {{"   Ho : враждебность - ", Sc::MMHo}, {"; Hs : ипохондрия - ", Sc::MMHs}, {"; Hy : чистая истерия - ", Sc::MMHy}},
-        {{"   Hy2 : потребность в эмоциях - ", Sc::MMHy2}, {"; Hy5 : подавленная агрессия - ", Sc::MMHY5}},
-        {{"   Ie:  интеллектуальная эффективность - ", Sc::MMIe}, {";   Im : импульсивность - ", Sc::MMIm}},
-        {{"   In : плохое внутреннее приспособление - ", Sc::MMIn}, {"; Iq : уровень интеллекта - ", Sc::MMIq}},
-        {{"   Lp:  лидерство - ", Sc::MMLp}, {"; Mp : позитивная симуляция - ", Sc::MMMp}, {"; N : нормальность - ", Sc::MMN}},
+    // The scales in key order, so many to a line; the print names scale A by its disturbed adaptation.
+    static constexpr std::array<int, 12> kRowSizes{2, 3, 3, 3, 2, 3, 2, 3, 2, 2, 2, 3};
+    const auto piece = [&s](int index, bool first) -> QString {
+        const MmpiScale &scale = MmpiKey[static_cast<std::size_t>(index)];
+        const QString code = QLatin1StringView(scale.code);
+        QString lead = first ? QStringLiteral("   ") : QStringLiteral("; ");
+        if (scale.value == Sc::MMIm)
+            lead = QStringLiteral(";   ");
+        // Ie and Lp stand with their colon close up and two blanks after it.
+        const bool closeColon = scale.value == Sc::MMIe || scale.value == Sc::MMLp;
+        lead += code + (closeColon ? QStringLiteral(":  ") : QStringLiteral(" : "));
+        const QString name = scale.value == Sc::MMA ? QStringLiteral("cтрах, нарушение адаптации")
+                                                    : scoreColumn(scale.value).label.toString();
+        return lead + name + QStringLiteral(" - ") + num(s, scale.value);
     };
     doc.line(QStringLiteral("        ТЕСТ MMPI :  "));
-    const std::size_t rows = kRows.size();
-    for (std::size_t r = 0; r < rows; ++r) {
-        for (const MmpiPiece &p : kRows[r])
-            doc << QString::fromUtf8(p.text) << num(s, p.value);
-        doc << (r + 1 == rows ? QStringLiteral(".") : QStringLiteral(";"));
+    int index = 0;
+    for (std::size_t r = 0; r < kRowSizes.size(); ++r) {
+        for (int i = 0; i < kRowSizes[r]; ++i, ++index)
+            doc << piece(index, i == 0);
+        doc << (r + 1 == kRowSizes.size() ? QStringLiteral(".") : QStringLiteral(";"));
         doc.endLine();
     }
     doc.blank();
@@ -290,8 +262,8 @@ void mmpi(Document &doc, const ScoreSet &s)
 void strelau(Document &doc, const ScoreSet &s)
 {
     doc.line(QStringLiteral("        ТЕСТ СТРЕЛЯУ: "));
-    doc << QStringLiteral(" Сила процессов возбуждения - ") << num(s, Sc::StrV) << QStringLiteral("; торможения - ")
-        << num(s, Sc::StrT) << QStringLiteral("; подвижность нервных процессов - ") << num(s, Sc::StrP)
+    doc << QStringLiteral(" ") << capitalised(scoreColumn(Sc::StrV).label) << QStringLiteral(" - ") << num(s, Sc::StrV)
+        << QStringLiteral("; торможения - ") << num(s, Sc::StrT) << labelled(QStringLiteral("; "), s, Sc::StrP)
         << QStringLiteral(".");
     doc.endLine();
 }
@@ -306,23 +278,25 @@ QStringList document(const QString &Famil, const QString &Imya, const QString &O
     doc.endLine();
     doc.line(QStringLiteral(" ") + QString(114, QLatin1Char('*')));
 
-    const auto section = [&](int numTst, const QString &notTaken, auto &&print) {
-        if (scores.isTaken(numTst))
+    const auto section = [&](Tst test, const QString &notTaken, auto &&print) {
+        if (scores.isTaken(test))
             print();
         else
             doc.line(notTaken);
     };
-    section(kKeirsey, QStringLiteral("   Тест Кейрси - не пройден."), [&] { keirsey(doc, keirseyType); });
-    section(kMehrabian, QStringLiteral("   ТЕСТ МЕХРАБИНА - не пройден."), [&] { mehrabian(doc, scores); });
-    section(kEysenck, QStringLiteral("   ТЕСТ АЙЗЕНКА - не пройден."), [&] { eysenck(doc, scores); });
-    section(kSpielberger, QStringLiteral("   ТЕСТ СПИЛБЕРГЕРА - не пройден."), [&] { spielberger(doc, scores); });
-    section(kLeonhard, QStringLiteral("   ТЕСТ ЛЕОНГАРДА - не пройден."), [&] { leonhard(doc, scores); });
-    section(kPotemkina, QStringLiteral("   ТЕСТ ПОТЕМКИНОЙ - не пройден."), [&] { potemkina(doc, scores); });
-    section(kEhlersSuccess, QStringLiteral("   ТЕСТ ЭЛЛЕРСА (МУ) - не пройден."), [&] { ehlersSuccess(doc, scores); });
-    section(kEhlersFailure, QStringLiteral("   ТЕСТ ЭЛЛЕРСА (ИН) - не пройден."), [&] { ehlersFailure(doc, scores); });
-    section(kCattell, QStringLiteral("   ТЕСТ КЕТТЕЛА - не пройден."), [&] { cattell(doc, scores); });
-    section(kMMPI, QStringLiteral("   ТЕСТ MMPI - не пройден."), [&] { mmpi(doc, scores); });
-    section(kStrelau, QStringLiteral("   ТЕСТ СТРЕЛЯУ - не пройден."), [&] { strelau(doc, scores); });
+    section(Tst::Keirsey, QStringLiteral("   Тест Кейрси - не пройден."), [&] { keirsey(doc, keirseyType); });
+    section(Tst::Mehrabian32, QStringLiteral("   ТЕСТ МЕХРАБИНА - не пройден."), [&] { mehrabian(doc, scores); });
+    section(Tst::Eysenck, QStringLiteral("   ТЕСТ АЙЗЕНКА - не пройден."), [&] { eysenck(doc, scores); });
+    section(Tst::Spielberger, QStringLiteral("   ТЕСТ СПИЛБЕРГЕРА - не пройден."), [&] { spielberger(doc, scores); });
+    section(Tst::Leonhard, QStringLiteral("   ТЕСТ ЛЕОНГАРДА - не пройден."), [&] { leonhard(doc, scores); });
+    section(Tst::Potemkina, QStringLiteral("   ТЕСТ ПОТЕМКИНОЙ - не пройден."), [&] { potemkina(doc, scores); });
+    section(Tst::EhlersSuccess, QStringLiteral("   ТЕСТ ЭЛЛЕРСА (МУ) - не пройден."),
+            [&] { ehlersSuccess(doc, scores); });
+    section(Tst::EhlersFailure, QStringLiteral("   ТЕСТ ЭЛЛЕРСА (ИН) - не пройден."),
+            [&] { ehlersFailure(doc, scores); });
+    section(Tst::Cattell, QStringLiteral("   ТЕСТ КЕТТЕЛА - не пройден."), [&] { cattell(doc, scores); });
+    section(Tst::Mmpi, QStringLiteral("   ТЕСТ MMPI - не пройден."), [&] { mmpi(doc, scores); });
+    section(Tst::Strelau, QStringLiteral("   ТЕСТ СТРЕЛЯУ - не пройден."), [&] { strelau(doc, scores); });
     return doc.take();
 }
 
@@ -345,8 +319,8 @@ KePrintType BuildKePrintType(const ScoreSet &scores)
         const bool firstWins = scores.d(d.first) >= scores.d(d.second);
         const QLatin1String letter = firstWins ? d.firstLetter : d.secondLetter;
         result.KeType += letter;
-        result.KeScoreLine += QStringLiteral("  ") + letter + QStringLiteral(" = ") +
-                              poleValue(scores, firstWins ? d.first : d.second);
+        result.KeScoreLine +=
+            QStringLiteral("  ") + letter + QStringLiteral(" = ") + poleValue(scores, firstWins ? d.first : d.second);
     }
     return result;
 }
@@ -361,13 +335,13 @@ void BuildKePrintType(MdlPsy &state)
 QStringList PrintPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,
                           const QDate &date)
 {
-    const KePrintType type = scores.isTaken(kKeirsey) ? BuildKePrintType(scores) : KePrintType{};
+    const KePrintType type = scores.isTaken(Tst::Keirsey) ? BuildKePrintType(scores) : KePrintType{};
     return document(Famil, Imya, Otchest, scores, date, type);
 }
 
 QStringList PrintPortrait(MdlPsy &state, const QDate &date)
 {
-    if (state.scores.isTaken(kKeirsey))
+    if (state.scores.isTaken(Tst::Keirsey))
         BuildKePrintType(state);
     return PrintPortrait(state.Famil, state.Imya, state.Otchest, state.scores, date);
 }

@@ -21,8 +21,6 @@ constexpr int itemCount(const ItemList &items)
 
 // The Eysenck lie count is keyed like a scale but held beside the scores, never among them.
 inline constexpr Sc kLieCount = Sc::Count;
-// More lie answers than this annul an Eysenck result.
-inline constexpr int kMostLieAnswers = 5;
 
 // One scale of a key. Each entry (item, keyed answer) gives keyedPoints when the subject chose the keyed
 // answer, and middlePoints when the subject chose answer 2 instead (the middle one of three variants).

@@ -4,8 +4,6 @@
 #include "ScaleKey.h"
 #include "shell/NumberFormat.h"
 
-#include <QStringView>
-
 #include <algorithm>
 #include <array>
 
@@ -14,12 +12,8 @@ namespace {
 // On every scale but intelligence (B) the keyed answer (1 or 3) gives 2 points and the middle answer 1.
 constexpr ScaleKey graded(Sc scale, ItemList keyed1, ItemList keyed3, int divisor)
 {
-    return {.scale = scale,
-            .answer1 = keyed1,
-            .answer3 = keyed3,
-            .divisor = divisor,
-            .keyedPoints = 2,
-            .middlePoints = 1};
+    return {
+        .scale = scale, .answer1 = keyed1, .answer3 = keyed3, .divisor = divisor, .keyedPoints = 2, .middlePoints = 1};
 }
 
 // Items 1 to 102 take the seventeen scales in turn; 103 belongs to MD, 104 and 105 to B.
@@ -47,52 +41,17 @@ constexpr std::array<ScaleKey, 17> kKey{{
 }};
 // clang-format on
 
-static_assert(std::ranges::all_of(kKey, [](const ScaleKey &k) {
-    return k.divisor == k.entries() * k.keyedPoints;
-}));
+static_assert(std::ranges::all_of(kKey, [](const ScaleKey &k) { return k.divisor == k.entries() * k.keyedPoints; }));
 
-// The text shows fifteen factors, most with the complement of their opposite pole; MD and N stay out of it.
-struct Piece {
-    QStringView text;
-    Sc scale;
-    bool complement; // 1 - value, in the value's precision, not rounded again
-};
-constexpr std::array<Piece, 29> kText{{
-    {u"Свойства личности: Общительность - ", Sc::KLA, false},
-    {u" (замкнутость - ", Sc::KLA, true},
-    {u"); интеллект - ", Sc::KLB, false},
-    {u"; эмоциональная устойчивость - ", Sc::KLC, false},
-    {u" (неустойчивость - ", Sc::KLC, true},
-    {u"); доминантность - ", Sc::KLE, false},
-    {u" (подчиненность - ", Sc::KLE, true},
-    {u"); экспрессивность - ", Sc::KLF, false},
-    {u" (сдержанность - ", Sc::KLF, true},
-    {u"); нормативность поведения - ", Sc::KLG, false},
-    {u" (подверженность чувствам - ", Sc::KLG, true},
-    {u"); смелость - ", Sc::KLH, false},
-    {u" (робость - ", Sc::KLH, true},
-    {u"); чувствительность - ", Sc::KLI, false},
-    {u" (жесткость - ", Sc::KLI, true},
-    {u"); подозрительность - ", Sc::KLL, false},
-    {u" (доверчивость - ", Sc::KLL, true},
-    {u"); развитое воображение - ", Sc::KLM, false},
-    {u" (практичность - ", Sc::KLM, true},
-    {u"); уверенность в себе  - ", Sc::KLO, false},
-    {u" (тревожность - ", Sc::KLO, true},
-    {u"); радикализм - ", Sc::KLQ1, false},
-    {u" (консерватизм - ", Sc::KLQ1, true},
-    {u"); нонконформизм - ", Sc::KLQ2, false},
-    {u" (конформизм - ", Sc::KLQ2, true},
-    {u"); высокий самоконтроль - ", Sc::KLQ3, false},
-    {u" (низкий самоконтроль - ", Sc::KLQ3, true},
-    {u"); напряженность - ", Sc::KLQ4, false},
-    {u" (расслабленность - ", Sc::KLQ4, true},
-}};
+// The text shows fifteen factors, each bipolar one with the complement of its opposite pole; MD and N stay out of it.
+constexpr std::array<Sc, 15> kText{Sc::KLA, Sc::KLB, Sc::KLC, Sc::KLE,  Sc::KLF,  Sc::KLG,  Sc::KLH, Sc::KLI,
+                                   Sc::KLL, Sc::KLM, Sc::KLO, Sc::KLQ1, Sc::KLQ2, Sc::KLQ3, Sc::KLQ4};
 
-QString number(const ScoreSet &scores, const Piece &p)
+// The value, or 1 - value in the value's precision, not rounded again.
+QString number(const ScoreSet &scores, Sc scale, bool complement)
 {
-    const Score &v = scores[p.scale];
-    if (!p.complement)
+    const Score &v = scores[scale];
+    if (!complement)
         return fmtNum(v);
     if (v.kind() == Score::Kind::Single)
         return fmtNum(1.0f - v.toSingle());
@@ -110,10 +69,14 @@ void ScoreCattell(ScoringPass &pass)
 {
     scoreScales(pass, kKey);
 
-    QString text;
-    for (const Piece &p : kText) {
-        text += p.text;
-        text += number(pass.scores, p);
+    QString text = QStringLiteral("Свойства личности: ");
+    for (Sc factor : kText) {
+        text += factor == kText.front() ? capitalised(cattellPole(factor)) : QStringLiteral("; ") + cattellPole(factor);
+        text += QStringLiteral(" - ") + number(pass.scores, factor, false);
+        const QStringView opposite = cattellOpposite(factor);
+        if (!opposite.isEmpty())
+            text += QStringLiteral(" (") + opposite.toString() + QStringLiteral(" - ") +
+                    number(pass.scores, factor, true) + QStringLiteral(")");
     }
-    pass.txtSent = text + QStringLiteral(").");
+    pass.txtSent = text + QStringLiteral(".");
 }

@@ -4,8 +4,6 @@
 #include "ScaleKey.h"
 #include "shell/NumberFormat.h"
 
-#include <QStringView>
-
 #include <algorithm>
 #include <array>
 
@@ -38,30 +36,6 @@ static_assert([] {
     return items == kEhlersInDivisor;
 }());
 
-// The verdict bands, the same for both tests; a band holds from its lower bound up to the next one.
-struct Band {
-    double from;
-    QStringView succeed;
-    QStringView avoid;
-};
-constexpr std::array<Band, 4> kBands{{
-    {0.0, u"Низкая мотивация к успеху Км = ", u"Низкая мотивация к избеганию неудач, защите Км = "},
-    {0.28, u"Средний уровень мотивации Км = ", u"Средний уровень мотивации к избеганию неудач, защите Км = "},
-    {0.5, u"Умеренно высокий уровень мотивации Км = ",
-     u"Умеренно высокий уровень мотивации к избеганию неудач, защите  Км = "},
-    {0.625, u"Слишком высокий уровень мотивации Км = ",
-     u"Слишком высокий уровень мотивации к избеганию неудач, защите Км = "},
-}};
-
-const Band &bandOf(double value)
-{
-    const Band *band = &kBands.front();
-    for (const Band &b : kBands)
-        if (value >= b.from)
-            band = &b;
-    return *band;
-}
-
 } // namespace
 
 const ScaleKey &ehlersMuKey()
@@ -79,7 +53,7 @@ void ScoreEhlersMu(ScoringPass &pass)
     addPoints(pass.scores, Sc::ElMu, scalePoints(kMuKey, pass.answers));
     finishRatio(pass.scores, Sc::ElMu, kMuKey.divisor);
     const double value = pass.scores.d(Sc::ElMu);
-    pass.txtSent = bandOf(value).succeed.toString() + fmtNum(value);
+    pass.txtSent = kEhlersBands[ehlersBandOf(value)].success.toString() + fmtNum(value);
 }
 
 void ScoreEhlersIn(ScoringPass &pass)
@@ -95,5 +69,5 @@ void ScoreEhlersIn(ScoringPass &pass)
     addPoints(pass.scores, Sc::ElIn, points);
     finishRatio(pass.scores, Sc::ElIn, kEhlersInDivisor);
     const double value = pass.scores.d(Sc::ElIn);
-    pass.txtSent = bandOf(value).avoid.toString() + fmtNum(value);
+    pass.txtSent = kEhlersBands[ehlersBandOf(value)].avoidance.toString() + fmtNum(value);
 }

@@ -4,36 +4,16 @@
 #include "ScaleKey.h"
 #include "shell/NumberFormat.h"
 
-#include <QStringView>
-
 #include <array>
 
 namespace {
 
-
 constexpr std::array<ScaleKey, 3> kKey{{
     {.scale = kLieCount, .answer1 = {6, 24, 36}, .answer2 = {12, 18, 30, 42, 48, 54}},
-    {.scale = Sc::AzE,
-     .answer1 = {1, 3, 8, 10, 13, 17, 22, 25, 27, 39, 44, 46, 49, 53, 56},
-     .divisor = 24},
+    {.scale = Sc::AzE, .answer1 = {1, 3, 8, 10, 13, 17, 22, 25, 27, 39, 44, 46, 49, 53, 56}, .divisor = 24},
     {.scale = Sc::AzN,
      .answer1 = {2, 4, 7, 9, 11, 14, 16, 19, 21, 23, 26, 28, 31, 33, 35, 38, 40, 43, 45, 47, 50, 52, 55, 57},
      .divisor = 24},
-}};
-
-constexpr double kSplit = 0.5;
-
-// The temperaments by quadrant; an E or N of exactly 0.5 counts as high, as the portrait screen has it.
-struct Temperament {
-    bool highE;
-    bool highN;
-    QStringView piece;
-};
-constexpr std::array<Temperament, 4> kTemperaments{{
-    {false, false, u"Тип - Флегматик: E= "},
-    {true, false, u"Тип - Сангвиник: E= "},
-    {false, true, u"Тип - Меланхолик: E= "},
-    {true, true, u"Тип - Холерик: E= "},
 }};
 
 } // namespace
@@ -67,13 +47,10 @@ void ScoreEysenck(ScoringPass &pass)
 
     const double e = pass.scores.d(Sc::AzE);
     const double n = pass.scores.d(Sc::AzN);
-    if (e == kSplit && n == kSplit) {
-        pass.txtSent = QStringLiteral(
-            "Тип не выявлен (равновероятен каждый из типов: Флегматик, Холерик, Сангвиник, Меланхолик)");
+    if (temperamentUndetermined(e, n)) {
+        pass.txtSent = kTemperamentUndetermined.toString();
         return;
     }
-    for (const Temperament &t : kTemperaments) {
-        if (t.highE == (e >= kSplit) && t.highN == (n >= kSplit))
-            pass.txtSent = t.piece.toString() + fmtNum(e) + QStringLiteral(",   N= ") + fmtNum(n);
-    }
+    pass.txtSent = QStringLiteral("Тип - ") + temperamentOf(e, n).name.toString() + QStringLiteral(": E= ") +
+                   fmtNum(e) + QStringLiteral(",   N= ") + fmtNum(n);
 }

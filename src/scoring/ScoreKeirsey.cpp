@@ -12,8 +12,6 @@ namespace {
 
 enum Pole { E, I, S, N, T, F, J, P, PoleCount };
 
-constexpr int kItems = 70;
-
 // The items form seven columns: item i lies in column ((i - 1) mod 7) + 1.
 struct KeirseyColumn {
     int column;
@@ -53,7 +51,8 @@ constexpr std::array<Dimension, 4> kDimensions{{
 void ScoreKeirsey(ScoringPass &pass)
 {
     std::array<int, PoleCount> count{};
-    for (int i = 1; i <= kItems; ++i) {
+    const int items = instrument(Tst::Keirsey).items;
+    for (int i = 1; i <= items; ++i) {
         const KeirseyColumn &c = kColumns[(i - 1) % 7];
         const int answer = pass.answers.answer(i);
         if (answer == 1)

@@ -4,8 +4,6 @@
 #include "ScaleKey.h"
 #include "shell/NumberFormat.h"
 
-#include <QStringView>
-
 #include <algorithm>
 #include <array>
 
@@ -27,24 +25,6 @@ constexpr std::array<ScaleKey, 10> kKey{{
 // Each divisor is the scale's number of entries, so every value lies between 0 and 1.
 static_assert(std::ranges::all_of(kKey, [](const ScaleKey &k) { return k.divisor == k.entries(); }));
 
-// The text lists the ten scales in the order of the key, each under its type.
-struct Piece {
-    QStringView text;
-    Sc scale;
-};
-constexpr std::array<Piece, 10> kText{{
-    {u"Тип личности: демонстративный - ", Sc::Le1},
-    {u"; педантичный - ", Sc::Le2},
-    {u"; ригидный - ", Sc::Le3},
-    {u"; возбудимый - ", Sc::Le4},
-    {u"; гипертемичный - ", Sc::Le5},
-    {u"; дистимический - ", Sc::Le6},
-    {u"; сензитивный - ", Sc::Le7},
-    {u"; циклотимический - ", Sc::Le8},
-    {u"; аффективно-экзальтированный - ", Sc::Le9},
-    {u"; эмотивный - ", Sc::Le10},
-}};
-
 } // namespace
 
 std::span<const ScaleKey> leonhardKey()
@@ -56,10 +36,12 @@ void ScoreLeonhard(ScoringPass &pass)
 {
     scoreScales(pass, kKey);
 
-    QString text;
-    for (const Piece &p : kText) {
-        text += p.text;
-        text += fmtNum(pass.scores[p.scale]);
+    // The scales in the order of the key, each under its type.
+    QString text = QStringLiteral("Тип личности: ");
+    for (const ScaleKey &k : kKey) {
+        if (&k != &kKey.front())
+            text += QStringLiteral("; ");
+        text += scoreColumn(k.scale).label.toString() + QStringLiteral(" - ") + fmtNum(pass.scores[k.scale]);
     }
-    pass.txtSent = text + QStringLiteral(". Коэффициент выше 0,5 является признаком яркой выраженности.");
+    pass.txtSent = text + QStringLiteral(". ") + kPronouncedSentence.toString();
 }

@@ -6,40 +6,8 @@
 
 namespace {
 
-// The result text: each piece is followed directly by its scale's value; scales in key order.
-// "cтрах" and "cоперничество" begin with a Latin c: the result text is spelt so.
-const std::array<QString, kMmpiScales> kPieces = {
-    QStringLiteral(" A : cтрах, способность к адаптации - "),
-    QStringLiteral(";   Ac : способность к обучению - "),
-    QStringLiteral(";   Ca : учебные достижения - "),
-    QStringLiteral(";   Ag : зрелость - "),
-    QStringLiteral(";   Ap : приспособляемость к норме - "),
-    QStringLiteral(";   Ar : реактивная тревожность - "),
-    QStringLiteral(";   Cn : контроль - "),
-    QStringLiteral(";   Cp : cоперничество - "),
-    QStringLiteral(";   Cs : адекватная личность - "),
-    QStringLiteral(";   D : депрессия - "),
-    QStringLiteral(";   D2 : психомоторная заторможенность - "),
-    QStringLiteral(";   Do : доминирование - "),
-    QStringLiteral(";   Dy : зависимость, несамостоятельность - "),
-    QStringLiteral(";   Em : эмоциональная незрелость - "),
-    QStringLiteral(";   Es : сила Эго - "),
-    QStringLiteral(";   Et : этноцентризм - "),
-    QStringLiteral(";   F : тенденция давать редкие ответы - "),
-    QStringLiteral(";   HL : сосредоточенность на здоровье - "),
-    QStringLiteral(";   Ho : враждебность - "),
-    QStringLiteral(";   Hs : ипохондрия - "),
-    QStringLiteral(";   Hy : чистая истерия - "),
-    QStringLiteral(";   Hy2 : потребность в эмоциях - "),
-    QStringLiteral(";   Hy5 : подавленная агрессия - "),
-    QStringLiteral(";   Ie : интеллектуальная эффективность - "),
-    QStringLiteral(";   Im : импульсивность - "),
-    QStringLiteral(";    In : плохое внутреннее приспособление - "),
-    QStringLiteral(";   Iq : уровень интеллекта - "),
-    QStringLiteral(";   Lp : лидерство - "),
-    QStringLiteral(";   Mp : позитивная симуляция - "),
-    QStringLiteral(";   N : нормальность - "),
-};
+// The result text names scale A by its ability to adapt.
+constexpr QStringView kResultNameOfA = u"cтрах, способность к адаптации";
 
 int keyedMatches(const MmpiScale &scale, const TestArrays &answers)
 {
@@ -81,8 +49,10 @@ void ScoreMMPI2(ScoringPass &pass)
 {
     scoreRoutine(pass, 2);
     QString text;
-    for (int i = 0; i < kMmpiScales; ++i)
-        text += kPieces[i] + fmtNum(pass.scores[MmpiKey[i].value]);
+    for (int i = 0; i < kMmpiScales; ++i) {
+        const Sc value = MmpiKey[i].value;
+        text += mmpiLeadIn(i, i == 0 ? kResultNameOfA : scoreColumn(value).label) + fmtNum(pass.scores[value]);
+    }
     text += QLatin1Char('.');
     pass.txtSent = text;
 }

@@ -10,18 +10,16 @@ namespace {
 
 // The key of these forms is the points each variant carries in the database; the program holds the rest.
 struct MehrabianForm {
-    int numTst;
+    Tst test;
     int items;
     int divisor; // seven points an item
 };
-constexpr std::array<MehrabianForm, 2> kForms{{
-    {2, 32, 224},
-    {3, 30, 210},
-}};
-static_assert(kForms[0].divisor == 7 * kForms[0].items && kForms[1].divisor == 7 * kForms[1].items);
-
-constexpr double kSuccessFrom = 0.73;
-constexpr double kAvoidanceUpTo = 0.27;
+MehrabianForm form(Tst test)
+{
+    const Instrument &i = instrument(test);
+    return {test, i.items, i.maxAnswer * i.items};
+}
+const std::array<MehrabianForm, 2> kForms{form(Tst::Mehrabian32), form(Tst::Mehrabian30)};
 
 // A variant without points in the database reaches here as 0 points.
 void scoreForm(const MehrabianForm &form, ScoringPass &pass)
@@ -32,11 +30,7 @@ void scoreForm(const MehrabianForm &form, ScoringPass &pass)
     const double meh = sum.ratio2(form.divisor);
     pass.scores[Sc::Meh] = Score::ofDouble(meh);
 
-    pass.txtSent = QStringLiteral("Ваш коэффициент мотивации = ") + fmtNum(meh);
-    if (meh >= kSuccessFrom)
-        pass.txtSent += QStringLiteral(" - ориентация на успех.");
-    else if (meh <= kAvoidanceUpTo)
-        pass.txtSent += QStringLiteral(" - избегание неудач.");
+    pass.txtSent = kMehrabianLead.toString() + fmtNum(meh) + mehrabianOrientation(meh);
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "ScaleKey.h"
 #include "shell/NumberFormat.h"
 
-#include <QStringView>
-
 #include <algorithm>
 #include <array>
 
@@ -26,20 +24,7 @@ constexpr std::array<ScaleKey, 8> kKey{{
 static_assert(std::ranges::all_of(kKey, [](const ScaleKey &k) { return k.divisor == k.entries(); }));
 
 // The text lists the orientations in an order of its own.
-struct Piece {
-    QStringView text;
-    Sc scale;
-};
-constexpr std::array<Piece, 8> kText{{
-    {u"Ориентация личности в мотивационно-потребностной сфере: на альтруизм - ", Sc::PoAl},
-    {u"; на эгоизм - ", Sc::PoEg},
-    {u"; на процесс - ", Sc::PoPr},
-    {u"; на результат - ", Sc::PoRe},
-    {u"; на труд - ", Sc::PoTr},
-    {u"; на свободу - ", Sc::PoSv},
-    {u"; на власть - ", Sc::PoVl},
-    {u"; на деньги - ", Sc::PoDe},
-}};
+constexpr std::array<Sc, 8> kText{Sc::PoAl, Sc::PoEg, Sc::PoPr, Sc::PoRe, Sc::PoTr, Sc::PoSv, Sc::PoVl, Sc::PoDe};
 
 } // namespace
 
@@ -53,10 +38,11 @@ void ScorePotemkina(ScoringPass &pass)
     // The orientations are reported in plain tenths, not rounded.
     scoreScales(pass, kKey, false);
 
-    QString text;
-    for (const Piece &p : kText) {
-        text += p.text;
-        text += fmtNum(pass.scores[p.scale]);
+    QString text = QStringLiteral("Ориентация личности в мотивационно-потребностной сфере: ");
+    for (Sc scale : kText) {
+        if (scale != kText.front())
+            text += QStringLiteral("; ");
+        text += scoreColumn(scale).label.toString() + QStringLiteral(" - ") + fmtNum(pass.scores[scale]);
     }
-    pass.txtSent = text + QStringLiteral(". Коэффициент выше 0,5 является признаком яркой выраженности.");
+    pass.txtSent = text + QStringLiteral(". ") + kPronouncedSentence.toString();
 }

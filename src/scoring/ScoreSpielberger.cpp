@@ -20,7 +20,7 @@ constexpr std::array<AnxietyBlock, 2> kBlocks{{
     {Sc::SpL, 1, 20, 80},  // personal anxiety
     {Sc::SPS, 21, 40, 80}, // situational anxiety
 }};
-constexpr int kVariants = 4; // a variant numbered higher adds nothing
+const int kVariants = instrument(Tst::Spielberger).maxAnswer; // a variant numbered higher adds nothing
 
 } // namespace
 
@@ -48,6 +48,6 @@ void ScoreSpielberger(ScoringPass &pass)
             scoreColumn(block.scale).single ? Score::ofSingle(static_cast<float>(ratio)) : Score::ofDouble(ratio);
     }
 
-    pass.txtSent = QStringLiteral("Тревожность - личная: ") + fmtNum(pass.scores[Sc::SpL]) +
-                   QStringLiteral("   ситуативная: ") + fmtNum(pass.scores[Sc::SPS]);
+    pass.txtSent = kAnxietyPersonal.toString() + fmtNum(pass.scores[Sc::SpL]) + kAnxietySituational.toString() +
+                   fmtNum(pass.scores[Sc::SPS]);
 }

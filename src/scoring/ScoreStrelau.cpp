@@ -13,21 +13,21 @@ namespace {
 // every answer to it gives 2 points; items 17, 35, 58 and 104 count towards no scale.
 constexpr std::array<ScaleKey, 3> kKey{{
     {.scale = Sc::StrV,
-     .answer1 = {3,  4,  7,  13, 15, 16,  19,  21,  23,  24,  32,  39,  45,  56,  60,  61,  66,  72,  73, 78,
+     .answer1 = {3,  4,  7,  13, 15, 16, 19,  21,  23,  24,  32,  39,  45,  56,  60,  61,  66,  72,  73, 78,
                  81, 82, 83, 94, 97, 98, 102, 105, 106, 113, 114, 117, 121, 122, 124, 130, 132, 133, 134},
      .answer3 = {47, 51, 107, 123},
      .divisor = 86,
      .keyedPoints = 2,
      .middlePoints = 1},
     {.scale = Sc::StrT,
-     .answer1 = {2,  5,  8,  10, 12, 16, 27, 30,  36,  37,  38,  41,  48,  50,  52,  53,  62,  65,  69,
+     .answer1 = {2,  5,  8,  10, 12, 16, 27, 30, 36, 37,  38,  41,  48,  50,  52,  53,  62,  65,  69,
                  70, 75, 77, 84, 87, 89, 90, 96, 99, 103, 108, 109, 110, 112, 118, 120, 125, 126, 129},
      .answer3 = {18, 34, 36, 59, 67, 128},
      .divisor = 88,
      .keyedPoints = 2,
      .middlePoints = 1},
     {.scale = Sc::StrP,
-     .answer1 = {1,  6,  9,  11, 14, 20, 22, 26, 28,  29,  31,  33,  40,  42,  43,  44,  46,  49,  54,  55,  64, 68,
+     .answer1 = {1,  6,  9,  11, 14, 20, 22, 26, 28, 29, 31, 33, 40,  42,  43,  44,  46,  49,  54,  55,  64, 68,
                  71, 74, 76, 79, 80, 85, 86, 88, 91, 92, 93, 95, 100, 101, 107, 111, 115, 116, 119, 127, 131},
      .answer3 = {25, 57, 63},
      .divisor = 92,
@@ -48,8 +48,11 @@ void ScoreStrelau(ScoringPass &pass)
 {
     scoreScales(pass, kKey);
 
-    pass.txtSent = QStringLiteral("Сила процессов возбуждения - ") + fmtNum(pass.scores[Sc::StrV])
-        + QStringLiteral(";  сила процессов торможения - ") + fmtNum(pass.scores[Sc::StrT])
-        + QStringLiteral(";  подвижность нервных процессов - ") + fmtNum(pass.scores[Sc::StrP])
-        + QStringLiteral("; При значениях выше 0,47 рассматривается как высокая степень выраженности.");
+    QString text;
+    for (const ScaleKey &k : kKey) {
+        const QStringView label = scoreColumn(k.scale).label;
+        text += &k == &kKey.front() ? capitalised(label) : QStringLiteral(";  ") + label.toString();
+        text += QStringLiteral(" - ") + fmtNum(pass.scores[k.scale]);
+    }
+    pass.txtSent = text + QStringLiteral("; ") + kStrelauSentence.toString();
 }

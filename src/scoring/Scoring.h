@@ -1,6 +1,7 @@
 // Scoring of the twelve instruments: one pass turns a run's answers into the test's values and a result text.
 #pragma once
 
+#include "Instruments.h"
 #include "shell/ScoreSet.h"
 #include "shell/mdlPsy.h"
 
@@ -17,7 +18,7 @@ struct ScoringPass {
     QString txtSent; // the result text shown on the test screen
 };
 
-// The routines of the instruments, each for its test number (see scoreTest).
+// The routines of the instruments; each test's descriptor names its own.
 void ScoreKeirsey(ScoringPass &pass);     // 1
 void ScoreMehrabian32(ScoringPass &pass); // 2
 void ScoreMehrabian30(ScoringPass &pass); // 3
@@ -32,7 +33,7 @@ void ScoreEhlersIn(ScoringPass &pass);    // 10
 void ScoreStrelau(ScoringPass &pass);     // 11
 void ScoreCattell(ScoringPass &pass);     // 12
 
-// What the scoring of a test needs from its catalogue row and questions.
+// What the scoring of a test needs from its catalogue row and questions: a view of its descriptor.
 struct InstrumentInfo {
     int numTst;
     int items;       // the routine reads answers 1..items

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <array>
@@ -41,6 +42,7 @@ private:
 };
 
 // The score columns of PsyP, grouped by test.
+// clang-format off
 enum class Sc : int {
     KeE, KeI, KeS, KeN, KeT, KeF, KeJ, KeP,
     Meh,
@@ -56,21 +58,48 @@ enum class Sc : int {
     KLMD, KLA, KLB, KLC, KLE, KLF, KLG, KLH, KLI, KLL, KLM, KLN, KLO, KLQ1, KLQ2, KLQ3, KLQ4,
     Count
 };
+// clang-format on
 inline constexpr int kScoreCount = static_cast<int>(Sc::Count);
 static_assert(kScoreCount == 83);
 
+// The twelve tests of the catalogue, by their number NumTst.
+enum class Tst : int {
+    Keirsey = 1,
+    Mehrabian32,
+    Mehrabian30,
+    Eysenck,
+    Spielberger,
+    Mmpi,
+    Leonhard,
+    Potemkina,
+    EhlersSuccess,
+    EhlersFailure,
+    Strelau,
+    Cattell,
+};
+inline constexpr int kTestCount = 12;
+constexpr int numTstOf(Tst t)
+{
+    return static_cast<int>(t);
+}
+// Null for a number outside 1 to 12: such a test can be listed and run but scores nothing.
+std::optional<Tst> testOfNumber(int numTst);
+
 struct ScoreColumn {
     Sc id;
-    const char *name; // column name in PsyP
-    int test;         // NumTst that writes it (2 and 3 share Meh: listed as 2)
-    bool single;      // stored in single precision
+    const char *name;  // column name in PsyP
+    Tst test;          // the test that writes it (Mehrabian32 and Mehrabian30 share Meh: listed as Mehrabian32)
+    bool single;       // stored in single precision
+    QStringView label; // the scale's short Russian name
 };
 
-// All 83 columns in design order.
+// All 83 columns in design order. The table stands with the instrument descriptors (scoring/Instruments.cpp).
 std::span<const ScoreColumn> scoreColumns();
 const ScoreColumn &scoreColumn(Sc id);
 std::optional<Sc> scoreByName(QStringView name); // case-insensitive
-// The values a test stores (tests 2 and 3 both give Meh); empty for a number outside 1 to 12.
+// The values a test stores (both Mehrabian forms give Meh).
+std::span<const Sc> scoresOfTest(Tst test);
+// The same by number; empty for a number outside 1 to 12.
 std::span<const Sc> scoresOfTest(int numTst);
 
 class ScoreSet {
@@ -83,9 +112,11 @@ public:
     float f(Sc id) const { return (*this)[id].toSingle(); }
 
     // Sets the values of one test to the whole number 0.
+    void zeroTest(Tst test);
     void zeroTest(int numTst);
     void zeroAll();
     // A test counts as taken when any of its values is above 0; tests outside 1 to 12 never are.
+    bool isTaken(Tst test) const;
     bool isTaken(int numTst) const;
     bool operator==(const ScoreSet &o) const = default;
 

@@ -433,7 +433,7 @@ TEST(ScoreMMPI, EachRoutineFillsItsOwnScales)
     ScoreMMPI2(pass);
     EXPECT_EQ(pass.txtSent, scoreBoth(answers).text);
     for (const ScoreColumn &column : scoreColumns()) {
-        if (column.test != 6) {
+        if (column.test != Tst::Mmpi) {
             EXPECT_EQ(scores[column.id], untouched[column.id]) << column.name;
         }
     }

@@ -1,0 +1,97 @@
+// The instrument descriptors: for each of the twelve tests its counts, its score columns, its routines, where its
+// key lives and the bounds and texts that interpret its values. Scoring, the catalogue check, the portrait and the
+// print read an instrument's knowledge from here.
+#pragma once
+
+#include "shell/ScoreSet.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <span>
+
+struct ScoringPass;
+using ScoringRoutine = void (*)(ScoringPass &);
+
+struct Instrument {
+    Tst test;
+    int items;                              // KolVopr: the routine reads answers 1..items
+    int variants;                           // KolVar of the bundled catalogue
+    int maxAnswer;                          // the highest answer number that scores
+    bool usesPoints;                        // scored by the points of the chosen variants (Bal)
+    std::array<ScoringRoutine, 2> routines; // in the order called; the second is null for all but MMPI
+    std::array<const char *, 2> routineNames;
+    const char *key;                // where the key is held
+    std::span<const double> bounds; // the interpretation bounds on the value scale, lowest first
+
+    int numTst() const { return numTstOf(test); }
+    std::span<const Sc> scores() const { return scoresOfTest(test); }
+};
+
+// All twelve in test-number order.
+std::span<const Instrument> instruments();
+const Instrument &instrument(Tst test);
+
+// Mehrabian. The result text (and the print) name the orientation at the outer bounds; the portrait screen
+// splits the scale in three.
+inline constexpr double kMehrabianAvoidanceUpTo = 0.27;
+inline constexpr double kMehrabianSuccessFrom = 0.73;
+inline constexpr double kMehrabianLowUpTo = 0.33;
+inline constexpr double kMehrabianHighFrom = 0.66;
+inline constexpr QStringView kMehrabianLead = u"Ваш коэффициент мотивации = ";
+// " - ориентация на успех.", " - избегание неудач." or nothing in between.
+QString mehrabianOrientation(double meh);
+
+// Eysenck. More lie answers than this annul a result.
+inline constexpr int kMostLieAnswers = 5;
+// A value of exactly the split counts as high.
+inline constexpr double kEysenckSplit = 0.5;
+struct Temperament {
+    bool highE;
+    bool highN;
+    QStringView name;
+    QStringView traits; // as the portrait screen describes the type
+};
+const Temperament &temperamentOf(double e, double n);
+// Both values at the split: no type is named.
+bool temperamentUndetermined(double e, double n);
+inline constexpr QStringView kTemperamentUndetermined =
+    u"Тип не выявлен (равновероятен каждый из типов: Флегматик, Холерик, Сангвиник, Меланхолик)";
+
+// Spielberger: the portrait calls an anxiety from this value on high.
+inline constexpr double kAnxietyHighFrom = 0.5;
+inline constexpr QStringView kAnxietyPersonal = u"Тревожность - личная: ";
+inline constexpr QStringView kAnxietySituational = u"   ситуативная: ";
+
+// Leonhard and Potemkina: a value above this marks a pronounced trait.
+inline constexpr double kPronouncedAbove = 0.5;
+inline constexpr QStringView kPronouncedSentence = u"Коэффициент выше 0,5 является признаком яркой выраженности.";
+
+// Strelau: a value above this counts as strongly expressed.
+inline constexpr double kStrelauHighAbove = 0.47;
+inline constexpr QStringView kStrelauSentence =
+    u"При значениях выше 0,47 рассматривается как высокая степень выраженности.";
+
+// Ehlers, both tests: a band holds from its lower bound up to the next one.
+struct EhlersBand {
+    double from;
+    QStringView success;   // the level as the motivation-to-succeed result text names it
+    QStringView avoidance; // the same for the motivation to avoid failure
+};
+inline constexpr int kEhlersBandCount = 4;
+extern const std::array<EhlersBand, kEhlersBandCount> kEhlersBands;
+// The band whose lower bound the value reaches last; a value below every bound is in the lowest.
+int ehlersBandOf(double value);
+
+// A label at the start of a sentence.
+QString capitalised(QStringView label);
+
+// Cattell: the name of a factor's pole as the texts write it before " - " (factor O with a blank more), and the
+// name of its opposite pole; MD and B have none.
+QString cattellPole(Sc factor);
+QStringView cattellOpposite(Sc factor);
+
+// MMPI: the lead-in of scale `index` (key order) in the result text and on the portrait screen,
+// " A : name - " for the first, ";   Ac : name - " for the others.
+QString mmpiLeadIn(int index, QStringView name);
