@@ -1,6 +1,8 @@
 // The dispatch by test number, what each instrument needs of its catalogue row, and the result record.
 #include "Scoring.h"
 
+#include "ScaleKey.h"
+
 std::optional<InstrumentInfo> instrumentInfo(int numTst)
 {
     const auto test = testOfNumber(numTst);
@@ -12,15 +14,10 @@ std::optional<InstrumentInfo> instrumentInfo(int numTst)
 
 double maxPointsPerItem(int numTst)
 {
-    switch (numTst) {
-    case 2:
-    case 3:
-        return mehrabianMostPoints(numTst);
-    case 5:
-        return spielbergerMostPoints();
-    default:
+    const auto test = testOfNumber(numTst);
+    if (!test || !instrument(*test).usesPoints)
         return 0;
-    }
+    return *test == Tst::Spielberger ? spielbergerMostPoints() : mehrabianMostPoints(numTst);
 }
 
 void scoreTest(int numTst, ScoringPass &pass)

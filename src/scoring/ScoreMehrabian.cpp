@@ -38,7 +38,7 @@ void scoreForm(const MehrabianForm &form, ScoringPass &pass)
 double mehrabianMostPoints(int numTst)
 {
     for (const MehrabianForm &form : kForms)
-        if (form.numTst == numTst)
+        if (numTstOf(form.test) == numTst)
             return static_cast<double>(form.divisor) / form.items;
     return 0;
 }
