@@ -106,13 +106,13 @@ store::Result<CsvTable> readCsv(const QString &path)
         return store::Error{
             faultIn(path, QStringLiteral("это не обычный файл (папка, устройство или канал); нужен файл CSV"))};
     const QString tooBig = QStringLiteral("файл больше %1 МиБ: это не файл содержимого базы данных")
-                               .arg(kMostContentBytes / (1024 * 1024));
+                               .arg(kMostContentBytes / (qint64(1024) * 1024));
     if (st.st_size > kMostContentBytes)
         return store::Error{faultIn(path, tooBig)};
     QByteArray data = f.read(st.st_size);
     // A file that grows while it is read is still read only up to the bound.
     while (data.size() <= kMostContentBytes) {
-        const QByteArray more = f.read(64 * 1024);
+        const QByteArray more = f.read(qint64(64) * 1024);
         if (more.isEmpty())
             break;
         data += more;

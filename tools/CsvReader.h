@@ -26,7 +26,7 @@ QString faultAt(const QString &file, int line, const QString &what);
 QString faultIn(const QString &file, const QString &what);
 
 // The largest content file read: far above any real one (the longest test's file is about 0.1 MiB).
-inline constexpr qint64 kMostContentBytes = 16 * 1024 * 1024;
+inline constexpr qint64 kMostContentBytes = qint64(16) * 1024 * 1024;
 
 // Reads a whole CSV file, which must be a regular file (not a folder, a device or a FIFO, nor a link to one) of at
 // most kMostContentBytes. The separator is a comma or, when the header row holds more semicolons than

@@ -173,7 +173,7 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
             result = kPrintPortraitsSomeFailed;
             continue;
         }
-        const QString path = written.value();
+        const QString &path = written.value();
         out << s.KoD << '\t' << QDir::toNativeSeparators(path) << Qt::endl;
     }
     return result;

@@ -203,7 +203,7 @@ store::Result<Entry> fromJson(const QByteArray &text, bool *newer)
     const QJsonValue answers = o.value(QStringLiteral("answers"));
     if (!answers.isArray() || answers.toArray().size() != e.KolVopr)
         return bad(QStringLiteral("ответы"));
-    for (const QJsonValue &a : answers.toArray()) {
+    for (const QJsonValueConstRef a : answers.toArray()) {
         const qint64 n = a.isDouble() ? a.toInteger(-1) : -1;
         if (n < 0 || n > 7)
             return bad(QStringLiteral("ответы"));
@@ -213,7 +213,7 @@ store::Result<Entry> fromJson(const QByteArray &text, bool *newer)
     const QJsonValue record = o.value(QStringLiteral("result"));
     if (!record.isArray())
         return bad(QStringLiteral("результат"));
-    for (const QJsonValue &item : record.toArray()) {
+    for (const QJsonValueConstRef item : record.toArray()) {
         const auto column = textField(item.toObject(), QStringLiteral("column"));
         const auto id = column ? scoreByName(*column) : std::nullopt;
         const auto value = scoreField(item.toObject());

@@ -32,6 +32,13 @@ Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const
                  std::optional<store::Error> &databaseFailure)
 {
     Outcome out{Outcome::Kind::Waiting, file, e, {}};
+    // A code outside the program's range would wrap round into another subject's code.
+    const auto kod = store::readKod(QVariant(e.KoD));
+    if (!kod) {
+        out.kind = Outcome::Kind::Kept;
+        out.reason = QStringLiteral("Испытуемого с таким кодом выбрать нельзя: %1.").arg(kod.error().message);
+        return out;
+    }
     auto stands = subjectStands(conn, e);
     if (!stands) {
         databaseFailure = stands.error();
@@ -44,9 +51,9 @@ Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const
                          .arg(e.KoD);
         return out;
     }
-    if (auto saved = store::saveTestScores(conn, e.KoD, e.record); !saved) {
+    if (auto saved = store::saveTestScores(conn, kod.value(), e.record); !saved) {
         // A subject without a row of results is the run's own problem; anything else is the database's.
-        auto row = store::loadScores(conn, e.KoD);
+        auto row = store::loadScores(conn, kod.value());
         if (row && !row->has_value()) {
             out.kind = Outcome::Kind::Kept;
             out.reason = saved.error().message;

@@ -168,7 +168,7 @@ void frmRegPerson::cmdFind_Click()
         return;
     }
     // The whole sorted list handed over at once: a long list fills without a step per line.
-    static_cast<QStringListModel *>(m_Cbo4->model())->setStringList(std::move(lines.value()));
+    static_cast<QStringListModel *>(m_Cbo4->model())->setStringList(lines.value());
     if (m_Cbo4->count() > 0)
         m_Cbo4->setCurrentIndex(0);
     m_Cbo4->setFocus();

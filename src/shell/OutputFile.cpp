@@ -205,7 +205,7 @@ qint64 CheckedWriter::writeData(const char *data, qint64 len)
         return -1;
     m_requested += len;
     m_buffer.append(data, len);
-    if (m_buffer.size() >= 64 * 1024 && !flushAll())
+    if (m_buffer.size() >= qsizetype(64) * 1024 && !flushAll())
         return -1;
     return len;
 }

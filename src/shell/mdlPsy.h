@@ -22,8 +22,8 @@ struct TestArrays {
 
     // Empty arrays for a test of kolVopr questions with kolVar variants each.
     static TestArrays create(int kolVopr, int kolVar);
-    int questions() const { return Otv.size() > 0 ? Otv.size() - 1 : 0; }
-    int variants() const { return QVar.size() > 0 ? QVar.size() - 1 : 0; }
+    int questions() const { return Otv.size() > 0 ? int(Otv.size() - 1) : 0; }
+    int variants() const { return QVar.size() > 0 ? int(QVar.size() - 1) : 0; }
     // Answer i, or 0 when there is none (beyond the arrays).
     int answer(int i) const { return i >= 1 && i < Otv.size() ? Otv[i] : 0; }
     double points(int k, int i) const

@@ -251,6 +251,28 @@ TEST(Journal, RunOfASubjectWhoIsGoneIsKept)
     }
 }
 
+// An entry under a code outside the program's range, even with a Person row of that code and those names, would wrap
+// round into Oleg's code: it is kept and reported, and Oleg's row stays as it is.
+TEST(Journal, RunUnderACodeOutsideTheRangeIsKept)
+{
+    Fixture fx;
+    Entry e = fx.run(fx.oleg, 8);
+    e.KoD += qint64(1) << 32;
+    ASSERT_TRUE(store::exec(fx.conn,
+                            QStringLiteral("INSERT INTO Person (KoD, Famil, Imya, Otchest) VALUES (?, ?, ?, ?)"),
+                            {e.KoD, e.Famil, e.Imya, e.Otchest})
+                    .ok());
+    const QString kept = fx.write(e);
+
+    const auto report = journal::storePending(fx.journal, fx.conn);
+    ASSERT_EQ(report.outcomes.size(), 1);
+    EXPECT_EQ(report.outcomes[0].kind, Outcome::Kind::Kept);
+    EXPECT_TRUE(report.outcomes[0].reason.contains(QStringLiteral("вне допустимых пределов")))
+        << report.outcomes[0].reason.toStdString();
+    EXPECT_EQ(fx.stored(fx.oleg)[Sc::ElMu], Score::whole(0));
+    EXPECT_EQ(fx.files(), QStringList{kept});
+}
+
 TEST(Journal, RunsOfAnotherDatabaseWaitForIt)
 {
     Fixture fx;

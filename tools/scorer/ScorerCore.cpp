@@ -47,7 +47,7 @@ store::Result<QByteArray> readSheetFile(const QString &path)
         return store::Error{QStringLiteral("«%1» — это папка, а не файл с бланками.").arg(path)};
     const QString tooBig = QStringLiteral("Файл «%1» больше %2 МиБ: это не файл с бланками.")
                                .arg(path)
-                               .arg(kMostSheetBytes / (1024 * 1024));
+                               .arg(kMostSheetBytes / (qint64(1024) * 1024));
     if (info.isFile() && info.size() > kMostSheetBytes)
         return store::Error{tooBig};
     QFile file(path);
@@ -56,7 +56,7 @@ store::Result<QByteArray> readSheetFile(const QString &path)
     // A pipe gives its bytes in pieces and tells its size only at the end: read until it ends, within the bound.
     QByteArray bytes;
     for (;;) {
-        const QByteArray chunk = file.read(64 * 1024);
+        const QByteArray chunk = file.read(qint64(64) * 1024);
         if (chunk.isEmpty())
             break;
         bytes += chunk;

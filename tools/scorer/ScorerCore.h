@@ -42,7 +42,7 @@ struct SheetResult {
 
 // The bytes of a sheet file, read as a stream when it is not a regular file (a pipe, /dev/fd/N), up to kMostSheetBytes.
 // The fault is the whole message to the user, naming the file as given.
-inline constexpr qint64 kMostSheetBytes = 64 * 1024 * 1024;
+inline constexpr qint64 kMostSheetBytes = qint64(64) * 1024 * 1024;
 store::Result<QByteArray> readSheetFile(const QString &path);
 
 
