@@ -95,7 +95,7 @@ TEST(Store, SubjectGetsBothRowsWithTheSameCode)
     auto b = addSubject(c, subject(QStringLiteral("  Иванов ")));
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_NE(a.value(), b.value());
-    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    auto rs = personRows(c);
     ASSERT_TRUE(rs.ok());
     EXPECT_EQ(rs.value()->field(QStringLiteral("famil")).toString(), QStringLiteral("  Иванов "));
     EXPECT_EQ(rs.value()->field(QStringLiteral("CURDATE")).toString(), QStringLiteral("2026-12-13"));
@@ -183,7 +183,7 @@ TEST(Store, RecordsetKeepsItsConnection)
     auto c = freshDb(dir);
     ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Один"))).ok());
     ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Два"))).ok());
-    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    auto rs = personRows(c);
     ASSERT_TRUE(rs.ok());
     c.reset(); // the screen's handle is cleared
     int rows = 0;
@@ -450,7 +450,7 @@ TEST(Store, OddNamesAreStoredExactlyAsTyped)
         ASSERT_TRUE(k.ok()) << k.error().message.toStdString();
         codes << k.value();
     }
-    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    auto rs = personRows(c);
     ASSERT_TRUE(rs.ok());
     int i = 0;
     for (auto &r = *rs.value(); !r.eof(); r.moveNext(), ++i) {
