@@ -6,6 +6,9 @@
 
 #include "CsvReader.h"
 #include "shell/OutputFile.h"
+#include "store/Ank.h"
+#include "store/Catalogue.h"
+#include "store/Questions.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -461,9 +464,10 @@ bool taken(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-QVariant nullable(const QString &text)
+// An empty text is stored as an empty cell.
+std::optional<QString> nullable(const QString &text)
 {
-    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &content)
@@ -472,33 +476,19 @@ store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &c
     if (!tx)
         return tx.error();
     for (const CatalogueEntry &e : content.catalogue)
-        if (auto r = store::exec(conn,
-                                 QStringLiteral("INSERT INTO PerPsyTst (NumTst, NamTst, KolVopr, KolVar) "
-                                                "VALUES (?, ?, ?, ?)"),
-                                 {e.numTst, e.namTst, e.kolVopr, e.kolVar});
-            !r)
+        if (auto r = store::insertCatalogueRow(conn, e.numTst, e.namTst, e.kolVopr, e.kolVar); !r)
             return r.error();
 
-    QString psy = QStringLiteral("INSERT INTO Psy (NumTst, NumVopr, Sent");
-    for (int k = 1; k <= 7; ++k)
-        psy += QStringLiteral(", Var%1").arg(k);
-    for (int k = 1; k <= 7; ++k)
-        psy += QStringLiteral(", Bal%1").arg(k);
-    psy += QStringLiteral(") VALUES (?, ?, ?") + QStringLiteral(", ?").repeated(14) + QLatin1Char(')');
     for (const Question &q : content.questions) {
-        QVariantList binds{q.numTst, q.numVopr, q.sent};
-        for (const QString &v : q.var)
-            binds << nullable(v);
-        for (const auto &b : q.bal)
-            binds << (b ? QVariant(*b) : QVariant(QMetaType(QMetaType::Double)));
-        if (auto r = store::exec(conn, psy, binds); !r)
+        store::QuestionRow row{q.numTst, q.numVopr, q.sent, {}, q.bal};
+        for (size_t k = 0; k < q.var.size(); ++k)
+            row.var[k] = nullable(q.var[k]);
+        if (auto r = store::insertQuestion(conn, row); !r)
             return r.error();
     }
 
     for (const AnkRow &a : content.ank)
-        if (auto r = store::exec(conn, QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, ?, ?)"),
-                                 {a.num, a.resp, a.kolR});
-            !r)
+        if (auto r = store::insertAnkRow(conn, a.num, a.resp, a.kolR); !r)
             return r.error();
     return tx.value()->commit();
 }

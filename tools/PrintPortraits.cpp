@@ -24,7 +24,7 @@ struct Subject {
 
 store::Result<std::vector<Subject>> allSubjects(const store::ConnectionPtr &conn)
 {
-    auto rs = store::Recordset::open(conn, QStringLiteral("SELECT KoD, Famil, Imya, Otchest FROM Person"));
+    auto rs = store::personRows(conn);
     if (!rs)
         return rs.error();
     std::vector<Subject> subjects;

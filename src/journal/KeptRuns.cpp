@@ -14,7 +14,7 @@ namespace {
 // The subject still stands in the database: a Person row with the run's code and names (the last such row counts).
 store::Result<bool> subjectStands(const store::ConnectionPtr &conn, const Entry &e)
 {
-    auto rs = store::Recordset::open(conn, QStringLiteral("Select * from Person where KoD=?"), {e.KoD});
+    auto rs = store::personRowsWithCode(conn, e.KoD);
     if (!rs)
         return rs.error();
     bool same = false;

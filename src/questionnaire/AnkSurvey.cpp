@@ -1,6 +1,8 @@
 // The anonymous survey over table Ank.
 #include "AnkSurvey.h"
 
+#include "store/Ank.h"
+
 namespace ank {
 namespace {
 
@@ -44,7 +46,7 @@ bool isUnusedMark(const QString &text)
 
 store::Result<AnkSurvey> AnkSurvey::load(const store::ConnectionPtr &conn)
 {
-    auto rs = store::Recordset::open(conn, QStringLiteral("Select * from Ank"));
+    auto rs = store::ankRows(conn);
     if (!rs)
         return rs.error();
     QVector<Row> rows;
@@ -133,11 +135,10 @@ store::Result<void> AnkSurvey::save(const store::ConnectionPtr &conn)
     for (const auto &[rowNo, add] : adds) {
         // Added to the count stored now, not to the one read at the start, so that another respondent's
         // answers stored meanwhile stay counted. An empty count is taken as none yet.
-        auto r = store::exec(conn, QStringLiteral("UPDATE Ank SET KolR = COALESCE(KolR, 0) + ? WHERE RowNo = ?"),
-                             {add, rowNo});
+        auto r = store::addToAnkCount(conn, rowNo, add);
         if (!r)
             return r.error();
-        if (r->numRowsAffected() != 1)
+        if (!r.value())
             return store::Error{QStringLiteral("Таблица Ank изменилась во время анкетирования: строки, "
                                                "на которую дан ответ, в ней больше нет.")};
     }

@@ -113,7 +113,7 @@ store::Result<QStringList> storedSubjectLines(MdlPsy &state)
     auto conn = store::openDatabase(state);
     if (!conn)
         return conn.error();
-    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
+    auto rs = store::personRows(conn.value());
     if (!rs)
         return rs.error();
     QStringList lines;
@@ -171,7 +171,7 @@ store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
     if (!conn)
         return conn.error();
     // Every row is compared, in the order the rows were entered; the last match wins.
-    auto rs = store::Recordset::open(conn.value(), QStringLiteral("Select * from Person"));
+    auto rs = store::personRows(conn.value());
     if (!rs)
         return rs.error();
 

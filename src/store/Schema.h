@@ -1,29 +1,22 @@
-// The five tables, their columns and the order in which their rows were entered.
+// The five tables, their columns and the numbered steps that build them.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 namespace store {
 
-// The schema version this program writes and understands.
+// The statements of each schema step, in order: step n (from 1) brings a database from version n - 1 to version n.
+// Step 1 makes the five tables and the version table. A later step is added at the end and never changes.
+using SchemaSteps = QVector<QStringList>;
+const SchemaSteps &schemaSteps();
+
+// The schema version this program writes and understands: its last step.
 inline constexpr int kSchemaVersion = 1;
-
-enum class Dialect { SQLite, PostgreSQL };
-
-// CREATE statements for an empty database of the current version (the version row included).
-QStringList schemaStatements(Dialect dialect);
-
-// Every row remembers its place in the table: Person by its counter KoD, the others by RowNo.
-// Reading "in natural order" orders by this column.
-QString orderColumn(const QString &table);
 
 // The columns each table must have (checked when a database is opened).
 QStringList requiredColumns(const QString &table);
 QStringList tableNames();
-
-// Appends the natural row order to a SELECT text of the program: " ORDER BY <order column>" when the text
-// has no ORDER BY of its own, otherwise ", <order column>" to break ties the same way.
-QString withNaturalOrder(const QString &sql);
 
 } // namespace store

@@ -33,10 +33,11 @@ bool isBusy(const QSqlError &e)
            text.contains(QLatin1String("busy"));
 }
 
-// Checks that the file holds our tables, with their columns, at a version we understand.
-Result<void> checkSchema(const QSqlDatabase &db, const QString &path)
+// The version recorded in the database, with the refusals of a file that is not one of ours.
+Result<int> readVersion(const ConnectionPtr &conn)
 {
-    QSqlQuery version(db);
+    const QString path = conn->path();
+    QSqlQuery version(conn->db());
     if (!version.exec(QStringLiteral("SELECT Version FROM EvrimoSchema"))) {
         const QSqlError e = version.lastError();
         if (isBusy(e))
@@ -49,25 +50,21 @@ Result<void> checkSchema(const QSqlDatabase &db, const QString &path)
     }
     if (!version.next())
         return Error{QStringLiteral("В базе данных не указана версия:\n%1").arg(path)};
-    const int v = version.value(0).toInt();
-    if (v > kSchemaVersion)
-        return Error{QStringLiteral("База данных создана более новой версией программы (версия %1, "
-                                    "эта программа знает версию %2). Обновите программу.\n%3")
-                         .arg(v)
-                         .arg(kSchemaVersion)
-                         .arg(path)};
-    if (v < 1)
-        return Error{QStringLiteral("Неизвестная версия базы данных (%1):\n%2").arg(v).arg(path)};
+    return version.value(0).toInt();
+}
 
-    for (const QString &table : tableNames()) {
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0")))
-            return Error{QStringLiteral("В базе данных нет таблицы %1:\n%2").arg(table, path)};
-        const QSqlRecord rec = probe.record();
-        for (const QString &col : requiredColumns(table))
-            if (rec.indexOf(col) < 0)
-                return Error{QStringLiteral("В таблице %1 базы данных нет столбца %2:\n%3").arg(table, col, path)};
-    }
+// Runs the steps past version `from` and records the last one's number; inside the caller's transaction.
+Result<void> runSteps(const ConnectionPtr &conn, int from, const SchemaSteps &steps)
+{
+    for (qsizetype n = from; n < steps.size(); ++n)
+        for (const QString &sql : steps[n])
+            if (auto r = exec(conn, sql); !r)
+                return r.error();
+    const int last = int(steps.size());
+    auto recorded = from == 0 ? exec(conn, QStringLiteral("INSERT INTO EvrimoSchema (Version) VALUES (?)"), {last})
+                              : exec(conn, QStringLiteral("UPDATE EvrimoSchema SET Version = ?"), {last});
+    if (!recorded)
+        return recorded.error();
     return {};
 }
 
@@ -94,9 +91,54 @@ Error describe(const QSqlError &error, const QString &path)
     return Error{QStringLiteral("Ошибка базы данных: ") + error.text().trimmed() + where};
 }
 
-Connection::Connection(QString name, QString path, Dialect dialect)
-    : m_name(std::move(name)), m_path(std::move(path)), m_dialect(dialect)
+Connection::Connection(QString name, QString path) : m_name(std::move(name)), m_path(std::move(path)) {}
+
+Result<void> prepareSchema(const ConnectionPtr &conn, const SchemaSteps &steps)
 {
+    const QString path = conn->path();
+    auto v = readVersion(conn);
+    if (!v)
+        return v.error();
+    const int known = int(steps.size());
+    const auto newer = [&path, known](int version) {
+        return Error{QStringLiteral("База данных создана более новой версией программы (версия %1, "
+                                    "эта программа знает версию %2). Обновите программу.\n%3")
+                         .arg(version)
+                         .arg(known)
+                         .arg(path)};
+    };
+    if (v.value() > known)
+        return newer(v.value());
+    if (v.value() < 1)
+        return Error{QStringLiteral("Неизвестная версия базы данных (%1):\n%2").arg(v.value()).arg(path)};
+    if (v.value() < known) {
+        auto tx = Transaction::begin(conn);
+        if (!tx)
+            return tx.error();
+        // Read again under the write lock: another program may have brought the file up meanwhile.
+        v = readVersion(conn);
+        if (!v)
+            return v.error();
+        if (v.value() > known)
+            return newer(v.value());
+        if (v.value() < known) {
+            if (auto r = runSteps(conn, v.value(), steps); !r)
+                return r.error();
+            if (auto r = tx.value()->commit(); !r)
+                return r.error();
+        }
+    }
+
+    for (const QString &table : tableNames()) {
+        QSqlQuery probe(conn->db());
+        if (!probe.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0")))
+            return Error{QStringLiteral("В базе данных нет таблицы %1:\n%2").arg(table, path)};
+        const QSqlRecord rec = probe.record();
+        for (const QString &col : requiredColumns(table))
+            if (rec.indexOf(col) < 0)
+                return Error{QStringLiteral("В таблице %1 базы данных нет столбца %2:\n%3").arg(table, col, path)};
+    }
+    return {};
 }
 
 Connection::~Connection()
@@ -111,14 +153,14 @@ Connection::~Connection()
 
 Result<std::shared_ptr<Connection>> Connection::openFile(const QString &path, const QString &password)
 {
-    Q_UNUSED(password) // SQLite files carry no password; a server connection takes it as its password.
+    Q_UNUSED(password) // a database file carries no password
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QFileInfo info(absolute);
     if (!info.exists() || !info.isFile())
         return Error{missingDatabaseMessage(absolute)};
 
     const QString name = nextConnectionName();
-    std::shared_ptr<Connection> conn(new Connection(name, absolute, Dialect::SQLite));
+    std::shared_ptr<Connection> conn(new Connection(name, absolute));
     QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriverName(), name);
     // Open through a URI with mode=rw, so a file that vanished in the meantime is never created empty.
     QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(absolute, "/"));
@@ -130,7 +172,7 @@ Result<std::shared_ptr<Connection>> Connection::openFile(const QString &path, co
             return Error{missingDatabaseMessage(absolute)};
         return describe(e, absolute);
     }
-    if (auto ok = checkSchema(db, absolute); !ok)
+    if (auto ok = prepareSchema(conn, schemaSteps()); !ok)
         return ok.error();
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -160,7 +202,7 @@ Result<std::shared_ptr<Connection>> Connection::createInEmptyFile(const QString 
     if (::lstat(QFile::encodeName(absolute).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0)
         return Error{QStringLiteral("Не удаётся создать файл базы данных:\n%1").arg(absolute)};
     const QString name = nextConnectionName();
-    std::shared_ptr<Connection> conn(new Connection(name, absolute, Dialect::SQLite));
+    std::shared_ptr<Connection> conn(new Connection(name, absolute));
     QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriverName(), name);
     db.setDatabaseName(absolute);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
@@ -169,9 +211,8 @@ Result<std::shared_ptr<Connection>> Connection::createInEmptyFile(const QString 
     auto tx = Transaction::begin(conn);
     if (!tx)
         return tx.error();
-    for (const QString &sql : schemaStatements(Dialect::SQLite))
-        if (auto r = exec(conn, sql); !r)
-            return r.error();
+    if (auto r = runSteps(conn, 0, schemaSteps()); !r)
+        return r.error();
     if (auto r = tx.value()->commit(); !r)
         return r.error();
     return conn;
@@ -231,7 +272,7 @@ Result<std::shared_ptr<Recordset>> Recordset::open(const ConnectionPtr &conn, co
         return Error{QStringLiteral("База данных не открыта.")};
     QSqlQuery q(conn->db());
     q.setForwardOnly(true);
-    if (!q.prepare(withNaturalOrder(sql)))
+    if (!q.prepare(sql))
         return describe(q.lastError(), conn->path());
     for (const QVariant &b : binds)
         q.addBindValue(b);
@@ -267,15 +308,10 @@ Result<std::unique_ptr<Transaction>> Transaction::begin(const ConnectionPtr &con
 {
     if (!conn)
         return Error{QStringLiteral("База данных не открыта.")};
-    QSqlDatabase db = conn->db();
-    if (conn->dialect() == Dialect::SQLite) {
-        // Take the write lock at once: two writers then queue instead of failing half-way.
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return describe(q.lastError(), conn->path());
-    } else if (!db.transaction()) {
-        return describe(db.lastError(), conn->path());
-    }
+    // Take the write lock at once: two writers then queue instead of failing half-way.
+    QSqlQuery q(conn->db());
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return describe(q.lastError(), conn->path());
     return std::unique_ptr<Transaction>(new Transaction(conn));
 }
 
@@ -283,25 +319,15 @@ Transaction::~Transaction()
 {
     if (m_done || !m_conn)
         return;
-    QSqlDatabase db = m_conn->db();
-    if (m_conn->dialect() == Dialect::SQLite) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        db.rollback();
-    }
+    QSqlQuery q(m_conn->db());
+    q.exec(QStringLiteral("ROLLBACK"));
 }
 
 Result<void> Transaction::commit()
 {
-    QSqlDatabase db = m_conn->db();
-    if (m_conn->dialect() == Dialect::SQLite) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("COMMIT")))
-            return describe(q.lastError(), m_conn->path());
-    } else if (!db.commit()) {
-        return describe(db.lastError(), m_conn->path());
-    }
+    QSqlQuery q(m_conn->db());
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return describe(q.lastError(), m_conn->path());
     m_done = true;
     return {};
 }

@@ -34,7 +34,6 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-    Dialect dialect() const { return m_dialect; }
     QString path() const { return m_path; }
 
     // Opens an existing database file and checks that it is one of ours, of a version we know.
@@ -46,13 +45,17 @@ public:
     static Result<std::shared_ptr<Connection>> createInEmptyFile(const QString &path);
 
 private:
-    Connection(QString name, QString path, Dialect dialect);
+    Connection(QString name, QString path);
     QString m_name;
     QString m_path;
-    Dialect m_dialect;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Checks that the open database is one of ours, refuses it when it is newer than the last of the steps, and brings
+// an older one up to that step: the missing steps run in order and the new version is recorded, all in one
+// transaction. Then checks that every table has its columns. Opening a file does this with the program's steps.
+Result<void> prepareSchema(const ConnectionPtr &conn, const SchemaSteps &steps);
 
 // Opens the database as every screen does: a new connection into state.Conn, from the settings of the state.
 // The file is looked for in the working directory.
@@ -69,7 +72,7 @@ void setOpenedStep(OpenedStep step);
 // The message shown when the database file is missing: the fixed wording and, on the next line, the full path.
 QString missingDatabaseMessage(const QString &absolutePath);
 
-// A walk over the rows of a query, from the first to the end, in natural order unless the text orders them.
+// A walk over the rows of a query, from the first to the end, in the order the text gives.
 // Fields are read by name without regard to case. It keeps its connection alive while it lives.
 class Recordset {
 public:

@@ -4,6 +4,8 @@
 #include "Questions.h"
 #include "scoring/Scoring.h"
 #include "shell/NumberFormat.h"
+#include "store/Catalogue.h"
+#include "store/Questions.h"
 
 #include <algorithm>
 #include <array>
@@ -97,7 +99,7 @@ QString catalogueLine(const CatalogueRow &row)
 
 store::Result<QVector<CatalogueRow>> loadCatalogue(const store::ConnectionPtr &conn)
 {
-    auto rs = store::Recordset::open(conn, QStringLiteral("Select * from PerPsyTst "));
+    auto rs = store::catalogueRows(conn);
     if (!rs)
         return rs.error();
     QVector<CatalogueRow> rows;
@@ -152,8 +154,7 @@ store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const Ca
     const double mostPoints = maxPointsPerItem(row.NumTst);
     // The variant texts the test screen loads, and so shows.
     const int shownVariants = loadableVariantCount(row.KolVar) ? row.KolVar : 0;
-    auto rs =
-        store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"), {row.NumTst});
+    auto rs = store::questionRows(conn, row.NumTst);
     if (!rs)
         return rs.error();
     int i = 0;

@@ -1,6 +1,8 @@
 // The questions of a test from table Psy.
 #include "Questions.h"
 
+#include "store/Questions.h"
+
 #include <cmath>
 
 namespace {
@@ -36,7 +38,7 @@ std::optional<double> readPoints(const QVariant &v)
 store::Result<void> loadQuestions(const store::ConnectionPtr &conn, int numTst, int kolVar, TestArrays &arrays,
                                   bool requirePoints)
 {
-    auto rs = store::Recordset::open(conn, QStringLiteral("Select*from Psy where NumTst=? ORDER BY NumVopr"), {numTst});
+    auto rs = store::questionRows(conn, numTst);
     if (!rs)
         return rs.error();
     const bool variants = loadsVariants(kolVar) && arrays.variants() >= kolVar;

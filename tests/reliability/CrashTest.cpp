@@ -3,6 +3,7 @@
 #include "JournalRun.h"
 #include "TestSupport.h"
 #include "journal/KeptRuns.h"
+#include "store/Ank.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -142,7 +143,7 @@ TEST(Crash, SurveyCountsHoldWholeRespondents)
         ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
         ASSERT_EQ(integrity(c.value()), QStringLiteral("ok")) << "after kill " << i;
         QVector<qint64> kolR;
-        auto rs = Recordset::open(c.value(), QStringLiteral("Select * from Ank"));
+        auto rs = ankRows(c.value());
         ASSERT_TRUE(rs.ok());
         for (auto &r = *rs.value(); !r.eof(); r.moveNext())
             kolR << r.field(QStringLiteral("KolR")).toLongLong();

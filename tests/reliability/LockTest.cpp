@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "journal/KeptRuns.h"
 #include "questionnaire/AnkSurvey.h"
+#include "store/Ank.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 #include "testing/EvrimoDb.h"
@@ -78,7 +79,7 @@ TEST(Lock, EveryWritePathWaitsThenReportsAndKeepsItsData)
     EXPECT_TRUE(addSubject(c, someone).ok());
     EXPECT_TRUE(saveTestScores(c, kod.value(), result).ok());
     EXPECT_TRUE(survey->save(c).ok());
-    auto rs = Recordset::open(c, QStringLiteral("Select * from Ank"));
+    auto rs = ankRows(c);
     ASSERT_TRUE(rs.ok());
     QVector<qint64> counts;
     for (auto &r = *rs.value(); !r.eof(); r.moveNext())

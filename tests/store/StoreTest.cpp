@@ -2,6 +2,9 @@
 // giving one clear message with nothing stored lost.
 #include "TestSupport.h"
 #include "shell/mdlPsy.h"
+#include "store/Ank.h"
+#include "store/Catalogue.h"
+#include "store/Questions.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -92,7 +95,7 @@ TEST(Store, SubjectGetsBothRowsWithTheSameCode)
     auto b = addSubject(c, subject(QStringLiteral("  Иванов ")));
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_NE(a.value(), b.value());
-    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    auto rs = personRows(c);
     ASSERT_TRUE(rs.ok());
     EXPECT_EQ(rs.value()->field(QStringLiteral("famil")).toString(), QStringLiteral("  Иванов "));
     EXPECT_EQ(rs.value()->field(QStringLiteral("CURDATE")).toString(), QStringLiteral("2026-12-13"));
@@ -122,7 +125,7 @@ TEST(Store, NaturalOrderHoldsAfterUpdates)
     for (int i = 5; i >= 1; --i)
         run(c, QStringLiteral("UPDATE Ank SET KolR = KolR + 1, Resp = Resp || 'x' WHERE Num = %1").arg(i));
     run(c, QStringLiteral("VACUUM"));
-    auto rs = Recordset::open(c, QStringLiteral("Select * from Ank"));
+    auto rs = ankRows(c);
     ASSERT_TRUE(rs.ok());
     int expected = 1;
     for (auto &r = *rs.value(); !r.eof(); r.moveNext())
@@ -130,16 +133,48 @@ TEST(Store, NaturalOrderHoldsAfterUpdates)
     EXPECT_EQ(expected, 6);
 }
 
-TEST(Store, NaturalOrderIsAddedToTheProgramsQueries)
+TEST(Store, TheProgramsQueriesOrderTheirRowsThemselves)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"Select * from Person", "Select * from Person ORDER BY KoD"},
-        {"Select * from PerPsyTst ", "Select * from PerPsyTst ORDER BY RowNo"},
-        {"Select*from Psy where NumTst= 6 ORDER BY NumVopr", "Select*from Psy where NumTst= 6 ORDER BY NumVopr, RowNo"},
-        {"Select * from PsyP where Kod=?", "Select * from PsyP where Kod=? ORDER BY RowNo"},
+    // SQLite returns the rows of a query without ORDER BY backwards under this pragma: only a query that orders its
+    // rows itself gives them in the order they were entered.
+    struct Case {
+        const char *table;
+        std::function<Result<RecordsetPtr>(const ConnectionPtr &)> query;
+        const char *column;
+        QStringList expected;
     };
-    for (auto [in, out] : cases)
-        EXPECT_EQ(withNaturalOrder(QString::fromLatin1(in)), QString::fromLatin1(out));
+    const Case cases[] = {
+        {"Person", personRows, "Famil", {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")}},
+        {"PerPsyTst", catalogueRows, "NumTst", {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}},
+        {"Psy",
+         [](const ConnectionPtr &c) { return questionRows(c, 6); },
+         "Sent",
+         {QStringLiteral("q1"), QStringLiteral("q2a"), QStringLiteral("q2b"), QStringLiteral("q3")}},
+        {"Ank", ankRows, "Resp", {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")}},
+    };
+    ScopedWorkDir dir;
+    auto c = freshDb(dir);
+    for (const char *famil : {"a1", "a2", "a3"})
+        ASSERT_TRUE(addSubject(c, subject(QString::fromLatin1(famil))).ok());
+    for (int numTst : {3, 1, 2})
+        ASSERT_TRUE(insertCatalogueRow(c, numTst, QStringLiteral("Тест"), 1, 2).ok());
+    const std::pair<int, const char *> questions[] = {{3, "q3"}, {2, "q2a"}, {1, "q1"}, {2, "q2b"}};
+    for (auto [numVopr, sent] : questions) {
+        ASSERT_TRUE(insertQuestion(c, {7, numVopr, QStringLiteral("other test"), {}, {}}).ok());
+        ASSERT_TRUE(insertQuestion(c, {6, numVopr, QString::fromLatin1(sent), {}, {}}).ok());
+    }
+    for (const char *resp : {"r1", "r2", "r3"})
+        ASSERT_TRUE(insertAnkRow(c, 0, QString::fromLatin1(resp), 0).ok());
+    run(c, QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
+
+    for (const Case &k : cases) {
+        auto rs = k.query(c);
+        ASSERT_TRUE(rs.ok()) << k.table << ": " << rs.error().message.toStdString();
+        QStringList got;
+        for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+            got << r.field(QString::fromLatin1(k.column)).toString();
+        EXPECT_EQ(got, k.expected) << k.table << ": " << got.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST(Store, RecordsetKeepsItsConnection)
@@ -148,7 +183,7 @@ TEST(Store, RecordsetKeepsItsConnection)
     auto c = freshDb(dir);
     ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Один"))).ok());
     ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Два"))).ok());
-    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    auto rs = personRows(c);
     ASSERT_TRUE(rs.ok());
     c.reset(); // the screen's handle is cleared
     int rows = 0;
@@ -243,6 +278,88 @@ TEST(Store, BadFilesGiveOneMessageAndAreLeftAlone)
     }
 }
 
+namespace {
+
+int storedVersion(const ConnectionPtr &c)
+{
+    auto r = exec(c, QStringLiteral("SELECT Version FROM EvrimoSchema"));
+    return r && r->next() ? r->value(0).toInt() : -1;
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(Store, NewDatabaseIsAtTheLastStepAndOpensUnchanged)
+{
+    ScopedWorkDir dir;
+    const QString path = dir.file(QStringLiteral("BDPsy.mdb"));
+    {
+        auto c = freshDb(dir);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(storedVersion(c), int(schemaSteps().size()));
+        ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Старый"))).ok());
+    }
+    const QByteArray before = fileContent(path);
+    {
+        auto c = Connection::openFile(path);
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+        EXPECT_EQ(storedVersion(c.value()), kSchemaVersion);
+    }
+    EXPECT_EQ(fileContent(path), before);
+}
+
+TEST(Store, AnOlderDatabaseGetsTheLaterStepsInOrder)
+{
+    ScopedWorkDir dir;
+    const QString path = dir.file(QStringLiteral("BDPsy.mdb"));
+    ASSERT_TRUE(addSubject(freshDb(dir), subject(QStringLiteral("Прежний"))).ok());
+
+    // Two later steps, the second relying on the first.
+    SchemaSteps steps = schemaSteps();
+    steps << QStringList{QStringLiteral("CREATE TABLE Note (RowNo INTEGER PRIMARY KEY AUTOINCREMENT, KoD INTEGER)"),
+                         QStringLiteral("ALTER TABLE Note ADD COLUMN Text TEXT")};
+    steps << QStringList{QStringLiteral("INSERT INTO Note (KoD, Text) SELECT KoD, Famil FROM Person")};
+
+    // A step that fails leaves the file as it was: no step of the run stays, the version neither.
+    SchemaSteps failing = steps;
+    failing << QStringList{QStringLiteral("INSERT INTO Missing (KoD) VALUES (1)")};
+    {
+        auto c = Connection::openFile(path);
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+        EXPECT_FALSE(prepareSchema(c.value(), failing).ok());
+        EXPECT_EQ(storedVersion(c.value()), 1);
+        EXPECT_FALSE(exec(c.value(), QStringLiteral("SELECT * FROM Note")).ok());
+    }
+    {
+        auto c = Connection::openFile(path);
+        ASSERT_TRUE(c.ok());
+        auto prepared = prepareSchema(c.value(), steps);
+        ASSERT_TRUE(prepared.ok()) << prepared.error().message.toStdString();
+        EXPECT_EQ(storedVersion(c.value()), 3);
+        auto notes = exec(c.value(), QStringLiteral("SELECT KoD, Text FROM Note"));
+        ASSERT_TRUE(notes.ok() && notes->next());
+        EXPECT_EQ(notes->value(1).toString(), QStringLiteral("Прежний"));
+        EXPECT_FALSE(notes->next());
+        notes->finish();
+        // Brought up already: the steps do not run again.
+        ASSERT_TRUE(prepareSchema(c.value(), steps).ok());
+        EXPECT_EQ(count(c.value(), QStringLiteral("Note")), 1);
+        EXPECT_EQ(count(c.value(), QStringLiteral("Person")), 1);
+    }
+    // This program knows one step only: the file is now too new for it.
+    auto refused = Connection::openFile(path);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message,
+              QStringLiteral("База данных создана более новой версией программы (версия 3, эта программа знает "
+                             "версию 1). Обновите программу.\n") +
+                  path);
+}
+
 TEST(Store, MissingFileNamesThePathAndCreatesNothing)
 {
     ScopedWorkDir dir;
@@ -333,7 +450,7 @@ TEST(Store, OddNamesAreStoredExactlyAsTyped)
         ASSERT_TRUE(k.ok()) << k.error().message.toStdString();
         codes << k.value();
     }
-    auto rs = Recordset::open(c, QStringLiteral("Select * from Person"));
+    auto rs = personRows(c);
     ASSERT_TRUE(rs.ok());
     int i = 0;
     for (auto &r = *rs.value(); !r.eof(); r.moveNext(), ++i) {

@@ -3,6 +3,8 @@
 #include "BuildDb.h"
 #include "TestSupport.h"
 #include "shell/NumberFormat.h"
+#include "store/Ank.h"
+#include "store/Catalogue.h"
 #include "store/Store.h"
 
 #include <QDir>
@@ -123,7 +125,7 @@ TEST(BuildDb, BundledCatalogueListsTheTwelveTestsWithTheirCounts)
     auto c = buildBundled(tmp);
     ASSERT_TRUE(c);
     // Read as the selection screen reads it: in natural order, lines built from number and name.
-    auto rs = Recordset::open(c, QStringLiteral("Select * from PerPsyTst "));
+    auto rs = catalogueRows(c);
     ASSERT_TRUE(rs.ok());
     QSet<QString> lines;
     size_t i = 0;
@@ -196,7 +198,7 @@ TEST(BuildDb, BundledQuestionnaireHasCompleteItemsOfBothKindsWithNoCounts)
     QTemporaryDir tmp;
     auto c = buildBundled(tmp);
     ASSERT_TRUE(c);
-    auto rs = Recordset::open(c, QStringLiteral("Select * from Ank"));
+    auto rs = ankRows(c);
     ASSERT_TRUE(rs.ok());
     QStringList resp;
     QVector<int> kolR;

@@ -1,0 +1,100 @@
+// The queries of table PsyP.
+#include "Scores.h"
+
+namespace store {
+
+Result<void> insertZeroScores(const ConnectionPtr &conn, qint32 kod)
+{
+    QString cols = QStringLiteral("KoD");
+    QString vals = QStringLiteral("?");
+    for (const auto &c : scoreColumns()) {
+        cols += QStringLiteral(", ") + QString::fromLatin1(c.name);
+        vals += QStringLiteral(", 0");
+    }
+    auto row =
+        exec(conn, QStringLiteral("INSERT INTO PsyP (") + cols + QStringLiteral(") VALUES (") + vals + QLatin1Char(')'),
+             {kod});
+    if (!row)
+        return row.error();
+    return {};
+}
+
+Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod)
+{
+    auto rs = Recordset::open(conn, QStringLiteral("Select * from PsyP where Kod=? ORDER BY RowNo"), {kod});
+    if (!rs)
+        return rs.error();
+    std::optional<ScoreSet> found;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext()) {
+        ScoreSet s;
+        for (const auto &c : scoreColumns())
+            s[c.id] = Score::fromVariant(r.field(QString::fromLatin1(c.name)), c.single);
+        found = s; // the last matching row wins
+    }
+    if (rs.value()->walkError())
+        return *rs.value()->walkError();
+    return found;
+}
+
+Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod)
+{
+    const auto hasRow = [&conn, kod]() -> Result<bool> {
+        auto count = exec(conn, QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {kod});
+        if (!count)
+            return count.error();
+        if (!count->next())
+            return describe(count->lastError(), conn->path());
+        return count->value(0).toLongLong() > 0;
+    };
+    // A read first: while the row exists, another program's write lock holds nothing up.
+    auto found = hasRow();
+    if (!found)
+        return found.error();
+    if (found.value())
+        return false;
+    auto tx = Transaction::begin(conn);
+    if (!tx)
+        return tx.error();
+    // Again under the write lock: another program may have added the row in the meantime.
+    found = hasRow();
+    if (!found)
+        return found.error();
+    if (found.value())
+        return false;
+    if (auto row = insertZeroScores(conn, kod); !row)
+        return row.error();
+    if (auto done = tx.value()->commit(); !done)
+        return done.error();
+    return true;
+}
+
+Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values)
+{
+    auto tx = Transaction::begin(conn);
+    if (!tx)
+        return tx.error();
+    auto first = exec(conn, QStringLiteral("SELECT RowNo FROM PsyP WHERE KoD = ? ORDER BY RowNo LIMIT 1"), {kod});
+    if (!first)
+        return first.error();
+    if (!first->next())
+        return Error{QStringLiteral("В базе данных нет строки результатов испытуемого (код %1).").arg(kod)};
+    const QVariant rowNo = first->value(0);
+    first->finish();
+    if (!values.isEmpty()) {
+        QString sql = QStringLiteral("UPDATE PsyP SET ");
+        QVariantList binds;
+        for (int i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                sql += QStringLiteral(", ");
+            sql += QString::fromLatin1(scoreColumn(values[i].first).name) + QStringLiteral(" = ?");
+            binds << values[i].second.toVariant();
+        }
+        sql += QStringLiteral(" WHERE RowNo = ?");
+        binds << rowNo;
+        if (auto upd = exec(conn, sql, binds); !upd)
+            return upd.error();
+    }
+    return tx.value()->commit();
+}
+
+} // namespace store

@@ -1,0 +1,28 @@
+// Table PsyP: each subject's row of stored scores.
+#pragma once
+
+#include "Store.h"
+
+#include "shell/ScoreSet.h"
+
+#include <QVector>
+
+#include <optional>
+#include <utility>
+
+namespace store {
+
+// Adds a row of zeros for the subject inside the caller's transaction.
+Result<void> insertZeroScores(const ConnectionPtr &conn, qint32 kod);
+
+// The scores of the subject's PsyP row (the last one, when there are several); null when it has none.
+Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod);
+
+// Gives a subject without a PsyP row a row of zeros; returns true when a row was added. Only adding the row takes
+// the write lock.
+Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod);
+
+// Writes a finished test's values into the subject's (first) PsyP row, all of them or none.
+Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values);
+
+} // namespace store
