@@ -1,5 +1,6 @@
 // The printed portrait stays on the paper: every word painted lies within the printable area, and every character
 // of the document is still there, read back from the PDF.
+#include "PrintTestSupport.h"
 #include "TestSupport.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintPortrait.h"
@@ -14,11 +15,6 @@
 namespace {
 
 const QDate kDate(2026, 12, 13);
-
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // Every value at `v`: all twelve tests taken, every line at its widest for that value.
 ScoreSet everyValue(double v)
@@ -70,15 +66,6 @@ std::vector<Page> wordBoxes(const QString &pdf)
         at = next;
     }
     return pages;
-}
-
-QString withoutBlanks(const QString &text)
-{
-    QString s;
-    for (QChar c : text)
-        if (!c.isSpace())
-            s += c;
-    return s;
 }
 
 struct Margins {

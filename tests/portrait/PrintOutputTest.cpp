@@ -1,6 +1,7 @@
 // Portrait files on hostile ground: a full disk, a link planted at the file's name, two runs into one folder, and
 // names too long for a file name.
 #include "PrintPortraits.h"
+#include "PrintTestSupport.h"
 #include "TestSupport.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintPortrait.h"
@@ -22,28 +23,6 @@
 namespace {
 
 const QDate kDate(2026, 12, 13);
-
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString withoutBlanks(const QString &text)
-{
-    QString s;
-    for (QChar c : text)
-        if (!c.isSpace())
-            s += c;
-    return s;
-}
 
 // A whole PDF: poppler reads it and it ends with the end-of-file marker.
 bool completePdf(const QString &path)
@@ -87,19 +66,6 @@ private:
     void (*m_oldHandler)(int) = nullptr;
     bool m_set = false;
 };
-
-struct ToolRun {
-    int code;
-    QString out, err;
-};
-
-ToolRun runTool(const QStringList &args)
-{
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int code = printPortraitsMain(QStringList{QStringLiteral("evrimo-printportraits")} + args, o, e);
-    return {code, out, err};
-}
 
 class PrintOutput : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 // Rendering the printed portrait: the PDF's text read back, the fallback file and what the user is told.
+#include "PrintTestSupport.h"
 #include "TestSupport.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintPortrait.h"
@@ -18,36 +19,6 @@
 namespace {
 
 const QDate kDate(2026, 12, 13);
-
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-// Runs a poppler tool on the file and returns what it wrote.
-QString poppler(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(tool, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString &pdf, int page = 0)
-{
-    QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8")};
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    return poppler(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
-}
-
-int pdfPages(const QString &pdf)
-{
-    const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 // Blanks collapse on the way through a PDF; the words and their order must survive.
 QString words(const QString &text)

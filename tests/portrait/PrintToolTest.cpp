@@ -1,5 +1,6 @@
 // The portrait batch tool: stored subjects' portraits written as PDF files from a database.
 #include "PrintPortraits.h"
+#include "PrintTestSupport.h"
 #include "TestSupport.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
@@ -12,32 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
-struct ToolRun {
-    int code;
-    QString out, err;
-};
-
-ToolRun runTool(const QStringList &args)
-{
-    QString out, err;
-    QTextStream o(&out), e(&err);
-    const int code = printPortraitsMain(QStringList{QStringLiteral("evrimo-printportraits")} + args, o, e);
-    return {code, out, err};
-}
 
 class PrintTool : public ::testing::Test {
 protected:
@@ -78,8 +53,8 @@ TEST_F(PrintTool, EverySubjectGetsItsFile)
     const QString petrova = m_dir.file(u("портреты/Портрет Петрова Анна Сергеевна 2026-12-13.pdf"));
     EXPECT_EQ(run.out, QString::number(m_ivanov) + u("\t") + QDir::toNativeSeparators(ivanov) + u("\n") +
                            QString::number(m_petrova) + u("\t") + QDir::toNativeSeparators(petrova) + u("\n"));
-    EXPECT_TRUE(pdfText(ivanov).contains(u("ТЕСТ МЕХРАБИНА - не пройден.")));
-    const QString text = pdfText(petrova);
+    EXPECT_TRUE(pdfText(ivanov).simplified().contains(u("ТЕСТ МЕХРАБИНА - не пройден.")));
+    const QString text = pdfText(petrova).simplified();
     EXPECT_TRUE(text.contains(u("ПСИХОЛОГИЧЕСКИЙ ПОРТРЕТ: Петрова Анна Сергеевна")));
     EXPECT_TRUE(text.contains(u("Ваш коэффициент мотивации = 0,8 - ориентация на успех.")));
 }
