@@ -12,9 +12,9 @@ namespace journal {
 namespace {
 
 // The subject still stands in the database: a Person row with the run's code and names (the last such row counts).
-store::Result<bool> subjectStands(const store::ConnectionPtr &conn, const Entry &e)
+store::Result<bool> subjectStands(const store::ConnectionPtr &conn, const Entry &e, qint32 kod)
 {
-    auto rs = store::personRowsWithCode(conn, e.KoD);
+    auto rs = store::personRowsWithCode(conn, kod);
     if (!rs)
         return rs.error();
     bool same = false;
@@ -39,7 +39,7 @@ Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const
         out.reason = QStringLiteral("Испытуемого с таким кодом выбрать нельзя: %1.").arg(kod.error().message);
         return out;
     }
-    auto stands = subjectStands(conn, e);
+    auto stands = subjectStands(conn, e, kod.value());
     if (!stands) {
         databaseFailure = stands.error();
         return out;
