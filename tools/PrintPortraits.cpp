@@ -1,7 +1,7 @@
 // The batch form of the printed portrait: one PDF file per stored subject, read from the database only.
 #include "PrintPortraits.h"
 
-#include "portrait/PortraitPrinter.h"
+#include "portrait/PortraitRender.h"
 #include "portrait/PrintPortrait.h"
 #include "store/Store.h"
 #include "store/Subjects.h"

@@ -1,13 +1,13 @@
 // Puts the printed portrait on paper: the default printer, or a PDF file in the working directory when there is none.
 #pragma once
 
+#include "PortraitRender.h"
 #include "store/Result.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
-class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -22,22 +22,6 @@ struct PrintOutcome {
     QString printerName; // the printer used or tried, empty when there was none
     QString filePath;    // the PDF written (SavedPdf) or that could not be written (Failed)
 };
-
-// Paints the lines in Arial 12 pt from the top of the first page, running on to further pages as they fill. A line
-// wider than the printable area runs on to the next lines, indented by four blanks, breaking at blanks where it can.
-// The printer must be set up already; false when painting could not start or the output could not be finished.
-bool paintPortrait(QPagedPaintDevice &device, const QStringList &lines);
-
-// A file name for the subject's portrait of `date`, safe on any file system:
-// "Портрет Иванов Иван Иванович 2026-12-13.pdf". Characters a file name cannot hold (folder separators, characters
-// some file systems refuse, control and format characters) are left out; long names are shortened between whole
-// characters so that the name, with room for a " (n)", stays within 255 bytes.
-QString portraitFileName(const QString &Famil, const QString &Imya, const QString &Otchest, const QDate &date);
-
-// Writes the lines as a new PDF file at `path`, or at the first free "name (2).pdf", "name (3).pdf", ... when the
-// name is taken, so that no earlier file is lost. Returns the path written; on failure nothing is left behind and
-// the message names the path and the reason.
-store::Result<QString> writePortraitPdf(const QStringList &lines, const QString &path);
 
 // Prints `lines` on `printer`; without a printer, or when it cannot print, saves them as a PDF in the working
 // directory (never overwriting an earlier file) and tells the user where it is.

@@ -3,7 +3,7 @@
 
 #include "Scoring.h"
 #include "shell/ScoreSet.h"
-#include "shell/mdlPsy.h"
+#include "testing/TestArrays.h"
 
 #include <array>
 #include <span>

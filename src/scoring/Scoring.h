@@ -3,7 +3,7 @@
 
 #include "Instruments.h"
 #include "shell/ScoreSet.h"
-#include "shell/mdlPsy.h"
+#include "testing/TestArrays.h"
 
 #include <QString>
 

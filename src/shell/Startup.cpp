@@ -39,15 +39,9 @@ int runEvrimo(QApplication &app)
         main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     const int code = QApplication::exec();
-    // However the program ended (the main window's close box as well as "Выход"), the database handles go while
-    // the application still exists: nothing is left to write, every change was stored when it was made.
+    // However the program ended (the main window's close box as well as "Выход"), the database connection goes
+    // while the application still exists: nothing is left to write, every change was stored when it was made.
     Screens::clearConn();
-    MdlPsy &state = mdlPsy();
-    state.rsPerson.reset();
-    state.rsPerPsyTst.reset();
-    state.rsPsyP.reset();
-    state.rsPsy.reset();
-    state.rsAnk.reset();
     return code;
 }
 

@@ -1,8 +1,8 @@
 // The questions of a test as table Psy holds them, read into the arrays a run works on.
 #pragma once
 
-#include "shell/mdlPsy.h"
 #include "store/Store.h"
+#include "testing/TestArrays.h"
 
 #include <optional>
 

@@ -46,6 +46,6 @@ private:
     QPushButton *m_cmdBack;
     QPushButton *m_cmdNext;
     QPushButton *m_cmdExit;
-    // The catalogue as read when the screen loaded (the rows of rsPerPsyTst).
+    // The catalogue as read when the screen loaded.
     QVector<CatalogueRow> m_catalogue;
 };

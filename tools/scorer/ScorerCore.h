@@ -6,8 +6,8 @@
 
 #include "scoring/Scoring.h"
 #include "shell/ScoreSet.h"
-#include "shell/mdlPsy.h"
 #include "store/Store.h"
+#include "testing/TestArrays.h"
 
 #include <QString>
 #include <QVector>
@@ -44,7 +44,6 @@ struct SheetResult {
 // The fault is the whole message to the user, naming the file as given.
 inline constexpr qint64 kMostSheetBytes = qint64(64) * 1024 * 1024;
 store::Result<QByteArray> readSheetFile(const QString &path);
-
 
 // Scores one sheet from zero, exactly as a finished run of the test on screen.
 SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers);
