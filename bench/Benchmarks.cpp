@@ -163,9 +163,12 @@ void BM_AddSubject(benchmark::State &state)
         return;
     ScratchCopy copy(n);
     QDir::setCurrent(copy.path());
-    const registration::SubjectEntry entry{QStringLiteral("Новиков"), QStringLiteral("Илья"),
-                                           QStringLiteral("Сергеевич"), QStringLiteral("М"),
-                                           QStringLiteral("Студент 1 - 3 курса"), QStringLiteral("18 - 20 лет"),
+    const registration::SubjectEntry entry{QStringLiteral("Новиков"),
+                                           QStringLiteral("Илья"),
+                                           QStringLiteral("Сергеевич"),
+                                           QStringLiteral("М"),
+                                           QStringLiteral("Студент 1 - 3 курса"),
+                                           QStringLiteral("18 - 20 лет"),
                                            QStringLiteral("Техническое")};
     const QDate today = QDate::currentDate();
     for (auto _ : state) {
@@ -201,8 +204,13 @@ void BM_MmpiByKeys(benchmark::State &state)
     ScratchCopy copy(n);
     QDir::setCurrent(copy.path());
     if (auto added = registration::registerNewSubject(mdlPsy(),
-                                                      {QStringLiteral("Орлова"), QStringLiteral("Анна"),
-                                                       QStringLiteral("Петровна"), QStringLiteral("Ж"), {}, {}, {}},
+                                                      {QStringLiteral("Орлова"),
+                                                       QStringLiteral("Анна"),
+                                                       QStringLiteral("Петровна"),
+                                                       QStringLiteral("Ж"),
+                                                       {},
+                                                       {},
+                                                       {}},
                                                       QDate::currentDate());
         !added) {
         state.SkipWithError(added.error().message.toStdString().c_str());

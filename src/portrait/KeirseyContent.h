@@ -5,11 +5,11 @@
 #include <QStringList>
 
 struct KeirseyType {
-    QString code;          // "ESFP"
-    QString title;         // screen title, "Тамада (ESFP)"
-    QString group;         // "SP", "SJ", "NF" or "NT"
-    QStringList pieces;    // the screen description, joined without separators
-    QString printTitle;    // printed title line
+    QString code;           // "ESFP"
+    QString title;          // screen title, "Тамада (ESFP)"
+    QString group;          // "SP", "SJ", "NF" or "NT"
+    QStringList pieces;     // the screen description, joined without separators
+    QString printTitle;     // printed title line
     QStringList printLines; // the printed description, one entry per printed line (at most 96 characters)
 };
 

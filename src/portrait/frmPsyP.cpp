@@ -7,13 +7,13 @@
 #include <QAccessibleWidget>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -50,8 +50,7 @@ QFont boxFont()
 // The behaviour frame acts as a button: a click, Space or Enter turns the page.
 class ClickableFrame : public QGroupBox {
     Q_OBJECT // its own class name lets the accessibility factory below find it
-public:
-    using QGroupBox::QGroupBox;
+        public : using QGroupBox::QGroupBox;
     std::function<void()> onClick;
 
     void press()
@@ -129,19 +128,39 @@ struct Field {
 };
 
 constexpr std::array<Field, 15> kCaptions{{
-    {"fraPsy", &PortraitTexts::fraPsy}, {"Fra1", &PortraitTexts::Fra1},     {"Fra2", &PortraitTexts::Fra2},
-    {"Fra3", &PortraitTexts::Fra3},     {"Fra4", &PortraitTexts::Fra4},     {"FraOP", &PortraitTexts::FraOP},
-    {"fraMeh", &PortraitTexts::fraMeh}, {"fraAIZ", &PortraitTexts::fraAIZ}, {"fraSPI", &PortraitTexts::fraSPI},
-    {"fraHar", &PortraitTexts::fraHar}, {"fraPot", &PortraitTexts::fraPot}, {"FraEl", &PortraitTexts::FraEl},
-    {"FraStr", &PortraitTexts::FraStr}, {"fraKet", &PortraitTexts::fraKet}, {"Frame1", &PortraitTexts::Frame1},
+    {"fraPsy", &PortraitTexts::fraPsy},
+    {"Fra1", &PortraitTexts::Fra1},
+    {"Fra2", &PortraitTexts::Fra2},
+    {"Fra3", &PortraitTexts::Fra3},
+    {"Fra4", &PortraitTexts::Fra4},
+    {"FraOP", &PortraitTexts::FraOP},
+    {"fraMeh", &PortraitTexts::fraMeh},
+    {"fraAIZ", &PortraitTexts::fraAIZ},
+    {"fraSPI", &PortraitTexts::fraSPI},
+    {"fraHar", &PortraitTexts::fraHar},
+    {"fraPot", &PortraitTexts::fraPot},
+    {"FraEl", &PortraitTexts::FraEl},
+    {"FraStr", &PortraitTexts::FraStr},
+    {"fraKet", &PortraitTexts::fraKet},
+    {"Frame1", &PortraitTexts::Frame1},
 }};
 
 constexpr std::array<Field, 16> kBoxes{{
-    {"txtTt", &PortraitTexts::txtTt},     {"Txt1", &PortraitTexts::Txt1},       {"Txt2", &PortraitTexts::Txt2},
-    {"Txt3", &PortraitTexts::Txt3},       {"Txt4", &PortraitTexts::Txt4},       {"txtSrPr", &PortraitTexts::txtSrPr},
-    {"txtChar", &PortraitTexts::txtChar}, {"txtMeh", &PortraitTexts::txtMeh},   {"txtAIZ", &PortraitTexts::txtAIZ},
-    {"txtSPI", &PortraitTexts::txtSPI},   {"txtLeo", &PortraitTexts::txtLeo},   {"txtPot", &PortraitTexts::txtPot},
-    {"txtEl", &PortraitTexts::txtEl},     {"txtStr", &PortraitTexts::txtStr},   {"txtKet", &PortraitTexts::txtKet},
+    {"txtTt", &PortraitTexts::txtTt},
+    {"Txt1", &PortraitTexts::Txt1},
+    {"Txt2", &PortraitTexts::Txt2},
+    {"Txt3", &PortraitTexts::Txt3},
+    {"Txt4", &PortraitTexts::Txt4},
+    {"txtSrPr", &PortraitTexts::txtSrPr},
+    {"txtChar", &PortraitTexts::txtChar},
+    {"txtMeh", &PortraitTexts::txtMeh},
+    {"txtAIZ", &PortraitTexts::txtAIZ},
+    {"txtSPI", &PortraitTexts::txtSPI},
+    {"txtLeo", &PortraitTexts::txtLeo},
+    {"txtPot", &PortraitTexts::txtPot},
+    {"txtEl", &PortraitTexts::txtEl},
+    {"txtStr", &PortraitTexts::txtStr},
+    {"txtKet", &PortraitTexts::txtKet},
     {"txtMMPI", &PortraitTexts::txtMMPI},
 }};
 

@@ -48,9 +48,9 @@ const QStringList &statusItems()
 const QStringList &ageGroupItems()
 {
     static const QStringList items{
-        QStringLiteral("14 - 16 лет"), QStringLiteral("16 - 18 лет"), QStringLiteral("18 - 20 лет"),
+        QStringLiteral("14 - 16 лет"),  QStringLiteral("16 - 18 лет"), QStringLiteral("18 - 20 лет"),
         QStringLiteral("20 - 22 года"), QStringLiteral("22 - 25 лет"), QStringLiteral("25 - 30 лет"),
-        QStringLiteral("30 - 40 лет"), QStringLiteral("40 - 50 лет"), QStringLiteral("Свыше 50 лет"),
+        QStringLiteral("30 - 40 лет"),  QStringLiteral("40 - 50 лет"), QStringLiteral("Свыше 50 лет"),
     };
     return items;
 }
@@ -58,10 +58,14 @@ const QStringList &ageGroupItems()
 const QStringList &educationItems()
 {
     static const QStringList items{
-        QStringLiteral("Неполное среднее"), QStringLiteral("Среднее общеобразовательное"),
-        QStringLiteral("Среднее специальное"), QStringLiteral("Гуманитарное"),
-        QStringLiteral("Экономическое"), QStringLiteral("Техническое"),
-        QStringLiteral("Военное"), QStringLiteral("Музыкальное"),
+        QStringLiteral("Неполное среднее"),
+        QStringLiteral("Среднее общеобразовательное"),
+        QStringLiteral("Среднее специальное"),
+        QStringLiteral("Гуманитарное"),
+        QStringLiteral("Экономическое"),
+        QStringLiteral("Техническое"),
+        QStringLiteral("Военное"),
+        QStringLiteral("Музыкальное"),
         QStringLiteral("Медицинское"),
     };
     return items;

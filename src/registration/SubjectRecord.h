@@ -34,7 +34,7 @@ inline const QString kNamesMissing = QStringLiteral("Укажите фамили
 
 // What the entry fields hold when "Дальше" registers a new subject.
 struct SubjectEntry {
-    QString famil, imya, otchest;           // stored exactly as typed
+    QString famil, imya, otchest;             // stored exactly as typed
     QString sex, status, ageGroup, education; // the texts of the four choice fields
 };
 

@@ -4,8 +4,8 @@
 #include "ScoreSet.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -69,10 +69,22 @@ qint64 hundredths(double v, int digits)
 
 } // namespace
 
-QString fmtNum(double v) { return resultText(v, 15); }
-QString fmtNum(float v) { return resultText(v, 7); }
-QString fmtNum(int v) { return resultText(v, 15); }
-QString fmtNum(qint64 v) { return v == 0 ? QStringLiteral(" 0") : (v < 0 ? QString::number(v) : QLatin1Char(' ') + QString::number(v)); }
+QString fmtNum(double v)
+{
+    return resultText(v, 15);
+}
+QString fmtNum(float v)
+{
+    return resultText(v, 7);
+}
+QString fmtNum(int v)
+{
+    return resultText(v, 15);
+}
+QString fmtNum(qint64 v)
+{
+    return v == 0 ? QStringLiteral(" 0") : (v < 0 ? QString::number(v) : QLatin1Char(' ') + QString::number(v));
+}
 
 QString fmtNum(const Score &v)
 {
@@ -84,8 +96,14 @@ QString fmtNum(const Score &v)
     }
 }
 
-QString fmtPrint(double v) { return printed(v, 15); }
-QString fmtPrint(float v) { return printed(v, 7); }
+QString fmtPrint(double v)
+{
+    return printed(v, 15);
+}
+QString fmtPrint(float v)
+{
+    return printed(v, 7);
+}
 
 QString fmtPrint(const Score &v)
 {

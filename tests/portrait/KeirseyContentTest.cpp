@@ -118,8 +118,8 @@ TEST(KeirseyContent, EveryGroupHasFourteenPagesWithTheirPieceCounts)
         int page;
         std::array<int, 4> pieces; // SP, SJ, NF, NT
     };
-    const std::array<Multi, 5> multi{{
-        {4, {2, 2, 2, 2}}, {6, {2, 2, 2, 2}}, {7, {2, 1, 1, 2}}, {8, {1, 1, 2, 1}}, {14, {3, 3, 3, 3}}}};
+    const std::array<Multi, 5> multi{
+        {{4, {2, 2, 2, 2}}, {6, {2, 2, 2, 2}}, {7, {2, 1, 1, 2}}, {8, {1, 1, 2, 1}}, {14, {3, 3, 3, 3}}}};
     const std::array<const char *, 4> groups{"SP", "SJ", "NF", "NT"};
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (int page = 1; page <= kBehaviourPageCount; ++page) {
@@ -143,10 +143,11 @@ TEST(KeirseyContent, EveryGroupHasFourteenPagesWithTheirPieceCounts)
 TEST(KeirseyContent, HeadingsWithTheirGroupVariants)
 {
     const std::array<const char *, 14> plain{
-        "Выгдядит для окружающих:", "Любимые занятия:", "Относится к заданиям:", "Наиболее вероятные проблемы:",
-        "Реакция на наказание:", "Необходимо для нормальной работы:", "Выглядит для преподавателя:",
-        "Отношение к товарищам:", "Отношение к преподавателю:", "Отношение к оценкам:", "Способы получения знаний:",
-        "Предпочитает изучать:", "Подходящий тип обратной связи:", "Наилучший стиль обучения:"};
+        "Выгдядит для окружающих:",       "Любимые занятия:",          "Относится к заданиям:",
+        "Наиболее вероятные проблемы:",   "Реакция на наказание:",     "Необходимо для нормальной работы:",
+        "Выглядит для преподавателя:",    "Отношение к товарищам:",    "Отношение к преподавателю:",
+        "Отношение к оценкам:",           "Способы получения знаний:", "Предпочитает изучать:",
+        "Подходящий тип обратной связи:", "Наилучший стиль обучения:"};
     for (const char *group : {"SP", "SJ", "NF", "NT"}) {
         for (int page = 1; page <= 14; ++page) {
             QString expected = u(plain[static_cast<std::size_t>(page - 1)]);

@@ -1,6 +1,6 @@
 // The portrait texts computed from scores: each section at its thresholds, the Keirsey area and its pages.
-#include "portrait/KeirseyContent.h"
 #include "portrait/Portrait.h"
+#include "portrait/KeirseyContent.h"
 
 #include "TestSupport.h"
 
@@ -31,12 +31,12 @@ TEST(Portrait, NewSubjectSeesEveryTestNotTaken)
 {
     const PortraitTexts t = FillPortrait(ScoreSet());
     const QString notTaken = QStringLiteral("Тест не пройден");
-    for (const QString *box : {&t.txtTt, &t.txtMeh, &t.txtAIZ, &t.txtSPI, &t.txtLeo, &t.txtPot, &t.txtStr, &t.txtKet,
-                               &t.txtMMPI})
+    for (const QString *box :
+         {&t.txtTt, &t.txtMeh, &t.txtAIZ, &t.txtSPI, &t.txtLeo, &t.txtPot, &t.txtStr, &t.txtKet, &t.txtMMPI})
         EXPECT_EQ(*box, notTaken);
     EXPECT_EQ(t.txtEl, QStringLiteral("Тесты не пройдены"));
-    for (const QString *caption : {&t.fraPsy, &t.FraOP, &t.Fra1, &t.Fra2, &t.Fra3, &t.Fra4, &t.fraMeh, &t.fraAIZ,
-                                   &t.fraSPI})
+    for (const QString *caption :
+         {&t.fraPsy, &t.FraOP, &t.Fra1, &t.Fra2, &t.Fra3, &t.Fra4, &t.fraMeh, &t.fraAIZ, &t.fraSPI})
         EXPECT_TRUE(caption->isEmpty()) << caption->toStdString();
     for (const QString *box : {&t.txtSrPr, &t.txtChar, &t.Txt1, &t.Txt2, &t.Txt3, &t.Txt4})
         EXPECT_TRUE(box->isEmpty()) << box->toStdString();
@@ -124,9 +124,16 @@ TEST(Portrait, SpielbergerJoinsBothPartsWithTheirBlanks)
 
 TEST(Portrait, LeonhardListsTenScalesAndTheClosingSentence)
 {
-    const PortraitTexts t = FillPortrait(scoresWith({{Sc::Le1, 0.5}, {Sc::Le2, 0.25}, {Sc::Le3, 0.75}, {Sc::Le4, 0},
-                                                     {Sc::Le5, 1}, {Sc::Le6, 0.125}, {Sc::Le7, 0.33}, {Sc::Le8, 0.6},
-                                                     {Sc::Le9, 0.9}, {Sc::Le10, 0.1}}));
+    const PortraitTexts t = FillPortrait(scoresWith({{Sc::Le1, 0.5},
+                                                     {Sc::Le2, 0.25},
+                                                     {Sc::Le3, 0.75},
+                                                     {Sc::Le4, 0},
+                                                     {Sc::Le5, 1},
+                                                     {Sc::Le6, 0.125},
+                                                     {Sc::Le7, 0.33},
+                                                     {Sc::Le8, 0.6},
+                                                     {Sc::Le9, 0.9},
+                                                     {Sc::Le10, 0.1}}));
     EXPECT_EQ(t.txtLeo,
               QStringLiteral(
                   "Демонстративный  (стремление выделяться, быть на виду, в центре внимания, жить сегодняшним днем, "
@@ -154,9 +161,14 @@ TEST(Portrait, LeonhardListsTenScalesAndTheClosingSentence)
 
 TEST(Portrait, PotemkinaListsEightOrientations)
 {
-    const PortraitTexts t = FillPortrait(scoresWith({{Sc::PoPr, 0.1}, {Sc::PoRe, 0.2}, {Sc::PoAl, 0.3},
-                                                     {Sc::PoEg, 0.4}, {Sc::PoTr, 0.5}, {Sc::PoSv, 0.6},
-                                                     {Sc::PoVl, 0.7}, {Sc::PoDe, 0.8}}));
+    const PortraitTexts t = FillPortrait(scoresWith({{Sc::PoPr, 0.1},
+                                                     {Sc::PoRe, 0.2},
+                                                     {Sc::PoAl, 0.3},
+                                                     {Sc::PoEg, 0.4},
+                                                     {Sc::PoTr, 0.5},
+                                                     {Sc::PoSv, 0.6},
+                                                     {Sc::PoVl, 0.7},
+                                                     {Sc::PoDe, 0.8}}));
     EXPECT_EQ(t.txtPot,
               QStringLiteral(
                   "Ориентация на процесс (менее задумываются над достижением результата, часто опаздывают со сдачей "
@@ -203,43 +215,53 @@ TEST(Portrait, StrelauThreeProcesses)
 
 TEST(Portrait, CattellPolesWithTheirComplements)
 {
-    const PortraitTexts t = FillPortrait(scoresWith({{Sc::KLB, 0.6}, {Sc::KLM, 0.7}, {Sc::KLQ1, 0.2},
-                                                     {Sc::KLC, 0.55}, {Sc::KLG, 0.1}, {Sc::KLI, 0.7},
-                                                     {Sc::KLO, 0.45}, {Sc::KLQ3, 0.8}, {Sc::KLQ4, 0.9},
-                                                     {Sc::KLA, 0.35}, {Sc::KLH, 1}, {Sc::KLF, 0.25},
-                                                     {Sc::KLE, 0.65}, {Sc::KLQ2, 0.15}, {Sc::KLN, 0.5},
-                                                     {Sc::KLL, 0.05}, {Sc::KLMD, 0.4}}));
+    const PortraitTexts t = FillPortrait(scoresWith({{Sc::KLB, 0.6},
+                                                     {Sc::KLM, 0.7},
+                                                     {Sc::KLQ1, 0.2},
+                                                     {Sc::KLC, 0.55},
+                                                     {Sc::KLG, 0.1},
+                                                     {Sc::KLI, 0.7},
+                                                     {Sc::KLO, 0.45},
+                                                     {Sc::KLQ3, 0.8},
+                                                     {Sc::KLQ4, 0.9},
+                                                     {Sc::KLA, 0.35},
+                                                     {Sc::KLH, 1},
+                                                     {Sc::KLF, 0.25},
+                                                     {Sc::KLE, 0.65},
+                                                     {Sc::KLQ2, 0.15},
+                                                     {Sc::KLN, 0.5},
+                                                     {Sc::KLL, 0.05},
+                                                     {Sc::KLMD, 0.4}}));
     // KLI and KLQ4 are single-precision values: their complements are computed and written as singles.
-    EXPECT_EQ(t.txtKet,
-              QStringLiteral(" 1. ИНТЕЛЛЕКТУАЛЬНЫЕ ОСОБЕННОСТИ: Интеллект -  .6; "
-                             " развитое воображение -  .7 (практичность -  .3); "
-                             " радикализм -  .2 (консерватизм -  .8)."
-                             " 2. ЭМОЦИОНАЛЬНО-ВОЛЕВЫЕ ОСОБЕННОСТИ:  Эмоциональная устойчивость -  .55 "
-                             "(неустойчивость -  .45); "
-                             " нормативность поведения -  .1 (подверженность чувствам -  .9); "
-                             " чувствительность -  .7 (жесткость -  .3); "
-                             " уверенность в себе  -  .45 (тревожность -  .55); "
-                             " высокий самоконтроль -  .8 (низкий самоконтроль -  .2); "
-                             " напряженность -  .9 (расслабленность -  .1)."
-                             " 3. КОММУНИКАТИВНЫЕ СВОЙСТВА  И ОСОБЕННОСТИ МЕЖЛИЧНОСТНОГО ВЗАИМОДЕЙСТВИЯ: "
-                             "Общительность -  .35 (замкнутость -  .65); "
-                             " смелость -  1 (робость -  0);"
-                             " экспрессивность -  .25 (сдержанность -  .75); "
-                             " доминантность -  .65 (подчиненность -  .35); "
-                             " нонконформизм -  .15 (конформизм -  .85); "
-                             " дипломатичность -  .5 (прямолинейность -  .5); "
-                             " подозрительность -  .05 (доверчивость -  .95). "
-                             " АДЕКВАТНОСТЬ САМООЦЕНКИ -  .4."));
+    EXPECT_EQ(t.txtKet, QStringLiteral(" 1. ИНТЕЛЛЕКТУАЛЬНЫЕ ОСОБЕННОСТИ: Интеллект -  .6; "
+                                       " развитое воображение -  .7 (практичность -  .3); "
+                                       " радикализм -  .2 (консерватизм -  .8)."
+                                       " 2. ЭМОЦИОНАЛЬНО-ВОЛЕВЫЕ ОСОБЕННОСТИ:  Эмоциональная устойчивость -  .55 "
+                                       "(неустойчивость -  .45); "
+                                       " нормативность поведения -  .1 (подверженность чувствам -  .9); "
+                                       " чувствительность -  .7 (жесткость -  .3); "
+                                       " уверенность в себе  -  .45 (тревожность -  .55); "
+                                       " высокий самоконтроль -  .8 (низкий самоконтроль -  .2); "
+                                       " напряженность -  .9 (расслабленность -  .1)."
+                                       " 3. КОММУНИКАТИВНЫЕ СВОЙСТВА  И ОСОБЕННОСТИ МЕЖЛИЧНОСТНОГО ВЗАИМОДЕЙСТВИЯ: "
+                                       "Общительность -  .35 (замкнутость -  .65); "
+                                       " смелость -  1 (робость -  0);"
+                                       " экспрессивность -  .25 (сдержанность -  .75); "
+                                       " доминантность -  .65 (подчиненность -  .35); "
+                                       " нонконформизм -  .15 (конформизм -  .85); "
+                                       " дипломатичность -  .5 (прямолинейность -  .5); "
+                                       " подозрительность -  .05 (доверчивость -  .95). "
+                                       " АДЕКВАТНОСТЬ САМООЦЕНКИ -  .4."));
 }
 
 TEST(Portrait, MmpiThirtyScalesInTheirOrder)
 {
     ScoreSet s;
     // Each scale gets a value of its own, so a scale shown in the wrong place is caught.
-    const std::array<Sc, 30> order{Sc::MMA,  Sc::MMAc, Sc::MMCa, Sc::MMAg,  Sc::MMAp,  Sc::MMAr, Sc::MMCn, Sc::MMCp,
-                                   Sc::MMCs, Sc::MMD,  Sc::MMD2, Sc::MMDo,  Sc::MMDy,  Sc::MMEm, Sc::MMEs, Sc::MMEt,
-                                   Sc::MMF,  Sc::MMHL, Sc::MMHo, Sc::MMHs,  Sc::MMHy,  Sc::MMHy2, Sc::MMHY5,
-                                   Sc::MMIe, Sc::MMIm, Sc::MMIn, Sc::MMIq,  Sc::MMLp,  Sc::MMMp, Sc::MMN};
+    const std::array<Sc, 30> order{Sc::MMA,  Sc::MMAc, Sc::MMCa, Sc::MMAg, Sc::MMAp, Sc::MMAr,  Sc::MMCn,  Sc::MMCp,
+                                   Sc::MMCs, Sc::MMD,  Sc::MMD2, Sc::MMDo, Sc::MMDy, Sc::MMEm,  Sc::MMEs,  Sc::MMEt,
+                                   Sc::MMF,  Sc::MMHL, Sc::MMHo, Sc::MMHs, Sc::MMHy, Sc::MMHy2, Sc::MMHY5, Sc::MMIe,
+                                   Sc::MMIm, Sc::MMIn, Sc::MMIq, Sc::MMLp, Sc::MMMp, Sc::MMN};
     for (std::size_t i = 0; i < order.size(); ++i) {
         const double v = static_cast<double>(i + 1) / 100.0;
         s[order[i]] = scoreColumn(order[i]).single ? Score::ofSingle(static_cast<float>(v)) : Score::ofDouble(v);
@@ -279,9 +301,14 @@ TEST(Portrait, AnyValueAboveZeroMeansTaken)
         const QString PortraitTexts::*box;
     };
     const std::array<Case, 8> cases{{
-        {Sc::KeP, &PortraitTexts::txtTt},  {Sc::AzN, &PortraitTexts::txtAIZ}, {Sc::SpL, &PortraitTexts::txtSPI},
-        {Sc::Le7, &PortraitTexts::txtLeo}, {Sc::PoDe, &PortraitTexts::txtPot}, {Sc::StrP, &PortraitTexts::txtStr},
-        {Sc::KLQ4, &PortraitTexts::txtKet}, {Sc::MMD, &PortraitTexts::txtMMPI},
+        {Sc::KeP, &PortraitTexts::txtTt},
+        {Sc::AzN, &PortraitTexts::txtAIZ},
+        {Sc::SpL, &PortraitTexts::txtSPI},
+        {Sc::Le7, &PortraitTexts::txtLeo},
+        {Sc::PoDe, &PortraitTexts::txtPot},
+        {Sc::StrP, &PortraitTexts::txtStr},
+        {Sc::KLQ4, &PortraitTexts::txtKet},
+        {Sc::MMD, &PortraitTexts::txtMMPI},
     }};
     for (const Case &c : cases) {
         const PortraitTexts t = FillPortrait(scoresWith({{c.value, 0.4}}));
@@ -316,8 +343,7 @@ TEST(Portrait, KeTypeByTheScreenRule)
 
 TEST(Portrait, KeirseyAreaOfAnEsfp)
 {
-    const PortraitTexts t =
-        FillPortrait(scoresWith({{Sc::KeE, 0.6}, {Sc::KeS, 0.7}, {Sc::KeF, 0.55}, {Sc::KeP, 0.8}}));
+    const PortraitTexts t = FillPortrait(scoresWith({{Sc::KeE, 0.6}, {Sc::KeS, 0.7}, {Sc::KeF, 0.55}, {Sc::KeP, 0.8}}));
     const KeirseyType *esfp = keirseyType(QStringLiteral("ESFP"));
     ASSERT_NE(esfp, nullptr);
     EXPECT_EQ(t.fraPsy, QStringLiteral("Психологический портрет : Тамада (ESFP)"));

@@ -1,7 +1,7 @@
 // The printed portrait's text: whole documents written out by hand, and the cases of each section.
+#include "portrait/PrintPortrait.h"
 #include "TestSupport.h"
 #include "portrait/KeirseyContent.h"
-#include "portrait/PrintPortrait.h"
 #include "shell/mdlPsy.h"
 
 #include <QLocale>
@@ -68,18 +68,12 @@ ScoreSet keirseyScores(const QString &code)
 TEST(PrintPortrait, NoTestTaken)
 {
     const QStringList expected{
-        header("Иванов", "Иван", "Иванович"),
-        kStars,
-        u("   Тест Кейрси - не пройден."),
-        u("   ТЕСТ МЕХРАБИНА - не пройден."),
-        u("   ТЕСТ АЙЗЕНКА - не пройден."),
-        u("   ТЕСТ СПИЛБЕРГЕРА - не пройден."),
-        u("   ТЕСТ ЛЕОНГАРДА - не пройден."),
-        u("   ТЕСТ ПОТЕМКИНОЙ - не пройден."),
-        u("   ТЕСТ ЭЛЛЕРСА (МУ) - не пройден."),
-        u("   ТЕСТ ЭЛЛЕРСА (ИН) - не пройден."),
-        u("   ТЕСТ КЕТТЕЛА - не пройден."),
-        u("   ТЕСТ MMPI - не пройден."),
+        header("Иванов", "Иван", "Иванович"),    kStars,
+        u("   Тест Кейрси - не пройден."),       u("   ТЕСТ МЕХРАБИНА - не пройден."),
+        u("   ТЕСТ АЙЗЕНКА - не пройден."),      u("   ТЕСТ СПИЛБЕРГЕРА - не пройден."),
+        u("   ТЕСТ ЛЕОНГАРДА - не пройден."),    u("   ТЕСТ ПОТЕМКИНОЙ - не пройден."),
+        u("   ТЕСТ ЭЛЛЕРСА (МУ) - не пройден."), u("   ТЕСТ ЭЛЛЕРСА (ИН) - не пройден."),
+        u("   ТЕСТ КЕТТЕЛА - не пройден."),      u("   ТЕСТ MMPI - не пройден."),
         u("   ТЕСТ СТРЕЛЯУ - не пройден."),
     };
     expectLines(print(ScoreSet()), expected);
@@ -94,10 +88,10 @@ TEST(PrintPortrait, AllTwelveTaken)
     set(s, Sc::AzE, 0.63), set(s, Sc::AzN, 0.21);
     setSingle(s, Sc::SpL, 0.45f), set(s, Sc::SPS, 0.5);
     const std::pair<Sc, double> mmpi[] = {
-        {Sc::MMA, .41},  {Sc::MMAc, .52}, {Sc::MMCa, .33}, {Sc::MMAg, .6},   {Sc::MMAp, .47},  {Sc::MMAr, .25},
-        {Sc::MMCn, .58}, {Sc::MMCs, .71}, {Sc::MMD, .44},  {Sc::MMD2, .29},  {Sc::MMDo, .63},  {Sc::MMDy, .38},
-        {Sc::MMEm, .27}, {Sc::MMEs, .55}, {Sc::MMF, .12},  {Sc::MMHL, .09},  {Sc::MMHo, .48},  {Sc::MMHs, .2},
-        {Sc::MMHy, .67}, {Sc::MMHy2, .5}, {Sc::MMHY5, .35}, {Sc::MMIn, .18}, {Sc::MMIm, .4},   {Sc::MMIq, .75},
+        {Sc::MMA, .41},  {Sc::MMAc, .52}, {Sc::MMCa, .33},  {Sc::MMAg, .6},  {Sc::MMAp, .47}, {Sc::MMAr, .25},
+        {Sc::MMCn, .58}, {Sc::MMCs, .71}, {Sc::MMD, .44},   {Sc::MMD2, .29}, {Sc::MMDo, .63}, {Sc::MMDy, .38},
+        {Sc::MMEm, .27}, {Sc::MMEs, .55}, {Sc::MMF, .12},   {Sc::MMHL, .09}, {Sc::MMHo, .48}, {Sc::MMHs, .2},
+        {Sc::MMHy, .67}, {Sc::MMHy2, .5}, {Sc::MMHY5, .35}, {Sc::MMIn, .18}, {Sc::MMIm, .4},  {Sc::MMIq, .75},
         {Sc::MMLp, .54}, {Sc::MMMp, .46},
     };
     for (const auto &[id, v] : mmpi)
@@ -211,22 +205,14 @@ TEST(PrintPortrait, EveryKeirseyTypeHasItsTitleAndLines)
         int lines;
     };
     const Case cases[] = {
-        {"ESFP", "      Тамада (ESFP) :  ", 3},
-        {"ISFP", "      Художник (ISFP): ", 4},
-        {"ESTP", "      Антрепренёр (ESTP): ", 3},
-        {"ISTP", "      Мастер (ISTP): ", 3},
-        {"ESFJ", "      Торговец (ESFJ): ", 2},
-        {"ISFJ", "      Хранитель традиций (ISFJ): ", 2},
-        {"ESTJ", "      Администратор (ESTJ):", 2},
-        {"ISTJ", "      Опекун (ISTJ): ", 2},
-        {"ENFJ", "      Педагог (ENFJ): ", 3},
-        {"INFJ", "      Предсказатель (INFJ): ", 4},
-        {"ENFP", "      Журналист (ENFP): ", 4},
-        {"INFP", "      Романтик (INFP): ", 4},
-        {"ENTJ", "      Фельдмаршал (ENTJ): ", 3},
-        {"INTJ", "      Исследователь (INTJ): ", 4},
-        {"ENTP", "      Изобретатель (ENTP): ", 3},
-        {"INTP", "      Архитектор (INTP): ", 3},
+        {"ESFP", "      Тамада (ESFP) :  ", 3},     {"ISFP", "      Художник (ISFP): ", 4},
+        {"ESTP", "      Антрепренёр (ESTP): ", 3},  {"ISTP", "      Мастер (ISTP): ", 3},
+        {"ESFJ", "      Торговец (ESFJ): ", 2},     {"ISFJ", "      Хранитель традиций (ISFJ): ", 2},
+        {"ESTJ", "      Администратор (ESTJ):", 2}, {"ISTJ", "      Опекун (ISTJ): ", 2},
+        {"ENFJ", "      Педагог (ENFJ): ", 3},      {"INFJ", "      Предсказатель (INFJ): ", 4},
+        {"ENFP", "      Журналист (ENFP): ", 4},    {"INFP", "      Романтик (INFP): ", 4},
+        {"ENTJ", "      Фельдмаршал (ENTJ): ", 3},  {"INTJ", "      Исследователь (INTJ): ", 4},
+        {"ENTP", "      Изобретатель (ENTP): ", 3}, {"INTP", "      Архитектор (INTP): ", 3},
     };
     for (const Case &c : cases) {
         const QString code = u(c.code);
@@ -366,10 +352,8 @@ TEST(PrintPortrait, EhlersLevels)
         {0.28, "  Средний уровень мотивации Км =  0,28 ", "  Средний уровень мотивации Км =  0,28 "},
         {0.49, "  Средний уровень мотивации Км =  0,49 ", "  Средний уровень мотивации Км =  0,49 "},
         {0.5, "  Умеренно высокий уровень мотивации Км =  0,5 ", "  Умеренно высокий уровень мотивации Км =  0,5 "},
-        {0.62, "  Умеренно высокий уровень мотивации Км =  0,62 ",
-         "  Умеренно высокий уровень мотивации Км =  0,62 "},
-        {0.625, "  Слишком высокий уровень мотивации Км =  0,625 ",
-         "  Слишком высокий уровень мотивации Км =  0,625 "},
+        {0.62, "  Умеренно высокий уровень мотивации Км =  0,62 ", "  Умеренно высокий уровень мотивации Км =  0,62 "},
+        {0.625, "  Слишком высокий уровень мотивации Км =  0,625 ", "  Слишком высокий уровень мотивации Км =  0,625 "},
         {1, "  Слишком высокий уровень мотивации Км =  1 ", "  Слишком высокий уровень мотивации Км =  1 "},
     };
     for (const Case &c : cases) {
@@ -416,16 +400,13 @@ TEST(PrintPortrait, AnyPositiveValueMakesASectionTaken)
 {
     struct Case {
         Sc value;
-        int line;           // where the section's heading stands when it is the only one taken
+        int line;            // where the section's heading stands when it is the only one taken
         const char *heading; // its first printed piece
     };
     const Case cases[] = {
-        {Sc::KeP, 2, "        ТЕСТ КЕЙРСИ :  "},
-        {Sc::SPS, 5, "        ТЕСТ СПИЛБЕРГЕРА :  "},
-        {Sc::Le3, 6, "        ТЕСТ ЛЕОНГАРДА :  "},
-        {Sc::PoPr, 7, "        ТЕСТ ПОТЕМКИНОЙ :  "},
-        {Sc::KLMD, 10, "        ТЕСТ КЕТТЕЛА :  "},
-        {Sc::MMCp, 11, "        ТЕСТ MMPI :  "},
+        {Sc::KeP, 2, "        ТЕСТ КЕЙРСИ :  "},    {Sc::SPS, 5, "        ТЕСТ СПИЛБЕРГЕРА :  "},
+        {Sc::Le3, 6, "        ТЕСТ ЛЕОНГАРДА :  "}, {Sc::PoPr, 7, "        ТЕСТ ПОТЕМКИНОЙ :  "},
+        {Sc::KLMD, 10, "        ТЕСТ КЕТТЕЛА :  "}, {Sc::MMCp, 11, "        ТЕСТ MMPI :  "},
         {Sc::StrP, 12, "        ТЕСТ СТРЕЛЯУ: "},
     };
     for (const Case &c : cases) {
@@ -433,7 +414,8 @@ TEST(PrintPortrait, AnyPositiveValueMakesASectionTaken)
         s[c.value] = scoreColumn(c.value).single ? Score::ofSingle(0.25f) : Score::ofDouble(0.25);
         const QStringList doc = print(s);
         ASSERT_GT(doc.size(), c.line) << scoreColumn(c.value).name;
-        EXPECT_TRUE(doc[c.line].startsWith(u(c.heading))) << scoreColumn(c.value).name << ": " << doc[c.line].toStdString();
+        EXPECT_TRUE(doc[c.line].startsWith(u(c.heading)))
+            << scoreColumn(c.value).name << ": " << doc[c.line].toStdString();
         EXPECT_EQ(doc.filter(u("не пройден")).size(), 10) << scoreColumn(c.value).name;
     }
 }
@@ -464,5 +446,6 @@ TEST(PrintPortrait, SinglePrecisionValues)
     const QStringList doc = print(s);
     EXPECT_EQ(doc[16], u("  жесткость -  0,7 ;  уверенность в себе  -  0 ;  тревожность -  1 ;"));
     EXPECT_EQ(doc[17], u("  высокий самоконтроль -  0,7 ;  низкий самоконтроль -  0,3 ;"));
-    EXPECT_EQ(doc[22], u("  подозрительность -  0 ; доверчивость -  1 ; напряженность -  0,65 ; расслабленность -  0,35 ."));
+    EXPECT_EQ(doc[22],
+              u("  подозрительность -  0 ; доверчивость -  1 ; напряженность -  0,65 ; расслабленность -  0,35 ."));
 }

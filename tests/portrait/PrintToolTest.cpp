@@ -23,8 +23,7 @@ protected:
         m_conn = conn.value();
         m_ivanov = add(u("Иванов"), u("Иван"), u("Иванович"));
         m_petrova = add(u("Петрова"), u("Анна"), u("Сергеевна"));
-        auto saved = store::saveTestScores(m_conn, m_petrova,
-                                           {{Sc::Meh, Score::ofDouble(0.8)}});
+        auto saved = store::saveTestScores(m_conn, m_petrova, {{Sc::Meh, Score::ofDouble(0.8)}});
         ASSERT_TRUE(saved.ok()) << saved.error().message.toStdString();
     }
 
@@ -44,8 +43,8 @@ protected:
 
 TEST_F(PrintTool, EverySubjectGetsItsFile)
 {
-    const ToolRun run = runTool({QStringLiteral("-o"), QStringLiteral("портреты"), QStringLiteral("--date"),
-                             QStringLiteral("2026-12-13")});
+    const ToolRun run = runTool(
+        {QStringLiteral("-o"), QStringLiteral("портреты"), QStringLiteral("--date"), QStringLiteral("2026-12-13")});
     EXPECT_EQ(run.code, kPrintPortraitsOk) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 

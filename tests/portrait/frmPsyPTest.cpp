@@ -1,6 +1,6 @@
 // The real portrait window, offscreen: its controls, its look, the filled texts and the behaviour pages.
-#include "portrait/KeirseyContent.h"
 #include "portrait/frmPsyP.h"
+#include "portrait/KeirseyContent.h"
 #include "shell/mdlPsy.h"
 
 #include "GuiTestSupport.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::array<const char *, 15> kFrames{"fraPsy", "Fra1",   "Fra2",   "Fra3",  "Fra4",
+const std::array<const char *, 15> kFrames{"fraPsy", "Fra1",   "Fra2",   "Fra3",   "Fra4",
                                            "FraOP",  "fraMeh", "fraAIZ", "fraSPI", "fraHar",
                                            "fraPot", "FraEl",  "FraStr", "fraKet", "Frame1"};
 const std::array<const char *, 11> kMultiLineBoxes{"txtTt",   "Txt1",   "Txt2",   "Txt3",   "Txt4",   "txtSrPr",
@@ -142,8 +142,8 @@ TEST_F(PortraitWindow, WindowControlsAndLook)
     for (const Names names : {Names(kMultiLineBoxes), Names(kOneLineBoxes)})
         for (const char *name : names) {
             const auto *box = w.findChild<QWidget *>(QLatin1String(name));
-            const QColor expected = QLatin1String(name) == QLatin1String("txtSrPr") ? QColor(0x80, 0x00, 0x80)
-                                                                                      : QColor(0x00, 0x00, 0xC0);
+            const QColor expected =
+                QLatin1String(name) == QLatin1String("txtSrPr") ? QColor(0x80, 0x00, 0x80) : QColor(0x00, 0x00, 0xC0);
             EXPECT_EQ(box->palette().color(QPalette::Text), expected) << name;
             EXPECT_EQ(box->palette().color(QPalette::Base), QColor(0xC0, 0xFF, 0xFF)) << name;
             EXPECT_EQ(box->font().family(), QStringLiteral("Arial")) << name;

@@ -22,8 +22,8 @@ struct AnkCells {
 
 inline void PrintTo(const AnkCells &c, std::ostream *os)
 {
-    *os << "{Num " << c.num.toString().toStdString() << ", Resp \"" << c.resp.toString().toStdString()
-        << "\", KolR " << (c.kolR.isNull() ? std::string("NULL") : c.kolR.toString().toStdString()) << '}';
+    *os << "{Num " << c.num.toString().toStdString() << ", Resp \"" << c.resp.toString().toStdString() << "\", KolR "
+        << (c.kolR.isNull() ? std::string("NULL") : c.kolR.toString().toStdString()) << '}';
 }
 
 // A survey of n rows: every tenth row a header of the given kind (kinds[i] for item i + 1, single choice past

@@ -1,7 +1,7 @@
 // The survey model: items by row position, the answers it takes, and adding them to the stored counts so that
 // no respondent's answers are lost, by another respondent or by a failure half-way.
-#include "AnkFixture.h"
 #include "questionnaire/AnkSurvey.h"
+#include "AnkFixture.h"
 
 #include <QFileInfo>
 

@@ -32,9 +32,9 @@ QVariant value(const char *s)
 // A Person row as another program may have left it, nulls included.
 qint32 addPerson(EvrimoDb &db, const Row &row)
 {
-    auto r = store::exec(db.conn,
-                         QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest) VALUES (?, ?, ?) RETURNING KoD"),
-                         {value(row.famil), value(row.imya), value(row.otchest)});
+    auto r =
+        store::exec(db.conn, QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest) VALUES (?, ?, ?) RETURNING KoD"),
+                    {value(row.famil), value(row.imya), value(row.otchest)});
     EXPECT_TRUE(r.ok());
     return r && r->next() ? r->value(0).toInt() : 0;
 }

@@ -44,8 +44,14 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     for (qint64 n = 1;; ++n) {
         if (path == QLatin1String("subject")) {
-            store::NewSubject s{QStringLiteral("Фамилия%1").arg(n), QStringLiteral("Имя"), QStringLiteral("Отчество"),
-                                QStringLiteral("Ж"), 1, 2, 3, QDate::currentDate()};
+            store::NewSubject s{QStringLiteral("Фамилия%1").arg(n),
+                                QStringLiteral("Имя"),
+                                QStringLiteral("Отчество"),
+                                QStringLiteral("Ж"),
+                                1,
+                                2,
+                                3,
+                                QDate::currentDate()};
             (void)store::addSubject(conn.value(), s);
         } else if (path == QLatin1String("result")) {
             // Every value of one run carries the run's number, so a mixed row shows at once.

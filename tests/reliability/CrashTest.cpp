@@ -30,7 +30,8 @@ void runAndKill(const QString &db, const char *path, QRandomGenerator &rng)
     QProcess child;
     child.start(QStringLiteral(EVRIMO_CRASH_CHILD), {db, QString::fromLatin1(path)});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForReadyRead(30000)) << "the writer did not start: " << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(child.waitForReadyRead(30000))
+        << "the writer did not start: " << child.readAllStandardError().toStdString();
     QThread::usleep(rng.bounded(0, 40000));
     child.kill(); // SIGKILL: no chance to clean up
     child.waitForFinished();

@@ -49,8 +49,9 @@ TEST(Lock, EveryWritePathWaitsThenReportsAndKeepsItsData)
     auto created = Connection::createFile(path);
     ASSERT_TRUE(created.ok());
     ConnectionPtr c = created.value();
-    const NewSubject someone{QStringLiteral("Занятов"), QStringLiteral("Ян"), QStringLiteral("Олегович"),
-                             QStringLiteral("М"), 1, 1, 1, QDate(2026, 12, 13)};
+    const NewSubject someone{
+        QStringLiteral("Занятов"), QStringLiteral("Ян"), QStringLiteral("Олегович"), QStringLiteral("М"), 1, 1, 1,
+        QDate(2026, 12, 13)};
     auto kod = addSubject(c, someone);
     ASSERT_TRUE(kod.ok());
     ASSERT_TRUE(exec(c, QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (0, 'Вопрос', 0)")).ok());

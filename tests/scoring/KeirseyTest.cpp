@@ -40,18 +40,30 @@ TEST(Keirsey, Cases)
 {
     const KeirseyCase cases[] = {
         // E 7, I 3, S 8, N 12, T 10, F 10, J 13, P 7
-        {"worked example", keirsey(7, 8, 10, 13), {0.4, 0, 0, 0.2, 0, 0, 0.3, 0},
+        {"worked example",
+         keirsey(7, 8, 10, 13),
+         {0.4, 0, 0, 0.2, 0, 0, 0.3, 0},
          "Ваша пси-формула:   E =  .4  N =  .2  T =  0  J =  .3"},
-        {"all answers 1", Answers(70, 2, 1), {1, 0, 1, 0, 1, 0, 1, 0},
+        {"all answers 1",
+         Answers(70, 2, 1),
+         {1, 0, 1, 0, 1, 0, 1, 0},
          "Ваша пси-формула:   E =  1  S =  1  T =  1  J =  1"},
-        {"all answers 2", Answers(70, 2, 2), {0, 1, 0, 1, 0, 1, 0, 1},
+        {"all answers 2",
+         Answers(70, 2, 2),
+         {0, 1, 0, 1, 0, 1, 0, 1},
          "Ваша пси-формула:   I =  1  N =  1  F =  1  P =  1"},
-        {"E/I tie", keirsey(5, 20, 20, 20), {0, 0, 1, 0, 1, 0, 1, 0},
+        {"E/I tie",
+         keirsey(5, 20, 20, 20),
+         {0, 0, 1, 0, 1, 0, 1, 0},
          "Ваша пси-формула:   E =  0  S =  1  T =  1  J =  1"},
         // answer 3 counts for neither pole; the lead is still divided by 10 or 20
-        {"other answers count for no pole", keirsey(5, 3, 0, 1, 3), {0.5, 0, 0.15, 0, 0, 0, 0.05, 0},
+        {"other answers count for no pole",
+         keirsey(5, 3, 0, 1, 3),
+         {0.5, 0, 0.15, 0, 0, 0, 0.05, 0},
          "Ваша пси-формула:   E =  .5  S =  .15  T =  0  J =  .05"},
-        {"narrow leads", keirsey(4, 11, 9, 10), {0, 0.2, 0.1, 0, 0, 0.1, 0, 0},
+        {"narrow leads",
+         keirsey(4, 11, 9, 10),
+         {0, 0.2, 0.1, 0, 0, 0.1, 0, 0},
          "Ваша пси-формула:   I =  .2  S =  .1  F =  .1  J =  0"},
     };
     for (const auto &c : cases) {

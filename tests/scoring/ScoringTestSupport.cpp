@@ -1,8 +1,7 @@
 // Answer patterns and a scoring run for the scoring tests.
 #include "ScoringTestSupport.h"
 
-Answers::Answers(int items, int variants, int fill)
-    : m_arrays(TestArrays::create(items, variants))
+Answers::Answers(int items, int variants, int fill) : m_arrays(TestArrays::create(items, variants))
 {
     range(1, items, fill);
 }

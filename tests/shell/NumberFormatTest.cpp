@@ -1,6 +1,6 @@
 // The result-text number format and hundredth rounding, with the worked examples of the instruments.
-#include "TestSupport.h"
 #include "shell/NumberFormat.h"
+#include "TestSupport.h"
 #include "shell/ScoreSet.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,10 @@ TEST(NumberFormat, ResultTextForm)
         const char *text;
     };
     const Case cases[] = {
-        {0, " 0"}, {0.5, " .5"}, {17, " 17"}, {-0.25, "-.25"}, {1, " 1"}, {1.21, " 1.21"}, {0.4, " .4"},
-        {0.05, " .05"}, {123456.5, " 123456.5"}, {-3, "-3"}, {0.1 + 0.2, " .3"}, {1.0 / 3, " .333333333333333"},
+        {0, " 0"},       {0.5, " .5"},       {17, " 17"},
+        {-0.25, "-.25"}, {1, " 1"},          {1.21, " 1.21"},
+        {0.4, " .4"},    {0.05, " .05"},     {123456.5, " 123456.5"},
+        {-3, "-3"},      {0.1 + 0.2, " .3"}, {1.0 / 3, " .333333333333333"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(fmtNum(c.value), QString::fromUtf8(c.text)) << c.value;

@@ -1,6 +1,6 @@
 // The score set: names, precision, the values of each test and the taken rule.
-#include "TestSupport.h"
 #include "shell/ScoreSet.h"
+#include "TestSupport.h"
 #include "shell/mdlPsy.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ TEST(ScoreSet, EightyThreeColumnsTenSingle)
 
 TEST(ScoreSet, ValuesPerTest)
 {
-    const std::pair<int, size_t> counts[] = {{1, 8}, {2, 1}, {3, 1}, {4, 2}, {5, 2},  {6, 30}, {7, 10},
-                                             {8, 8}, {9, 1}, {10, 1}, {11, 3}, {12, 17}, {0, 0}, {13, 0}};
+    const std::pair<int, size_t> counts[] = {{1, 8}, {2, 1}, {3, 1},  {4, 2},  {5, 2},   {6, 30}, {7, 10},
+                                             {8, 8}, {9, 1}, {10, 1}, {11, 3}, {12, 17}, {0, 0},  {13, 0}};
     for (auto [test, n] : counts)
         EXPECT_EQ(scoresOfTest(test).size(), n) << test;
     EXPECT_EQ(scoreColumn(scoresOfTest(6).front()).name, std::string("MMA"));

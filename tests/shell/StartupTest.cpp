@@ -1,6 +1,6 @@
 // Start-up: Russian texts on Qt's own buttons, and the database settings.
-#include "TestSupport.h"
 #include "shell/Startup.h"
+#include "TestSupport.h"
 #include "shell/mdlPsy.h"
 
 #include <QApplication>

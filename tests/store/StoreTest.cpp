@@ -1,11 +1,11 @@
 // The store: round trips of scores, natural order, the subject's two rows together, and every failure
 // giving one clear message with nothing stored lost.
+#include "store/Store.h"
 #include "TestSupport.h"
 #include "shell/mdlPsy.h"
 #include "store/Ank.h"
 #include "store/Catalogue.h"
 #include "store/Questions.h"
-#include "store/Store.h"
 #include "store/Subjects.h"
 
 #include <QDir>
@@ -27,8 +27,8 @@ ConnectionPtr freshDb(const ScopedWorkDir &dir, const QString &name = QStringLit
 
 NewSubject subject(const QString &famil)
 {
-    return {famil, QStringLiteral("Иван"), QStringLiteral("Петрович"), QStringLiteral("М"), 9, 6, 6,
-            QDate(2026, 12, 13)};
+    return {famil, QStringLiteral("Иван"), QStringLiteral("Петрович"), QStringLiteral("М"), 9, 6,
+            6,     QDate(2026, 12, 13)};
 }
 
 void run(const ConnectionPtr &c, const QString &sql)
@@ -225,7 +225,11 @@ struct BadFile {
 TEST(Store, BadFilesGiveOneMessageAndAreLeftAlone)
 {
     const BadFile cases[] = {
-        {"empty", [](const QString &p) { QFile f(p); f.open(QIODevice::WriteOnly); },
+        {"empty",
+         [](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+         },
          "Файл не является базой данных Эвримо"},
         {"random bytes",
          [](const QString &p) {
@@ -397,7 +401,8 @@ TEST(Store, FailedWriteKeepsTheStoredValues)
     ScopedWorkDir dir;
     auto c = freshDb(dir);
     auto kod = addSubject(c, subject(QStringLiteral("Сидоров")));
-    ASSERT_TRUE(saveTestScores(c, kod.value(), {{Sc::AzE, Score::ofDouble(0.25)}, {Sc::AzN, Score::ofDouble(0.5)}}).ok());
+    ASSERT_TRUE(
+        saveTestScores(c, kod.value(), {{Sc::AzE, Score::ofDouble(0.25)}, {Sc::AzN, Score::ofDouble(0.5)}}).ok());
     run(c, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON PsyP BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     auto r = saveTestScores(c, kod.value(), {{Sc::AzE, Score::ofDouble(0.75)}, {Sc::AzN, Score::ofDouble(0.1)}});
     ASSERT_FALSE(r.ok());

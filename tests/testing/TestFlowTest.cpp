@@ -594,7 +594,8 @@ TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
         Msg::queueAnswer(QMessageBox::Cancel); // no retry
         answerByKey(psy, keirseyAnswer(70));
         ASSERT_EQ(Msg::shown().size(), 3u);
-        EXPECT_EQ(Msg::shown()[1].text, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
+        EXPECT_EQ(Msg::shown()[1].text,
+                  QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
         EXPECT_EQ(Msg::shown()[2].text, kKeptOnThisComputer);
         EXPECT_EQ(Msg::shown()[2].icon, QMessageBox::Information);
         EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);

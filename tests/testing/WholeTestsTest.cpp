@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -115,8 +115,8 @@ TEST(WholeTests, PortraitFromTestSelectionForASubjectWithEveryTest)
     ASSERT_NE(portrait, nullptr);
     EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
     EXPECT_EQ(portrait->windowTitle(), QStringLiteral("Психологический портрет"));
-    for (const char *name : {"txtTt", "Txt1", "Txt2", "Txt3", "Txt4", "txtSrPr", "txtChar", "txtLeo", "txtPot",
-                             "txtKet", "txtMMPI"}) {
+    for (const char *name :
+         {"txtTt", "Txt1", "Txt2", "Txt3", "Txt4", "txtSrPr", "txtChar", "txtLeo", "txtPot", "txtKet", "txtMMPI"}) {
         auto *box = portrait->findChild<QPlainTextEdit *>(QLatin1String(name));
         ASSERT_NE(box, nullptr) << name;
         EXPECT_FALSE(box->toPlainText().isEmpty()) << name;

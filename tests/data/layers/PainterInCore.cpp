@@ -1,3 +1,3 @@
 // A core file that reaches for Qt GUI through a bare class header: the layer check must refuse it.
-#include <QSqlQuery>
 #include <QPainter>
+#include <QSqlQuery>
