@@ -16,6 +16,7 @@ using ScoringRoutine = void (*)(ScoringPass &);
 
 struct Instrument {
     Tst test;
+    QStringView name;                       // as a sentence names it after "Тест " (genitive)
     int items;                              // KolVopr: the routine reads answers 1..items
     int variants;                           // KolVar of the bundled catalogue
     int maxAnswer;                          // the highest answer number that scores

@@ -2,6 +2,7 @@
 #include "CatalogueCheck.h"
 
 #include "Questions.h"
+#include "scoring/Instruments.h"
 #include "scoring/Scoring.h"
 #include "shell/NumberFormat.h"
 #include "store/Catalogue.h"
@@ -123,23 +124,10 @@ std::optional<CatalogueRow> matchCatalogueLine(const QVector<CatalogueRow> &rows
 
 QString repeatQuestion(int numTst)
 {
-    static const std::array<QString, 12> kQuestions{
-        QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Мехрабина Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Мехрабина Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Айзенка Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Спилбергера Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест MMPI Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Леонгарда Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Потемкиной Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Элерса (МУ) Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Элерса (ИН) Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Стреляу Вами уже пройден! Повторить?"),
-        QStringLiteral("Тест Кеттела Вами уже пройден! Повторить?"),
-    };
-    if (numTst < 1 || numTst > 12)
+    if (numTst < 1 || numTst > kTestCount)
         return {};
-    return kQuestions[static_cast<size_t>(numTst - 1)];
+    return QStringLiteral("Тест ") + instruments()[static_cast<size_t>(numTst - 1)].name +
+           QStringLiteral(" Вами уже пройден! Повторить?");
 }
 
 store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const CatalogueRow &row)

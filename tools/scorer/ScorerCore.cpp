@@ -14,7 +14,8 @@ store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, i
 {
     const std::optional<InstrumentInfo> info = instrumentInfo(numTst);
     if (!info)
-        return store::Error{QStringLiteral("Тест %1 программа не оценивает: оцениваются тесты с 1 по 12.").arg(numTst)};
+        return store::Error{
+            QStringLiteral("Тест %1 программа не оценивает: оцениваются тесты с 1 по %2.").arg(numTst).arg(kTestCount)};
 
     auto rows = loadCatalogue(conn);
     if (!rows)
