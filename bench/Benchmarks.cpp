@@ -10,6 +10,7 @@
 #include "shell/MessageBox.h"
 #include "shell/Screens.h"
 #include "shell/mdlPsy.h"
+#include "store/Persons.h"
 #include "store/Store.h"
 #include "testing/frmPsy.h"
 
@@ -135,13 +136,15 @@ void BM_ChooseStored(benchmark::State &state)
     QString line;
     {
         auto conn = store::openDatabase(mdlPsy());
-        auto q = store::exec(conn.value(),
-                             QStringLiteral("SELECT Famil, Imya, Otchest, KoD FROM Person ORDER BY KoD DESC LIMIT 1"));
-        if (!q || !q->next()) {
+        auto last = store::lastPersonRow(conn.value());
+        if (!last || last.value()->eof()) {
             state.SkipWithError("no subject");
             return;
         }
-        line = registration::subjectLine(q->value(0).toString(), q->value(1).toString(), q->value(2).toString());
+        const store::Recordset &q = *last.value();
+        line = registration::subjectLine(q.field(QStringLiteral("Famil")).toString(),
+                                         q.field(QStringLiteral("Imya")).toString(),
+                                         q.field(QStringLiteral("Otchest")).toString());
     }
     for (auto _ : state) {
         auto chosen = registration::chooseStoredSubject(mdlPsy(), line);

@@ -1,6 +1,8 @@
 // Fills a database with N subjects and realistic scores, for measuring the program at size.
 // Usage: evrimo-gensubjects DB N [SEED]
 #include "shell/ScoreSet.h"
+#include "store/Persons.h"
+#include "store/Scores.h"
 #include "store/Store.h"
 
 #include <QCoreApplication>
@@ -54,36 +56,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", tx.error().message.toUtf8().constData());
         return 1;
     }
-    QSqlDatabase db = conn.value()->db();
-    QSqlQuery person(db);
-    person.prepare(QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest, mf, NumStatus, NumVozGrup, NumTipObr, "
-                                  "CurDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING KoD"));
-    QString cols = QStringLiteral("KoD");
-    QString marks = QStringLiteral("?");
-    for (const auto &c : scoreColumns()) {
-        cols += QStringLiteral(", ") + QString::fromLatin1(c.name);
-        marks += QStringLiteral(", ?");
-    }
-    QSqlQuery scores(db);
-    scores.prepare(QStringLiteral("INSERT INTO PsyP (") + cols + QStringLiteral(") VALUES (") + marks +
-                   QLatin1Char(')'));
     const QDate start(2008, 9, 1);
     for (int i = 0; i < n; ++i) {
         const bool female = rng.bounded(2) == 1;
-        person.addBindValue(QString(pick(kSurnames, rng) + (female ? QStringLiteral("а") : QString())));
-        person.addBindValue(pick(kNames, rng));
-        person.addBindValue(pick(kPatronymics, rng));
-        person.addBindValue(female ? QStringLiteral("Ж") : QStringLiteral("М"));
-        person.addBindValue(rng.bounded(1, 13));
-        person.addBindValue(rng.bounded(1, 10));
-        person.addBindValue(rng.bounded(1, 10));
-        person.addBindValue(start.addDays(rng.bounded(6000)).toString(Qt::ISODate));
-        if (!person.exec() || !person.next()) {
-            std::fprintf(stderr, "%s\n", person.lastError().text().toUtf8().constData());
+        store::NewSubject subject;
+        subject.Famil = pick(kSurnames, rng) + (female ? QStringLiteral("а") : QString());
+        subject.Imya = pick(kNames, rng);
+        subject.Otchest = pick(kPatronymics, rng);
+        subject.mf = female ? QStringLiteral("Ж") : QStringLiteral("М");
+        subject.NumStatus = static_cast<qint16>(rng.bounded(1, 13));
+        subject.NumVozGrup = static_cast<qint16>(rng.bounded(1, 10));
+        subject.NumTipObr = static_cast<qint16>(rng.bounded(1, 10));
+        subject.CurDate = start.addDays(rng.bounded(6000));
+        auto stored = store::insertPerson(conn.value(), subject);
+        if (!stored) {
+            std::fprintf(stderr, "%s\n", stored.error().message.toUtf8().constData());
             return 1;
         }
-        const int kod = person.value(0).toInt();
-        person.finish();
+        auto kod = store::readKod(stored.value());
+        if (!kod) {
+            std::fprintf(stderr, "%s\n", kod.error().message.toUtf8().constData());
+            return 1;
+        }
 
         ScoreSet s;
         // About two thirds took Keirsey, half Eysenck and Spielberger, a third Mehrabian and Cattell.
@@ -106,11 +100,8 @@ int main(int argc, char **argv)
                 s[id] = scoreColumn(id).single ? Score::ofSingle(float(hundredths(rng, 0, 100)))
                                                : Score::ofDouble(hundredths(rng, 0, 100));
         }
-        scores.addBindValue(kod);
-        for (const auto &c : scoreColumns())
-            scores.addBindValue(s[c.id].toVariant());
-        if (!scores.exec()) {
-            std::fprintf(stderr, "%s\n", scores.lastError().text().toUtf8().constData());
+        if (auto row = store::insertScores(conn.value(), kod.value(), s); !row) {
+            std::fprintf(stderr, "%s\n", row.error().message.toUtf8().constData());
             return 1;
         }
     }

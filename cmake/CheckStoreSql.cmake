@@ -1,12 +1,12 @@
 # Fails when a file outside src/store holds SQL: a query object, a walk or statement opened with a text of its own,
 # or a string that begins with an SQL keyword.
 cmake_minimum_required(VERSION 3.22)
-# Usage: cmake -DSOURCE_DIR=<project root> -P CheckStoreSql.cmake         (src and tools, src/store left out)
+# Usage: cmake -DSOURCE_DIR=<project root> -P CheckStoreSql.cmake         (src, tools and bench, src/store left out)
 #    or: cmake -DSOURCES_FILE=<file with one source path per line> -P CheckStoreSql.cmake
 if(SOURCES_FILE)
     file(STRINGS "${SOURCES_FILE}" sources)
 else()
-    file(GLOB_RECURSE sources "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/tools/*.cpp"
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/tools/*.cpp" "${SOURCE_DIR}/bench/*.cpp"
          "${SOURCE_DIR}/tools/*.h")
     list(FILTER sources EXCLUDE REGEX "/src/store/")
 endif()

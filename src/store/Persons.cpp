@@ -53,6 +53,11 @@ Result<RecordsetPtr> personRowsWithCode(const ConnectionPtr &conn, qint32 kod)
     return Recordset::open(conn, QStringLiteral("Select * from Person where KoD=? ORDER BY KoD"), {kod});
 }
 
+Result<RecordsetPtr> lastPersonRow(const ConnectionPtr &conn)
+{
+    return Recordset::open(conn, QStringLiteral("Select * from Person ORDER BY KoD DESC LIMIT 1"));
+}
+
 Result<QVariant> insertPerson(const ConnectionPtr &conn, const NewSubject &s)
 {
     auto person = exec(conn,

@@ -35,6 +35,9 @@ Result<RecordsetPtr> personRows(const ConnectionPtr &conn);
 // The Person rows with this code, in the order they were entered.
 Result<RecordsetPtr> personRowsWithCode(const ConnectionPtr &conn, qint32 kod);
 
+// The Person row with the highest code (the one entered last), or none in an empty table.
+Result<RecordsetPtr> lastPersonRow(const ConnectionPtr &conn);
+
 // Adds the Person row inside the caller's transaction; returns the code the database gave it, as stored.
 Result<QVariant> insertPerson(const ConnectionPtr &conn, const NewSubject &subject);
 

@@ -19,6 +19,24 @@ Result<void> insertZeroScores(const ConnectionPtr &conn, qint32 kod)
     return {};
 }
 
+Result<void> insertScores(const ConnectionPtr &conn, qint32 kod, const ScoreSet &scores)
+{
+    QString cols = QStringLiteral("KoD");
+    QString marks = QStringLiteral("?");
+    QVariantList binds{kod};
+    for (const auto &c : scoreColumns()) {
+        cols += QStringLiteral(", ") + QString::fromLatin1(c.name);
+        marks += QStringLiteral(", ?");
+        binds << scores[c.id].toVariant();
+    }
+    auto row = exec(
+        conn, QStringLiteral("INSERT INTO PsyP (") + cols + QStringLiteral(") VALUES (") + marks + QLatin1Char(')'),
+        binds);
+    if (!row)
+        return row.error();
+    return {};
+}
+
 Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod)
 {
     auto rs = Recordset::open(conn, QStringLiteral("Select * from PsyP where Kod=? ORDER BY RowNo"), {kod});

@@ -15,6 +15,9 @@ namespace store {
 // Adds a row of zeros for the subject inside the caller's transaction.
 Result<void> insertZeroScores(const ConnectionPtr &conn, qint32 kod);
 
+// Adds a row holding these scores for the subject inside the caller's transaction (for filling a database in bulk).
+Result<void> insertScores(const ConnectionPtr &conn, qint32 kod, const ScoreSet &scores);
+
 // The scores of the subject's PsyP row (the last one, when there are several); null when it has none.
 Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod);
 
