@@ -165,6 +165,22 @@ QString describe(const QWidget &window)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+// The lines that differ, as readable text.
+std::string differences(const QString &recorded, const QString &actual)
+{
+    const QStringList want = recorded.split(QLatin1Char('\n'));
+    const QStringList got = actual.split(QLatin1Char('\n'));
+    std::string out;
+    for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i) {
+        const QString w = want.value(i, QStringLiteral("(none)"));
+        const QString g = got.value(i, QStringLiteral("(none)"));
+        if (w != g)
+            out += "line " + std::to_string(i + 1) + "\n  recorded: " + w.toStdString() +
+                   "\n  now:      " + g.toStdString() + '\n';
+    }
+    return out;
+}
+
 struct WindowCase {
     const char *name;
     std::function<std::unique_ptr<QWidget>()> make;
@@ -216,8 +232,8 @@ TEST_P(LayoutSnapshot, MatchesRecordedLayout)
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no recorded layout at " << path.toStdString();
     const QString recorded = QString::fromUtf8(file.readAll());
-    EXPECT_EQ(actual.toStdString(), recorded.toStdString())
-        << "the layout of " << GetParam().name << " differs from " << path.toStdString();
+    EXPECT_TRUE(actual == recorded) << "the layout differs:\n"
+                                    << differences(recorded, actual) << "(recorded in " << path.toStdString() << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutSnapshot, ::testing::ValuesIn(kWindows),
