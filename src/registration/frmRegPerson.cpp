@@ -75,11 +75,7 @@ void fillList(QComboBox *c, const QStringList &items, int selectedPosition)
 
 frmRegPerson::frmRegPerson() : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0, 192, 192));
-    setPalette(pal);
-    setAutoFillBackground(true);
-
+    layout::setLook(this, {.window = 0xff00c0c0});
     const layout::Controls c = layout::apply(this, kControls);
     m_cmdAdd = c.get<QPushButton>("cmdAdd");
     m_cmdFind = c.get<QPushButton>("cmdFind");

@@ -24,6 +24,18 @@ int extent(int twips, int start, int windowPixels, int (*toPixels)(int))
     return twips >= 0 ? toPixels(twips) : windowPixels - toPixels(-twips) - start;
 }
 
+void setText(QWidget *w, const QString &text)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        label->setText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        button->setText(text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->setText(text);
+}
+
+} // namespace
+
 void setLook(QWidget *w, const Look &look)
 {
     if (!look.font.family.isEmpty()) {
@@ -75,18 +87,6 @@ void setLook(QWidget *w, const Look &look)
     if (!look.accessibleName.isEmpty())
         w->setAccessibleName(look.accessibleName.toString());
 }
-
-void setText(QWidget *w, const QString &text)
-{
-    if (auto *label = qobject_cast<QLabel *>(w))
-        label->setText(text);
-    else if (auto *button = qobject_cast<QAbstractButton *>(w))
-        button->setText(text);
-    else if (auto *edit = qobject_cast<QLineEdit *>(w))
-        edit->setText(text);
-}
-
-} // namespace
 
 QRect place(QSize window, int x, int y, int width, int height)
 {

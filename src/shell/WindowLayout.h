@@ -84,6 +84,9 @@ private:
     QHash<QString, QWidget *> m_byName;
 };
 
+// Sets a look on a control, or on the window itself.
+void setLook(QWidget *w, const Look &look);
+
 // The pixels of a place in twips on a window of the given size, as Control describes it.
 QRect place(QSize window, int x, int y, int width, int height);
 
