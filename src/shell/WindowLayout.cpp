@@ -34,6 +34,15 @@ void setText(QWidget *w, const QString &text)
         edit->setText(text);
 }
 
+// The pixels of a place in twips on a window of the given size, as Control describes it.
+QRect place(QSize window, int x, int y, int width, int height)
+{
+    const int left = along(x, window.width(), Screens::twipsToPixelsX);
+    const int top = along(y, window.height(), Screens::twipsToPixelsY);
+    return {left, top, extent(width, left, window.width(), Screens::twipsToPixelsX),
+            extent(height, top, window.height(), Screens::twipsToPixelsY)};
+}
+
 } // namespace
 
 void setLook(QWidget *w, const Look &look)
@@ -86,14 +95,6 @@ void setLook(QWidget *w, const Look &look)
         w->setFocusPolicy(Qt::NoFocus);
     if (!look.accessibleName.isEmpty())
         w->setAccessibleName(look.accessibleName.toString());
-}
-
-QRect place(QSize window, int x, int y, int width, int height)
-{
-    const int left = along(x, window.width(), Screens::twipsToPixelsX);
-    const int top = along(y, window.height(), Screens::twipsToPixelsY);
-    return {left, top, extent(width, left, window.width(), Screens::twipsToPixelsX),
-            extent(height, top, window.height(), Screens::twipsToPixelsY)};
 }
 
 Controls apply(QWidget *window, std::span<const Control> table)

@@ -8,7 +8,9 @@
 #include <QStringView>
 #include <QWidget>
 
+#include <initializer_list>
 #include <span>
+#include <type_traits>
 
 namespace layout {
 
@@ -41,7 +43,8 @@ enum Flag : unsigned {
     NoFocus = 1U << 6,  // never takes the focus
 };
 
-// What a row sets beyond kind, text and place; a colour of 0 (no colour is fully transparent) keeps the inherited one.
+// What a row sets beyond kind, text and place. A colour of 0 keeps the inherited one (no screen uses a fully
+// transparent colour).
 struct Look {
     Font font{};
     QRgb window = 0; // also makes the control fill its background
@@ -86,9 +89,6 @@ private:
 
 // Sets a look on a control, or on the window itself.
 void setLook(QWidget *w, const Look &look);
-
-// The pixels of a place in twips on a window of the given size, as Control describes it.
-QRect place(QSize window, int x, int y, int width, int height);
 
 // Creates the controls of a table on the window, in the table's order (the order in which overlapping controls are
 // drawn and the first tab order), with their objectNames, texts, places and looks.
