@@ -2,6 +2,7 @@
 #include "frmAnk.h"
 
 #include "shell/MessageBox.h"
+#include "shell/WindowLayout.h"
 #include "shell/frmTitM.h"
 #include "shell/mdlPsy.h"
 #include "testing/ClickLabel.h"
@@ -18,77 +19,70 @@ namespace {
 const QString kCaptionSingle = QStringLiteral("Анкетирование: Укажите один из вариантов ответа");
 const QString kCaptionMultiple = QStringLiteral("Анкетирование: Укажите любые варианты ответов");
 
-// Tops in twips of the selectors and labels of positions 1..9.
-constexpr std::array<int, 10> kOptTop{0, 840, 1500, 2280, 2880, 3570, 4245, 4935, 5685, 6375};
-constexpr std::array<int, 10> kChkTop{0, 840, 1500, 2220, 2880, 3570, 4245, 4935, 5685, 6375};
-constexpr std::array<int, 10> kLblTop{0, 870, 1545, 2265, 2940, 3615, 4305, 4995, 5760, 6465};
+using layout::create;
 
-QRect twips(int left, int top, int width, int height)
-{
-    return {Screens::twipsToPixelsX(left), Screens::twipsToPixelsY(top), Screens::twipsToPixelsX(width),
-            Screens::twipsToPixelsY(height)};
-}
+constexpr QRgb kWhite = 0xffffffff;
+constexpr QRgb kBlack = 0xff000000;
 
-QFont arial(double points, bool boldItalic)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(boldItalic);
-    f.setItalic(boldItalic);
-    return f;
-}
+constexpr layout::Look kScreen{.font = {u"Arial", 12}, .window = 0xff80ffff, .windowText = kBlack};
+constexpr layout::Look kQuestion{.font = {u"Arial", 12, true, true},
+                                 .window = kWhite,
+                                 .windowText = 0xff0000ff,
+                                 .align = Qt::AlignCenter,
+                                 .flags = layout::WordWrap};
+constexpr layout::Look kVariant{.font = {u"Arial", 11.25, true, true}, .window = kWhite, .windowText = kBlack};
 
-void paint(QWidget *w, const QColor &background, const QColor &text = Qt::black)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, background);
-    pal.setColor(QPalette::WindowText, text);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
+// The question across the top; for each of the nine positions an option button and a check box in one place (the
+// kind of item shows one of them) and the variant's text to their right; "Далее" at the bottom right.
+constexpr layout::Control kControls[] = {
+    {"lblTit", create<QLabel>, {}, 60, 120, 11475, 495, kQuestion},
+    {"OptA_1", create<QRadioButton>, {}, 120, 840, 300, 300},
+    {"ChkA_1", create<QCheckBox>, {}, 120, 840, 300, 300},
+    {"lblA_1", create<ClickLabel>, {}, 480, 870, 11040, 420, kVariant},
+    {"OptA_2", create<QRadioButton>, {}, 120, 1500, 300, 300},
+    {"ChkA_2", create<QCheckBox>, {}, 120, 1500, 300, 300},
+    {"lblA_2", create<ClickLabel>, {}, 480, 1545, 11040, 420, kVariant},
+    {"OptA_3", create<QRadioButton>, {}, 120, 2280, 300, 300},
+    {"ChkA_3", create<QCheckBox>, {}, 120, 2220, 300, 300},
+    {"lblA_3", create<ClickLabel>, {}, 480, 2265, 11040, 420, kVariant},
+    {"OptA_4", create<QRadioButton>, {}, 120, 2880, 300, 300},
+    {"ChkA_4", create<QCheckBox>, {}, 120, 2880, 300, 300},
+    {"lblA_4", create<ClickLabel>, {}, 480, 2940, 11040, 420, kVariant},
+    {"OptA_5", create<QRadioButton>, {}, 120, 3570, 300, 300},
+    {"ChkA_5", create<QCheckBox>, {}, 120, 3570, 300, 300},
+    {"lblA_5", create<ClickLabel>, {}, 480, 3615, 11040, 420, kVariant},
+    {"OptA_6", create<QRadioButton>, {}, 120, 4245, 300, 300},
+    {"ChkA_6", create<QCheckBox>, {}, 120, 4245, 300, 300},
+    {"lblA_6", create<ClickLabel>, {}, 480, 4305, 11040, 420, kVariant},
+    {"OptA_7", create<QRadioButton>, {}, 120, 4935, 300, 300},
+    {"ChkA_7", create<QCheckBox>, {}, 120, 4935, 300, 300},
+    {"lblA_7", create<ClickLabel>, {}, 480, 4995, 11040, 420, kVariant},
+    {"OptA_8", create<QRadioButton>, {}, 120, 5685, 300, 300},
+    {"ChkA_8", create<QCheckBox>, {}, 120, 5685, 300, 300},
+    {"lblA_8", create<ClickLabel>, {}, 480, 5760, 11040, 420, kVariant},
+    {"OptA_9", create<QRadioButton>, {}, 120, 6375, 300, 300},
+    {"ChkA_9", create<QCheckBox>, {}, 120, 6375, 225, 300},
+    {"lblA_9", create<ClickLabel>, {}, 480, 6465, 11040, 420, kVariant},
+    {"cmdNext", create<QPushButton>, u"Далее", 9600, 7260, 1935, 375, {.font = {u"Arial", 11.25, true, true}}},
+};
 
 } // namespace
 
 frmAnk::frmAnk() : Screen("frmAnk", QString(), 11610, 7815, true)
 {
-    paint(this, QColor(128, 255, 255));
-    setFont(arial(12, false));
-
-    m_lblTit = new QLabel(this);
-    m_lblTit->setObjectName(QStringLiteral("lblTit"));
-    m_lblTit->setGeometry(twips(60, 120, 11475, 495));
-    m_lblTit->setAlignment(Qt::AlignCenter);
-    m_lblTit->setWordWrap(true);
-    m_lblTit->setFont(arial(12, true));
-    paint(m_lblTit, Qt::white, QColor(0, 0, 255));
-
+    layout::setLook(this, kScreen);
+    const layout::Controls c = layout::apply(this, kControls);
+    m_lblTit = c.get<QLabel>("lblTit");
     m_optGroup = new QButtonGroup(this);
     m_optGroup->setExclusive(true);
     for (int p = 1; p <= ank::kPositions; ++p) {
-        auto *opt = new QRadioButton(this);
-        opt->setObjectName(QStringLiteral("OptA_%1").arg(p));
-        opt->setGeometry(twips(120, kOptTop[p], 300, 300));
-        m_optGroup->addButton(opt, p);
-        m_OptA[p] = opt;
-
-        auto *chk = new QCheckBox(this);
-        chk->setObjectName(QStringLiteral("ChkA_%1").arg(p));
-        chk->setGeometry(twips(120, kChkTop[p], p == ank::kPositions ? 225 : 300, 300));
-        m_ChkA[p] = chk;
-
-        auto *lbl = new ClickLabel(QString(), this);
-        lbl->setObjectName(QStringLiteral("lblA_%1").arg(p));
-        lbl->setGeometry(twips(480, kLblTop[p], 11040, 420));
-        lbl->setFont(arial(11.25, true));
-        paint(lbl, Qt::white);
-        connect(lbl, &ClickLabel::clicked, this, [this, p] { lblA_Click(p); });
-        m_lblA[p] = lbl;
+        m_OptA[p] = c.get<QRadioButton>(QStringLiteral("OptA_%1").arg(p));
+        m_optGroup->addButton(m_OptA[p], p);
+        m_ChkA[p] = c.get<QCheckBox>(QStringLiteral("ChkA_%1").arg(p));
+        m_lblA[p] = c.get<ClickLabel>(QStringLiteral("lblA_%1").arg(p));
+        connect(m_lblA[p], &ClickLabel::clicked, this, [this, p] { lblA_Click(p); });
     }
-
-    m_cmdNext = new QPushButton(QStringLiteral("Далее"), this);
-    m_cmdNext->setObjectName(QStringLiteral("cmdNext"));
-    m_cmdNext->setGeometry(twips(9600, 7260, 1935, 375));
-    m_cmdNext->setFont(arial(11.25, true));
+    m_cmdNext = c.get<QPushButton>("cmdNext");
     connect(m_cmdNext, &QPushButton::clicked, this, &frmAnk::cmdNext_Click);
 }
 

@@ -3,6 +3,7 @@
 
 #include "registration/SubjectRecord.h"
 #include "shell/MessageBox.h"
+#include "shell/WindowLayout.h"
 #include "shell/frmTitM.h"
 #include "shell/mdlPsy.h"
 #include "testing/frmVybTst.h"
@@ -16,20 +17,11 @@
 
 namespace {
 
-int tx(int twips)
-{
-    return Screens::twipsToPixelsX(twips);
-}
+using layout::create;
 
-int ty(int twips)
-{
-    return Screens::twipsToPixelsY(twips);
-}
-
-QComboBox *editableCombo(QWidget *parent, const char *name)
+QWidget *editableCombo(QWidget *parent)
 {
     auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
     c->setEditable(true);
     // Typed text stays typed text: it is never added to the list.
     c->setInsertPolicy(QComboBox::NoInsert);
@@ -37,6 +29,40 @@ QComboBox *editableCombo(QWidget *parent, const char *name)
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
 }
+
+// Captions in white, each to the left of its entry field.
+constexpr layout::Look kCaption{.windowText = 0xffffffff};
+
+constexpr layout::Look caption(const char *field)
+{
+    layout::Look look = kCaption;
+    look.buddy = field;
+    return look;
+}
+
+// The entry fields and their captions on rows 520 twips apart; the stored subjects to the right under cmdFind.
+constexpr layout::Control kControls[] = {
+    {"cmdAdd", create<QPushButton>, u"Добавить в список", 240, 240, 3000, 450},
+    {"cmdFind", create<QPushButton>, u"Найти в списке", 6600, 240, 3000, 450},
+    {"txtFamil", create<QLineEdit>, {}, 2000, 960, 4200, 375},
+    {"txtImya", create<QLineEdit>, {}, 2000, 1480, 4200, 375},
+    {"txtOtchest", create<QLineEdit>, {}, 2000, 2000, 4200, 375},
+    {"Combo1", editableCombo, {}, 2000, 2520, 4200, 375},
+    {"Combo2", editableCombo, {}, 2000, 3040, 4200, 375},
+    {"Combo3", editableCombo, {}, 2000, 3560, 4200, 375},
+    {"Combo4", editableCombo, {}, 2000, 4080, 4200, 375},
+    {"lbltxtFamil", create<QLabel>, u"Фамилия:", 240, 960, 1700, 375, caption("txtFamil")},
+    {"lbltxtImya", create<QLabel>, u"Имя:", 240, 1480, 1700, 375, caption("txtImya")},
+    {"lbltxtOtchest", create<QLabel>, u"Отчество:", 240, 2000, 1700, 375, caption("txtOtchest")},
+    {"lblCombo1", create<QLabel>, u"Пол:", 240, 2520, 1700, 375, caption("Combo1")},
+    {"lblCombo2", create<QLabel>, u"Статус:", 240, 3040, 1700, 375, caption("Combo2")},
+    {"lblCombo3", create<QLabel>, u"Возр. группа:", 240, 3560, 1700, 375, caption("Combo3")},
+    {"lblCombo4", create<QLabel>, u"Вид обр-ния:", 240, 4080, 1700, 375, caption("Combo4")},
+    {"Cbo4", editableCombo, {}, 6600, 960, 4800, 375, {.accessibleName = u"Список испытуемых"}},
+    {"cmdBack", create<QPushButton>, u"Назад", 6200, -700, 1500, 450},
+    {"cmdNext", create<QPushButton>, u"Дальше", 7900, -700, 1500, 450, {.flags = layout::Default}},
+    {"cmdExit", create<QPushButton>, u"Выход", 9600, -700, 1500, 450},
+};
 
 void fillList(QComboBox *c, const QStringList &items, int selectedPosition)
 {
@@ -49,76 +75,30 @@ void fillList(QComboBox *c, const QStringList &items, int selectedPosition)
 
 frmRegPerson::frmRegPerson() : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0, 192, 192));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    layout::setLook(this, {.window = 0xff00c0c0});
+    const layout::Controls c = layout::apply(this, kControls);
+    m_cmdAdd = c.get<QPushButton>("cmdAdd");
+    m_cmdFind = c.get<QPushButton>("cmdFind");
+    m_txtFamil = c.get<QLineEdit>("txtFamil");
+    m_txtImya = c.get<QLineEdit>("txtImya");
+    m_txtOtchest = c.get<QLineEdit>("txtOtchest");
+    m_Combo1 = c.get<QComboBox>("Combo1");
+    m_Combo2 = c.get<QComboBox>("Combo2");
+    m_Combo3 = c.get<QComboBox>("Combo3");
+    m_Combo4 = c.get<QComboBox>("Combo4");
+    m_Cbo4 = c.get<QComboBox>("Cbo4");
+    m_cmdBack = c.get<QPushButton>("cmdBack");
+    m_cmdNext = c.get<QPushButton>("cmdNext");
+    m_cmdExit = c.get<QPushButton>("cmdExit");
+    layout::setTabOrder(c, {"cmdAdd", "cmdFind", "txtFamil", "txtImya", "txtOtchest", "Combo1", "Combo2", "Combo3",
+                            "Combo4", "Cbo4", "cmdNext", "cmdBack", "cmdExit"});
 
-    auto button = [this](const char *name, const QString &text, int x, int y, int w) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(tx(x), y, tx(w), ty(450));
-        return b;
-    };
-    m_cmdAdd = button("cmdAdd", QStringLiteral("Добавить в список"), 240, ty(240), 3000);
-    m_cmdFind = button("cmdFind", QStringLiteral("Найти в списке"), 6600, ty(240), 3000);
-
-    // Entry fields, each with its caption (in white) to the left.
-    constexpr int kCaptionX = 240, kCaptionW = 1700, kFieldX = 2000, kFieldW = 4200, kRowH = 375, kStep = 520;
-    int row = 0;
-    auto caption = [&](const QString &text, QWidget *field) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QStringLiteral("lbl") + field->objectName());
-        QPalette lp = l->palette();
-        lp.setColor(QPalette::WindowText, Qt::white);
-        l->setPalette(lp);
-        l->setBuddy(field);
-        const int y = 960 + row * kStep;
-        l->setGeometry(tx(kCaptionX), ty(y), tx(kCaptionW), ty(kRowH));
-        field->setGeometry(tx(kFieldX), ty(y), tx(kFieldW), ty(kRowH));
-        ++row;
-    };
-    auto lineEdit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    m_txtFamil = lineEdit("txtFamil");
-    m_txtImya = lineEdit("txtImya");
-    m_txtOtchest = lineEdit("txtOtchest");
-    m_Combo1 = editableCombo(this, "Combo1");
-    m_Combo2 = editableCombo(this, "Combo2");
-    m_Combo3 = editableCombo(this, "Combo3");
-    m_Combo4 = editableCombo(this, "Combo4");
-    caption(QStringLiteral("Фамилия:"), m_txtFamil);
-    caption(QStringLiteral("Имя:"), m_txtImya);
-    caption(QStringLiteral("Отчество:"), m_txtOtchest);
-    caption(QStringLiteral("Пол:"), m_Combo1);
-    caption(QStringLiteral("Статус:"), m_Combo2);
-    caption(QStringLiteral("Возр. группа:"), m_Combo3);
-    caption(QStringLiteral("Вид обр-ния:"), m_Combo4);
-
-    // The stored subjects, to the right of the entry fields under cmdFind.
-    m_Cbo4 = editableCombo(this, "Cbo4");
     // A plain list of texts: the subject list can hold a hundred thousand lines, and an item object per line would
     // cost several times the memory of its text.
     m_Cbo4->setModel(new QStringListModel(m_Cbo4));
-    m_Cbo4->setGeometry(tx(6600), ty(960), tx(4800), ty(kRowH));
-    m_Cbo4->setAccessibleName(QStringLiteral("Список испытуемых"));
     // Lines of one height: the popup of a long list opens without measuring every line.
     if (auto *lines = qobject_cast<QListView *>(m_Cbo4->view()))
         lines->setUniformItemSizes(true);
-
-    const int bottom = height() - ty(700);
-    m_cmdBack = button("cmdBack", QStringLiteral("Назад"), 6200, bottom, 1500);
-    m_cmdNext = button("cmdNext", QStringLiteral("Дальше"), 7900, bottom, 1500);
-    m_cmdExit = button("cmdExit", QStringLiteral("Выход"), 9600, bottom, 1500);
-    m_cmdNext->setDefault(true);
-
-    const QList<QWidget *> tabOrder{m_cmdAdd, m_cmdFind, m_txtFamil, m_txtImya, m_txtOtchest, m_Combo1, m_Combo2,
-                                    m_Combo3, m_Combo4,  m_Cbo4,     m_cmdNext, m_cmdBack,    m_cmdExit};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     connect(m_cmdAdd, &QPushButton::clicked, this, &frmRegPerson::cmdAdd_Click);
     connect(m_cmdFind, &QPushButton::clicked, this, &frmRegPerson::cmdFind_Click);

@@ -3,6 +3,7 @@
 
 #include "shell/MessageBox.h"
 #include "shell/Startup.h"
+#include "shell/WindowLayout.h"
 #include "shell/mdlPsy.h"
 #include "store/Subjects.h"
 #include "testing/ClickLabel.h"
@@ -27,17 +28,39 @@ void showAnswered(QProgressBar *bar, int answered)
     bar->setUpdatesEnabled(true);
     bar->update();
 }
-const QColor kDarkBlue(0, 0, 128);
 
-int tx(int twips)
-{
-    return Screens::twipsToPixelsX(twips);
-}
+using layout::create;
 
-int ty(int twips)
-{
-    return Screens::twipsToPixelsY(twips);
-}
+constexpr QRgb kWhite = 0xffffffff;
+constexpr QRgb kDarkBlue = 0xff000080;
+
+// Text boxes that only show: the question, and the test with the question number.
+constexpr layout::Look kQuestion{.base = kWhite,
+                                 .text = kDarkBlue,
+                                 .flags = layout::ReadOnly | layout::NoFrame | layout::NoFocus,
+                                 .accessibleName = u"Вопрос"};
+constexpr layout::Look kCounter{.base = 0xffc0ffc0,
+                                .flags = layout::ReadOnly | layout::NoFrame | layout::NoFocus,
+                                .accessibleName = u"Тест и номер вопроса"};
+// The seven answer labels, all alike.
+constexpr layout::Look kAnswer{.window = kWhite, .windowText = kDarkBlue, .flags = layout::WordWrap | layout::NoFocus};
+
+// The question, the seven answer labels of equal size stacked below it, the test and question number, and a row with
+// the progress and the way out. Everything but the progress spans the width less 240 twips on either side.
+constexpr layout::Control kControls[] = {
+    {"txtSent", create<QTextEdit>, {}, 240, 240, -240, 3000, kQuestion},
+    {"lblotv_1", create<ClickLabel>, {}, 240, 3400, -240, 420, kAnswer},
+    {"lblotv_2", create<ClickLabel>, {}, 240, 3880, -240, 420, kAnswer},
+    {"lblotv_3", create<ClickLabel>, {}, 240, 4360, -240, 420, kAnswer},
+    {"lblotv_4", create<ClickLabel>, {}, 240, 4840, -240, 420, kAnswer},
+    {"lblotv_5", create<ClickLabel>, {}, 240, 5320, -240, 420, kAnswer},
+    {"lblotv_6", create<ClickLabel>, {}, 240, 5800, -240, 420, kAnswer},
+    {"lblotv_7", create<ClickLabel>, {}, 240, 6280, -240, 420, kAnswer},
+    {"txtTName", create<QLineEdit>, {}, 240, 6880, -240, 375, kCounter},
+    {"prgAnswered", create<QProgressBar>, {}, 240, -650, -2100, 350, {.accessibleName = u"Отвечено вопросов"}},
+    // Reached by Tab only, so that no single key press leaves a test in progress.
+    {"cmdExit", create<QPushButton>, u"Выход", -1700, -700, 1500, 450, {.flags = layout::TabFocus}},
+};
 
 } // namespace
 
@@ -45,67 +68,19 @@ frmPsy::frmPsy()
     : Screen("frmPsy", QStringLiteral("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)"),
              13995, 8850, true)
 {
-    const int left = tx(240);
-    const int innerWidth = width() - 2 * left;
-
-    m_txtSent = new QTextEdit(this);
-    m_txtSent->setObjectName(QStringLiteral("txtSent"));
-    m_txtSent->setReadOnly(true);
-    m_txtSent->setFrameStyle(QFrame::NoFrame);
-    m_txtSent->setFocusPolicy(Qt::NoFocus);
-    m_txtSent->setAccessibleName(QStringLiteral("Вопрос"));
-    {
-        QPalette p = m_txtSent->palette();
-        p.setColor(QPalette::Base, Qt::white);
-        p.setColor(QPalette::Text, kDarkBlue);
-        m_txtSent->setPalette(p);
-    }
-    m_txtSent->setGeometry(left, ty(240), innerWidth, ty(3000));
-
-    // Seven answer labels of equal size, stacked below the question.
-    constexpr int kLabelTop = 3400, kLabelH = 420, kLabelStep = 480;
+    const layout::Controls c = layout::apply(this, kControls);
+    m_txtSent = c.get<QTextEdit>("txtSent");
+    m_txtTName = c.get<QLineEdit>("txtTName");
+    m_prgAnswered = c.get<QProgressBar>("prgAnswered");
+    m_prgAnswered->setFormat(QStringLiteral("%v/%m"));
+    m_cmdExit = c.get<QPushButton>("cmdExit");
+    connect(m_cmdExit, &QPushButton::clicked, this, &frmPsy::cmdExit_Click);
     for (int k = 1; k <= kLabels; ++k) {
-        auto *l = new ClickLabel(QString(), this);
-        l->setObjectName(QStringLiteral("lblotv_%1").arg(k));
-        l->setAutoFillBackground(true);
-        l->setWordWrap(true);
-        l->setFocusPolicy(Qt::NoFocus);
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, Qt::white);
-        p.setColor(QPalette::WindowText, kDarkBlue);
-        l->setPalette(p);
-        l->setGeometry(left, ty(kLabelTop + (k - 1) * kLabelStep), innerWidth, ty(kLabelH));
+        auto *l = c.get<ClickLabel>(QStringLiteral("lblotv_%1").arg(k));
         l->setAccessibleDescription(QStringLiteral("Вариант ответа %1").arg(k));
         connect(l, &ClickLabel::clicked, this, [this, k] { lblotv_Click(k); });
         m_lblotv[static_cast<size_t>(k)] = l;
     }
-
-    const int lowerTop = kLabelTop + kLabels * kLabelStep + 120;
-    m_txtTName = new QLineEdit(this);
-    m_txtTName->setObjectName(QStringLiteral("txtTName"));
-    m_txtTName->setReadOnly(true);
-    m_txtTName->setFrame(false);
-    m_txtTName->setFocusPolicy(Qt::NoFocus);
-    m_txtTName->setAccessibleName(QStringLiteral("Тест и номер вопроса"));
-    {
-        QPalette p = m_txtTName->palette();
-        p.setColor(QPalette::Base, QColor(192, 255, 192));
-        m_txtTName->setPalette(p);
-    }
-    m_txtTName->setGeometry(left, ty(lowerTop), innerWidth, ty(375));
-
-    m_prgAnswered = new QProgressBar(this);
-    m_prgAnswered->setObjectName(QStringLiteral("prgAnswered"));
-    m_prgAnswered->setAccessibleName(QStringLiteral("Отвечено вопросов"));
-    m_prgAnswered->setFormat(QStringLiteral("%v/%m"));
-    m_prgAnswered->setGeometry(left, height() - ty(650), width() - left - tx(2100), ty(350));
-
-    m_cmdExit = new QPushButton(QStringLiteral("Выход"), this);
-    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    // Reached by Tab only, so that no single key press leaves a test in progress.
-    m_cmdExit->setFocusPolicy(Qt::TabFocus);
-    m_cmdExit->setGeometry(width() - tx(1700), height() - ty(700), tx(1500), ty(450));
-    connect(m_cmdExit, &QPushButton::clicked, this, &frmPsy::cmdExit_Click);
 
     // The screen itself holds the focus, where the digit keys answer.
     setFocusPolicy(Qt::StrongFocus);

@@ -5,6 +5,7 @@
 #include "portrait/frmPsyP.h"
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
+#include "shell/WindowLayout.h"
 #include "shell/mdlPsy.h"
 #include "testing/ClickLabel.h"
 #include "testing/frmPsy.h"
@@ -17,25 +18,40 @@ namespace {
 
 const QString kRepeatTitle = QStringLiteral("Психологическое тестирование");
 
-int tx(int twips)
+using layout::create;
+
+// The labels act as buttons: framed, reached by Tab.
+constexpr layout::Look kLabelButton(Qt::Alignment align)
 {
-    return Screens::twipsToPixelsX(twips);
+    return {.align = align | Qt::AlignVCenter, .flags = layout::Boxed | layout::TabFocus};
 }
 
-int ty(int twips)
-{
-    return Screens::twipsToPixelsY(twips);
-}
+// The catalogue fills the screen above one row of labels and buttons.
+constexpr layout::Control kControls[] = {
+    {"List1", create<QListWidget>, {}, 120, 120, -120, -1080, {.accessibleName = u"Укажите психологический тест"}},
+    {"Label1", create<ClickLabel>, u" Печатать", 120, -700, 1300, 450, kLabelButton(Qt::AlignHCenter)},
+    {"lblPsyPp", create<ClickLabel>, u" Психологический портрет", 1420, -700, 2900, 450, kLabelButton(Qt::AlignLeft)},
+    {"Label2", create<ClickLabel>, u"Смотреть", 4320, -700, 1300, 450, kLabelButton(Qt::AlignHCenter)},
+    {"cmdBack", create<QPushButton>, u"Назад", 6200, -700, 1500, 450},
+    {"cmdNext", create<QPushButton>, u"Дальше", 7900, -700, 1500, 450},
+    {"cmdExit", create<QPushButton>, u"Выход", 9600, -700, 1500, 450},
+};
 
 } // namespace
 
 frmVybTst::frmVybTst() : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true)
 {
-    m_List1 = new QListWidget(this);
-    m_List1->setObjectName(QStringLiteral("List1"));
+    const layout::Controls c = layout::apply(this, kControls);
+    m_List1 = c.get<QListWidget>("List1");
+    m_Label1 = c.get<ClickLabel>("Label1");
+    m_lblPsyPp = c.get<ClickLabel>("lblPsyPp");
+    m_Label2 = c.get<ClickLabel>("Label2");
+    m_cmdBack = c.get<QPushButton>("cmdBack");
+    m_cmdNext = c.get<QPushButton>("cmdNext");
+    m_cmdExit = c.get<QPushButton>("cmdExit");
+    layout::setTabOrder(c, {"List1", "cmdNext", "cmdBack", "cmdExit", "Label1", "lblPsyPp", "Label2"});
     m_List1->setToolTip(QStringLiteral("Укажите психологический тест"));
-    m_List1->setAccessibleName(QStringLiteral("Укажите психологический тест"));
-    m_List1->setGeometry(tx(120), ty(120), width() - tx(240), height() - ty(1200));
+
     m_List1->installEventFilter(this);
     connect(m_List1, &QListWidget::itemDoubleClicked, this, &frmVybTst::List1_DblClick);
     // The mouse and the keys move the selection and the cursor together; an assistive tool selects a line without
@@ -43,40 +59,12 @@ frmVybTst::frmVybTst() : Screen("frmVybTst", QStringLiteral("Выбирите п
     connect(m_List1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmVybTst::List1_SelectionChanged);
     connect(m_List1->selectionModel(), &QItemSelectionModel::currentChanged, this, &frmVybTst::List1_CurrentChanged);
-
-    const int bottom = height() - ty(700);
-    auto label = [this, bottom](const char *name, const QString &text, int x, int w, Qt::Alignment align) {
-        auto *l = new ClickLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setFrameStyle(QFrame::Box | QFrame::Plain);
-        l->setAlignment(align | Qt::AlignVCenter);
-        l->setFocusPolicy(Qt::TabFocus);
-        l->setGeometry(tx(x), bottom, tx(w), ty(450));
-        return l;
-    };
-    m_Label1 = label("Label1", QStringLiteral(" Печатать"), 120, 1300, Qt::AlignHCenter);
-    m_lblPsyPp = label("lblPsyPp", QStringLiteral(" Психологический портрет"), 1420, 2900, Qt::AlignLeft);
-    m_Label2 = label("Label2", QStringLiteral("Смотреть"), 4320, 1300, Qt::AlignHCenter);
     connect(m_Label1, &ClickLabel::clicked, this, &frmVybTst::Label1_Click);
     connect(m_lblPsyPp, &ClickLabel::clicked, this, &frmVybTst::lblPsyPp_Click);
     connect(m_Label2, &ClickLabel::clicked, this, &frmVybTst::Label2_Click);
-
-    auto button = [this, bottom](const char *name, const QString &text, int x) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(tx(x), bottom, tx(1500), ty(450));
-        return b;
-    };
-    m_cmdBack = button("cmdBack", QStringLiteral("Назад"), 6200);
-    m_cmdNext = button("cmdNext", QStringLiteral("Дальше"), 7900);
-    m_cmdExit = button("cmdExit", QStringLiteral("Выход"), 9600);
     connect(m_cmdBack, &QPushButton::clicked, this, &frmVybTst::cmdBack_Click);
     connect(m_cmdNext, &QPushButton::clicked, this, &frmVybTst::cmdNext_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmVybTst::cmdExit_Click);
-
-    const QList<QWidget *> tabOrder{m_List1, m_cmdNext, m_cmdBack, m_cmdExit, m_Label1, m_lblPsyPp, m_Label2};
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void frmVybTst::load()
