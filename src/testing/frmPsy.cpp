@@ -4,9 +4,9 @@
 #include "shell/MessageBox.h"
 #include "shell/Startup.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 #include "store/Subjects.h"
 #include "testing/ClickLabel.h"
-#include "testing/frmVybTst.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -41,9 +41,10 @@ int ty(int twips)
 
 } // namespace
 
-frmPsy::frmPsy()
+frmPsy::frmPsy(store::Session &session)
     : Screen("frmPsy", QStringLiteral("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)"),
-             13995, 8850, true)
+             13995, 8850, true),
+      m_session(session)
 {
     const int left = tx(240);
     const int innerWidth = width() - 2 * left;
@@ -111,7 +112,7 @@ frmPsy::frmPsy()
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void frmPsy::load()
+Screen::LoadResult frmPsy::load()
 {
     centre();
     m_cmdExit->setEnabled(true);
@@ -121,7 +122,7 @@ void frmPsy::load()
     m_prgAnswered->setRange(0, std::max(m_run->kolVopr(), 0));
     m_prgAnswered->setValue(0);
 
-    auto conn = store::openDatabase(state);
+    auto conn = m_session.open(state);
     auto loaded = conn ? m_run->load(conn.value()) : store::Result<void>(conn.error());
     if (!loaded) {
         // The run does not go ahead: memory takes back the values a confirmed repeat set to 0.
@@ -131,11 +132,12 @@ void frmPsy::load()
             m_lblotv[static_cast<size_t>(k)]->hide();
         m_txtTName->setText(state.NamTst);
         Msg::error(this, loaded.error().message);
-        return;
+        return LoadResult::Ready;
     }
     m_conn = conn.value();
     showQuestion(m_run->curVopr());
     setFocus();
+    return LoadResult::Ready;
 }
 
 void frmPsy::showQuestion(int n)
@@ -221,14 +223,6 @@ void frmPsy::saveResult()
     m_conn.reset();
 }
 
-void frmPsy::restoreStoredValues()
-{
-    // A confirmed repeat set the test's values in memory to 0; a run left unfinished stores nothing, so memory
-    // takes the stored values back and the portrait keeps showing the result that stands.
-    if (m_run)
-        m_run->restoreValues(mdlPsy(), m_conn);
-}
-
 void frmPsy::keyPressEvent(QKeyEvent *event)
 {
     // A held key answers once, however long it is held.
@@ -250,11 +244,11 @@ void frmPsy::keyPressEvent(QKeyEvent *event)
 
 void frmPsy::cmdExit_Click()
 {
-    if (inProgress())
-        restoreStoredValues();
-    Screens::show<frmVybTst>();
-    closeScreen();
-    Screens::clearConn();
+    // A run left unfinished stores nothing: memory takes back the values a confirmed repeat set to 0, and the
+    // portrait keeps showing the result that stands.
+    if (m_run)
+        m_run->leave(mdlPsy(), m_conn);
+    emit back();
 }
 
 void frmPsy::leave()
