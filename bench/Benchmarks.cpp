@@ -8,9 +8,11 @@
 #include "registration/SubjectRecord.h"
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
+#include "shell/ScreenFlow.h"
 #include "shell/Screens.h"
 #include "shell/mdlPsy.h"
 #include "store/Persons.h"
+#include "store/Session.h"
 #include "store/Store.h"
 #include "testing/frmPsy.h"
 
@@ -32,6 +34,9 @@
 namespace {
 
 QString g_dir; // the folder of the generated databases
+// The program's database session and screen flow, made in main() once the application exists.
+store::Session *g_session = nullptr;
+ScreenFlow *g_flow = nullptr;
 
 using Clock = std::chrono::steady_clock;
 
@@ -54,7 +59,7 @@ bool enter(benchmark::State &state, const QString &dir)
     }
     QDir::setCurrent(dir);
     resetMdlPsy();
-    loadDbSettings(mdlPsy());
+    g_session->loadDbSettings();
     Msg::clearShown();
     return true;
 }
@@ -86,7 +91,7 @@ void closeAll()
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Screens::clearConn();
+    g_session->drop();
 }
 
 // "Найти в списке": the list of stored subjects read, sorted and put into Cbo4.
@@ -95,7 +100,7 @@ void BM_FindInList(benchmark::State &state)
     const int n = static_cast<int>(state.range(0));
     if (!enter(state, sizeDir(n)))
         return;
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = g_flow->show<frmRegPerson>();
     auto *cbo = reg->findChild<QComboBox *>(QStringLiteral("Cbo4"));
     for (auto _ : state) {
         reg->cmdFind_Click();
@@ -115,13 +120,13 @@ void BM_SubjectLines(benchmark::State &state)
     if (!enter(state, sizeDir(n)))
         return;
     for (auto _ : state) {
-        auto lines = registration::storedSubjectLines(mdlPsy());
+        auto lines = registration::storedSubjectLines(*g_session, mdlPsy());
         if (!lines) {
             state.SkipWithError(lines.error().message.toStdString().c_str());
             break;
         }
         benchmark::DoNotOptimize(lines->size());
-        Screens::clearConn();
+        g_session->drop();
     }
 }
 BENCHMARK(BM_SubjectLines)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -135,7 +140,7 @@ void BM_ChooseStored(benchmark::State &state)
         return;
     QString line;
     {
-        auto conn = store::openDatabase(mdlPsy());
+        auto conn = g_session->open(mdlPsy());
         auto last = store::lastPersonRow(conn.value());
         if (!last || last.value()->eof()) {
             state.SkipWithError("no subject");
@@ -147,12 +152,12 @@ void BM_ChooseStored(benchmark::State &state)
                                          q.field(QStringLiteral("Otchest")).toString());
     }
     for (auto _ : state) {
-        auto chosen = registration::chooseStoredSubject(mdlPsy(), line);
+        auto chosen = registration::chooseStoredSubject(*g_session, mdlPsy(), line);
         if (!chosen) {
             state.SkipWithError(chosen.error().message.toStdString().c_str());
             break;
         }
-        Screens::clearConn();
+        g_session->drop();
     }
     state.counters["KoD"] = mdlPsy().KoD;
 }
@@ -175,12 +180,12 @@ void BM_AddSubject(benchmark::State &state)
                                            QStringLiteral("Техническое")};
     const QDate today = QDate::currentDate();
     for (auto _ : state) {
-        auto added = registration::registerNewSubject(mdlPsy(), entry, today);
+        auto added = registration::registerNewSubject(*g_session, mdlPsy(), entry, today);
         if (!added) {
             state.SkipWithError(added.error().message.toStdString().c_str());
             break;
         }
-        Screens::clearConn();
+        g_session->drop();
     }
     QDir::setCurrent(g_dir);
 }
@@ -206,7 +211,7 @@ void BM_MmpiByKeys(benchmark::State &state)
         return;
     ScratchCopy copy(n);
     QDir::setCurrent(copy.path());
-    if (auto added = registration::registerNewSubject(mdlPsy(),
+    if (auto added = registration::registerNewSubject(*g_session, mdlPsy(),
                                                       {QStringLiteral("Орлова"),
                                                        QStringLiteral("Анна"),
                                                        QStringLiteral("Петровна"),
@@ -224,7 +229,7 @@ void BM_MmpiByKeys(benchmark::State &state)
     perAnswer.reserve(static_cast<size_t>(kItems) * 20);
     for (auto _ : state) {
         chooseTest(6, QStringLiteral("Тест MMPI (многостороннее исследование личности)"), kItems, 2);
-        auto *psy = Screens::show<frmPsy>();
+        auto *psy = g_flow->show<frmPsy>();
         QCoreApplication::processEvents();
         if (!psy->inProgress()) {
             state.SkipWithError("the test screen did not start the run");
@@ -287,7 +292,7 @@ void BM_PortraitOpen(benchmark::State &state)
     setSubjectWithAllTests();
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto *p = Screens::show<frmPsyP>();
+        auto *p = g_flow->show<frmPsyP>();
         QCoreApplication::processEvents();
         state.SetIterationTime(seconds(start, Clock::now()));
         benchmark::DoNotOptimize(p->KePage());
@@ -341,6 +346,10 @@ int main(int argc, char **argv)
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
     Msg::setTestMode(true); // a box would wait for a hand that is not there; any box shown fails its benchmark
+    store::Session session;
+    ScreenFlow flow(session);
+    g_session = &session;
+    g_flow = &flow;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

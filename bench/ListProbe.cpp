@@ -5,9 +5,11 @@
 // and the resident size once the list is up, in KiB.
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
+#include "shell/ScreenFlow.h"
 #include "shell/Screens.h"
 #include "shell/Startup.h"
 #include "shell/frmTitM.h"
+#include "store/Session.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,9 +57,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Эвримо"));
     installRussianTranslations(app);
     Msg::setTestMode(true); // a box would wait for a hand that is not there
-    frmTitM main;
+    store::Session session;
+    ScreenFlow flow(session);
+    frmTitM main(session);
+    flow.attach(main);
     main.showMaximized();
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = flow.show<frmRegPerson>();
     if (fill)
         reg->cmdFind_Click();
     // Let the windows show and paint, as the running program would, then take the measures with all of them up.
@@ -68,7 +73,7 @@ int main(int argc, char **argv)
     std::printf("lines=%d list_bytes=%lld rss_kib=%lld\n", cbo->count(), static_cast<long long>(listBytes(cbo)),
                 static_cast<long long>(residentKiB()));
     std::fflush(stdout);
-    Screens::clearConn(); // the connection goes before the application that its driver lives in
+    session.drop(); // the connection goes before the application that its driver lives in
     if (!Msg::shown().empty()) {
         std::fprintf(stderr, "%s\n", Msg::shown().front().text.toUtf8().constData());
         return 1;

@@ -1,6 +1,8 @@
 // The program's own start-up, up to the shown main window, then out: what start-up costs.
+#include "shell/ScreenFlow.h"
 #include "shell/Startup.h"
 #include "shell/frmTitM.h"
+#include "store/Session.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,7 +13,10 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Evrimo"));
     QApplication::setApplicationName(QStringLiteral("Эвримо"));
     installRussianTranslations(app);
-    frmTitM main;
+    store::Session session;
+    ScreenFlow flow(session);
+    frmTitM main(session);
+    flow.attach(main);
     main.showMaximized();
     QTimer::singleShot(0, &app, &QApplication::quit);
     return QApplication::exec();

@@ -335,7 +335,7 @@ void frmPsyP::buildThirdTab(QWidget *tab)
     layout->addWidget(frame1, 1);
 }
 
-void frmPsyP::load()
+Screen::LoadResult frmPsyP::load()
 {
     setWindowTitle(QStringLiteral("Психологический портрет"));
     centre();
@@ -347,6 +347,7 @@ void frmPsyP::load()
     if (m_texts.keirseyTaken)
         mdlPsy().KeType = m_texts.KeType;
     showTexts();
+    return LoadResult::Ready;
 }
 
 void frmPsyP::showTexts()

@@ -13,7 +13,7 @@ class frmPsyP : public Screen {
 public:
     frmPsyP();
     // Fills every frame from the current subject's scores and, for a taken Keirsey test, sets KeType.
-    void load() override;
+    LoadResult load() override;
 
     void cmdExit_Click();
     // Shows the next behaviour page; nothing happens while the Keirsey test counts as not taken.

@@ -3,8 +3,8 @@
 
 #include "shell/MessageBox.h"
 #include "shell/WindowLayout.h"
-#include "shell/frmTitM.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 #include "testing/ClickLabel.h"
 
 #include <QButtonGroup>
@@ -68,7 +68,7 @@ constexpr layout::Control kControls[] = {
 
 } // namespace
 
-frmAnk::frmAnk() : Screen("frmAnk", QString(), 11610, 7815, true)
+frmAnk::frmAnk(store::Session &session) : Screen("frmAnk", QString(), 11610, 7815, true), m_session(session)
 {
     layout::setLook(this, kScreen);
     const layout::Controls c = layout::apply(this, kControls);
@@ -86,43 +86,28 @@ frmAnk::frmAnk() : Screen("frmAnk", QString(), 11610, 7815, true)
     connect(m_cmdNext, &QPushButton::clicked, this, &frmAnk::cmdNext_Click);
 }
 
-void frmAnk::load()
+Screen::LoadResult frmAnk::load()
 {
     centre();
-    auto conn = store::openDatabase(mdlPsy());
+    auto conn = m_session.open(mdlPsy());
     if (!conn) {
         Msg::error(this, conn.error().message);
-        closeUnshown();
-        return;
+        return LoadResult::Refused;
     }
     auto survey = ank::AnkSurvey::load(conn.value());
     if (!survey) {
         Msg::error(this, survey.error().message);
-        closeUnshown();
-        return;
+        return LoadResult::Refused;
     }
     // A table too short for one whole item has nothing to ask, as an empty one.
     if (survey->itemCount() == 0) {
         Msg::error(this, QStringLiteral("В базе данных нет записей в таблице Ank"));
-        closeUnshown();
-        return;
+        return LoadResult::Refused;
     }
     m_survey = std::move(survey.value());
     m_ib = 1;
     showItem();
-}
-
-void frmAnk::closeUnshown()
-{
-    m_closedOnLoad = true;
-    closeScreen();
-    Screens::clearConn();
-}
-
-void frmAnk::setVisible(bool visible)
-{
-    // A screen that closed while loading is never shown, although the screen flow shows it after loading.
-    Screen::setVisible(visible && !m_closedOnLoad);
+    return LoadResult::Ready;
 }
 
 void frmAnk::showItem()
@@ -185,24 +170,21 @@ void frmAnk::cmdNext_Click()
 void frmAnk::finish()
 {
     // The database is opened anew for writing, so that a retry after a failure starts afresh.
-    auto conn = store::openDatabase(mdlPsy());
+    auto conn = m_session.open(mdlPsy());
     store::Result<void> saved = conn ? m_survey->save(conn.value()) : store::Result<void>(conn.error());
     if (!saved) {
         // Nothing was written; the answers stay, and "Далее" on this item tries again.
         Msg::error(this, saved.error().message + QStringLiteral("\n\nОтветы анкеты не записаны. "
                                                                 "Нажмите «Далее», чтобы повторить попытку."));
-        Screens::clearConn();
+        emit saveFailed();
         return;
     }
-    leave();
+    emit finished();
 }
 
 void frmAnk::leave()
 {
-    if (auto *main = Screens::find<frmTitM>())
-        main->raise();
-    closeScreen();
-    Screens::clearConn();
+    emit finished();
 }
 
 void frmAnk::lblA_Click(int index)

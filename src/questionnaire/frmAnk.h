@@ -14,13 +14,16 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace store {
+class Session;
+}
+
 class frmAnk : public Screen {
     Q_OBJECT
 public:
-    frmAnk();
-    // Reads the survey; an unreadable or empty table is reported and the screen closes without showing.
-    void load() override;
-    void setVisible(bool visible) override;
+    explicit frmAnk(store::Session &session);
+    // Reads the survey; an unreadable or empty table is reported and the screen is refused.
+    LoadResult load() override;
 
     void cmdNext_Click();
     // A click on a variant's text acts as a click on its selector.
@@ -28,6 +31,12 @@ public:
 
     // The item shown, from 1; 0 while none is.
     int currentItem() const { return m_ib; }
+
+signals:
+    // The answers are stored, or the screen was closed from outside (storing nothing): back to the main window.
+    void finished();
+    // The answers could not be stored; they stay, and "Далее" tries again.
+    void saveFailed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -37,8 +46,8 @@ protected:
 private:
     void showItem();
     void finish();
-    void closeUnshown();
 
+    store::Session &m_session;
     QLabel *m_lblTit;
     std::array<QRadioButton *, ank::kPositions + 1> m_OptA{};
     std::array<QCheckBox *, ank::kPositions + 1> m_ChkA{};
@@ -49,5 +58,4 @@ private:
     std::optional<ank::AnkSurvey> m_survey;
     ank::Item m_item;
     int m_ib = 0;
-    bool m_closedOnLoad = false;
 };

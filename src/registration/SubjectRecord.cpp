@@ -112,9 +112,9 @@ QString checkNames(const SubjectEntry &entry)
     return {};
 }
 
-store::Result<QStringList> storedSubjectLines(MdlPsy &state)
+store::Result<QStringList> storedSubjectLines(store::Session &session, MdlPsy &state)
 {
-    auto conn = store::openDatabase(state);
+    auto conn = session.open(state);
     if (!conn)
         return conn.error();
     auto rs = store::personRows(conn.value());
@@ -140,11 +140,12 @@ store::Result<QStringList> storedSubjectLines(MdlPsy &state)
     return lines;
 }
 
-store::Result<void> registerNewSubject(MdlPsy &state, const SubjectEntry &entry, const QDate &today)
+store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, const SubjectEntry &entry,
+                                       const QDate &today)
 {
     if (const QString message = checkNames(entry); !message.isEmpty())
         return store::Error{message};
-    auto conn = store::openDatabase(state);
+    auto conn = session.open(state);
     if (!conn)
         return conn.error();
     const store::NewSubject subject{entry.famil,
@@ -166,12 +167,12 @@ store::Result<void> registerNewSubject(MdlPsy &state, const SubjectEntry &entry,
     return {};
 }
 
-store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line)
+store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, const QString &line)
 {
     const QString wanted = line.trimmed();
     if (wanted.isEmpty())
         return store::Error{QStringLiteral("Выберите испытуемого из списка!")};
-    auto conn = store::openDatabase(state);
+    auto conn = session.open(state);
     if (!conn)
         return conn.error();
     // Every row is compared, in the order the rows were entered; the last match wins.

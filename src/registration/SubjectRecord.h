@@ -4,6 +4,7 @@
 
 #include "shell/mdlPsy.h"
 #include "store/Result.h"
+#include "store/Session.h"
 
 #include <QDate>
 #include <QString>
@@ -41,20 +42,21 @@ struct SubjectEntry {
 // The message of the name check, or an empty text when all three names are given.
 QString checkNames(const SubjectEntry &entry);
 
-// The lines of every stored subject, sorted. Opens the database into state.Conn. A subject whose stored code cannot
+// The lines of every stored subject, sorted. Opens the database through the session. A subject whose stored code cannot
 // be used (outside 1..2147483647) is listed with the reason after its names: "… — выбрать нельзя: код … вне
 // допустимых пределов (от 1 до 2147483647)".
-store::Result<QStringList> storedSubjectLines(MdlPsy &state);
+store::Result<QStringList> storedSubjectLines(store::Session &session, MdlPsy &state);
 
 // Stores a new subject (its Person row and a PsyP row of zeros) dated `today`, and makes it the current subject
 // with all scores 0. On a failure the shared state is left as it was.
-store::Result<void> registerNewSubject(MdlPsy &state, const SubjectEntry &entry, const QDate &today);
+store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, const SubjectEntry &entry,
+                                       const QDate &today);
 
 // Makes the stored subject whose list line equals `line` (both trimmed at the ends) the current subject and loads
 // its scores; the last matching Person row wins. A subject without a row of scores gets a row of zeros. A row whose
 // code cannot be used never matches; when it alone answers to the line (by its names or by its marked line), the
 // choice is refused with the reason. On a failure (no such subject, an unusable code, a database error) the shared
 // state is left as it was.
-store::Result<void> chooseStoredSubject(MdlPsy &state, const QString &line);
+store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, const QString &line);
 
 } // namespace registration

@@ -4,9 +4,8 @@
 #include "registration/SubjectRecord.h"
 #include "shell/MessageBox.h"
 #include "shell/WindowLayout.h"
-#include "shell/frmTitM.h"
 #include "shell/mdlPsy.h"
-#include "testing/frmVybTst.h"
+#include "store/Session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -73,7 +72,8 @@ void fillList(QComboBox *c, const QStringList &items, int selectedPosition)
 
 } // namespace
 
-frmRegPerson::frmRegPerson() : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true)
+frmRegPerson::frmRegPerson(store::Session &session)
+    : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true), m_session(session)
 {
     layout::setLook(this, {.window = 0xff00c0c0});
     const layout::Controls c = layout::apply(this, kControls);
@@ -110,7 +110,7 @@ frmRegPerson::frmRegPerson() : Screen("frmRegPerson", QStringLiteral("Укажи
         connect(e, &QLineEdit::returnPressed, this, &frmRegPerson::cmdNext_Click);
 }
 
-void frmRegPerson::load()
+Screen::LoadResult frmRegPerson::load()
 {
     centre();
     for (QLineEdit *e : {m_txtFamil, m_txtImya, m_txtOtchest}) {
@@ -121,6 +121,7 @@ void frmRegPerson::load()
         c->clearEditText();
         c->setEnabled(false);
     }
+    return LoadResult::Ready;
 }
 
 void frmRegPerson::cmdAdd_Click()
@@ -142,7 +143,7 @@ void frmRegPerson::cmdFind_Click()
     mdlPsy().RegMode = 1;
     m_Cbo4->setEnabled(true);
     m_Cbo4->clear();
-    auto lines = registration::storedSubjectLines(mdlPsy());
+    auto lines = registration::storedSubjectLines(m_session, mdlPsy());
     if (!lines) {
         Msg::error(this, lines.error().message);
         return;
@@ -156,10 +157,7 @@ void frmRegPerson::cmdFind_Click()
 
 void frmRegPerson::cmdBack_Click()
 {
-    if (auto *main = Screens::find<frmTitM>())
-        main->raise();
-    closeScreen();
-    Screens::clearConn();
+    emit back();
 }
 
 void frmRegPerson::leave()
@@ -175,22 +173,18 @@ void frmRegPerson::cmdNext_Click()
         const registration::SubjectEntry entry{
             m_txtFamil->text(),      m_txtImya->text(),       m_txtOtchest->text(),   m_Combo1->currentText(),
             m_Combo2->currentText(), m_Combo3->currentText(), m_Combo4->currentText()};
-        done = registration::registerNewSubject(state, entry, QDate::currentDate());
+        done = registration::registerNewSubject(m_session, state, entry, QDate::currentDate());
     } else {
-        done = registration::chooseStoredSubject(state, m_Cbo4->currentText());
+        done = registration::chooseStoredSubject(m_session, state, m_Cbo4->currentText());
     }
     if (!done) {
         Msg::error(this, done.error().message);
         return;
     }
-    Screens::show<frmVybTst>();
-    closeScreen();
-    Screens::clearConn();
+    emit finished();
 }
 
 void frmRegPerson::cmdExit_Click()
 {
-    closeScreen();
-    Screens::clearConn();
-    Screens::endProgram();
+    emit exitRequested();
 }

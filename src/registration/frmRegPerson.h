@@ -8,11 +8,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace store {
+class Session;
+}
+
 class frmRegPerson : public Screen {
     Q_OBJECT
 public:
-    frmRegPerson();
-    void load() override;
+    explicit frmRegPerson(store::Session &session);
+    LoadResult load() override;
 
     void cmdAdd_Click();
     void cmdFind_Click();
@@ -20,11 +24,20 @@ public:
     void cmdNext_Click();
     void cmdExit_Click();
 
+signals:
+    // "Дальше" has made the subject the current one.
+    void finished();
+    // "Назад".
+    void back();
+    // "Выход": the end of the program.
+    void exitRequested();
+
 protected:
     // Closed from outside, the screen goes back as "Назад" does.
     void leave() override;
 
 private:
+    store::Session &m_session;
     QLineEdit *m_txtFamil;
     QLineEdit *m_txtImya;
     QLineEdit *m_txtOtchest;

@@ -1,7 +1,5 @@
-// Single-instance windows and the conversions the screen layout needs.
+// The screens' common behaviour, the register of open screens and the conversions the screen layout needs.
 #include "Screens.h"
-
-#include "mdlPsy.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -144,11 +142,6 @@ QWidget *findOpen(std::type_index type)
 void remember(std::type_index type, QWidget *w)
 {
     openScreens()[type] = w;
-}
-
-void clearConn()
-{
-    mdlPsy().Conn.reset();
 }
 
 void endProgram()

@@ -1,7 +1,6 @@
-// Screen flow: one instance per window, shown on demand, centred, sized in twips.
+// The common base of the screens, the register of the open ones (one instance per window type), twips.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <typeindex>
@@ -17,17 +16,20 @@ public:
     // fixedFrame: no control box (the screen is left only through its buttons).
     Screen(const char *objectName, const QString &caption, int widthTwips, int heightTwips, bool noControlBox);
 
-    // Runs the load step; called once, right before the screen is first shown.
-    virtual void load() {}
+    // What the load step found. Ready: the screen is shown (a failure it has told the user of may leave it empty).
+    // Refused: it has nothing to show; the user has been told, and the screen is not shown.
+    enum class LoadResult { Ready, Refused };
+    // Runs the load step; the screen flow calls it once, right before the screen is first shown.
+    virtual LoadResult load() { return LoadResult::Ready; }
 
-    // Closes the screen as a step of the program: a handler that moves on, or the end of the program. A close
+    // Closes the screen as a step of the program: the screen flow moving on, or the end of the program. A close
     // request from outside (close(), as the window manager's close box sends it) takes the screen's way out instead.
     void closeScreen();
 
 protected:
     void centre();
-    // The screen's own way out, taken on a close request from outside; it ends with closeScreen(). A screen without
-    // one just closes.
+    // The screen's own way out, taken on a close request from outside: it says so as its button does, and the screen
+    // flow closes it. A screen without one just closes.
     virtual void leave() {}
     void closeEvent(QCloseEvent *event) override;
 
@@ -40,37 +42,15 @@ namespace Screens {
 int twipsToPixelsX(int twips);
 int twipsToPixelsY(int twips);
 
-// The open instance of a window type, or null.
+// The open instance of a window type, or null; the screen flow remembers each screen it opens.
 QWidget *findOpen(std::type_index type);
 void remember(std::type_index type, QWidget *w);
-
-// Shows the single instance of W: created and loaded if it is not open, otherwise brought forward.
-template <class W> W *show()
-{
-    if (auto *open = findOpen(typeid(W))) {
-        open->show();
-        open->raise();
-        open->activateWindow();
-        return static_cast<W *>(open);
-    }
-    auto *w = new W();
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    remember(typeid(W), w);
-    if constexpr (std::is_base_of_v<Screen, W>)
-        w->load();
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
-}
 
 template <class W> W *find()
 {
     return static_cast<W *>(findOpen(typeid(W)));
 }
 
-// Drops the shared connection handle; record sets that are still open keep theirs.
-void clearConn();
 // Ends the program at once: every window goes away, no screen taking its way out.
 void endProgram();
 // True once endProgram has run (tests read it).

@@ -2,10 +2,11 @@
 #include "Startup.h"
 
 #include "MessageBox.h"
-#include "Screens.h"
+#include "ScreenFlow.h"
 #include "frmTitM.h"
 #include "journal/KeptRuns.h"
 #include "mdlPsy.h"
+#include "store/Session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +34,10 @@ int runEvrimo(QApplication &app)
     QApplication::setOrganizationName(QStringLiteral("Evrimo"));
     QApplication::setApplicationName(QStringLiteral("Эвримо"));
     installRussianTranslations(app);
-    frmTitM main;
+    store::Session session;
+    ScreenFlow flow(session);
+    frmTitM main(session);
+    flow.attach(main);
     // Fill the screen even where no window manager maximises windows.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         main.setGeometry(screen->availableGeometry());
@@ -41,7 +45,7 @@ int runEvrimo(QApplication &app)
     const int code = QApplication::exec();
     // However the program ended (the main window's close box as well as "Выход"), the database connection goes
     // while the application still exists: nothing is left to write, every change was stored when it was made.
-    Screens::clearConn();
+    session.drop();
     return code;
 }
 
@@ -54,9 +58,9 @@ void tellKeptRuns(QWidget *parent, const journal::StoreReport &report, const QSt
         Msg::error(parent, n.problems);
 }
 
-void storeKeptRunsAtStart(QWidget *parent)
+void storeKeptRunsAtStart(store::Session &session, QWidget *parent)
 {
-    store::setOpenedStep([](const store::ConnectionPtr &conn, MdlPsy &state) {
+    session.setOpenedStep([](const store::ConnectionPtr &conn, MdlPsy &state) {
         const journal::StoreReport report = journal::storePending(journal::programJournal().journal, conn);
         journal::applyStored(report, state);
         tellKeptRuns(QApplication::activeWindow(), report);
@@ -71,10 +75,10 @@ void storeKeptRunsAtStart(QWidget *parent)
     if (!files) {
         report.journalFailure = files.error();
     } else {
-        const QString path = QDir::current().absoluteFilePath(mdlPsy().DbFile);
-        if (mdlPsy().DbFile.isEmpty() || !QFileInfo::exists(path))
+        const QString path = QDir::current().absoluteFilePath(session.DbFile);
+        if (session.DbFile.isEmpty() || !QFileInfo::exists(path))
             return;
-        auto conn = store::Connection::openFile(path, mdlPsy().DbPassword);
+        auto conn = store::Connection::openFile(path, session.DbPassword);
         if (!conn)
             return;
         report = journal::storePending(kept, conn.value());

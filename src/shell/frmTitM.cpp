@@ -4,9 +4,7 @@
 #include "MessageBox.h"
 #include "Screens.h"
 #include "Startup.h"
-#include "mdlPsy.h"
-#include "questionnaire/frmAnk.h"
-#include "registration/frmRegPerson.h"
+#include "store/Session.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -98,7 +96,7 @@ private:
 
 } // namespace
 
-frmTitM::frmTitM(QWidget *parent) : QMainWindow(parent)
+frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmTitM"));
     setWindowTitle(QStringLiteral("Эвримо"));
@@ -123,28 +121,25 @@ frmTitM::frmTitM(QWidget *parent) : QMainWindow(parent)
 
 void frmTitM::Form_Load()
 {
-    MdlPsy &state = mdlPsy();
-    loadDbSettings(state);
-    if (state.DbFile.isEmpty() || state.DbProvider.isEmpty())
+    m_session.loadDbSettings();
+    if (m_session.DbFile.isEmpty() || m_session.DbProvider.isEmpty())
         Msg::error(this, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!"));
-    storeKeptRunsAtStart(this);
+    storeKeptRunsAtStart(m_session, this);
 }
 
 void frmTitM::mnuFile_Click()
 {
-    Screens::show<frmRegPerson>();
-    Screens::clearConn();
+    emit registrationRequested();
 }
 
 void frmTitM::mnuAnk_Click()
 {
-    Screens::show<frmAnk>();
+    emit questionnaireRequested();
 }
 
 void frmTitM::mnuExit_Click()
 {
-    Screens::clearConn();
-    Screens::endProgram();
+    emit exitRequested();
 }
 
 void frmTitM::closeEvent(QCloseEvent *event)

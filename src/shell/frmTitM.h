@@ -5,23 +5,34 @@
 
 class QAction;
 
+namespace store {
+class Session;
+}
+
 class frmTitM : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmTitM(QWidget *parent = nullptr);
+    explicit frmTitM(store::Session &session, QWidget *parent = nullptr);
 
-    // Load step: the database settings.
+    // Load step: the database settings of the session, and the results kept on this computer.
     void Form_Load();
 
     void mnuFile_Click();
     void mnuAnk_Click();
     void mnuExit_Click();
 
+signals:
+    // "Регистрация", "Анкетирование", "Выход" (and the close box): the screen flow goes on from here.
+    void registrationRequested();
+    void questionnaireRequested();
+    void exitRequested();
+
 protected:
     // The close box ends the program as "Выход" does.
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    store::Session &m_session;
     QAction *m_mnuFile;
     QAction *m_mnuAnk;
     QAction *m_mnuExit;

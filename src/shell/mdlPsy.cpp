@@ -1,10 +1,6 @@
 // The shared state and its start-up values.
 #include "mdlPsy.h"
 
-#include "store/Store.h"
-
-#include <QSettings>
-
 MdlPsy &mdlPsy()
 {
     static MdlPsy state;
@@ -14,13 +10,4 @@ MdlPsy &mdlPsy()
 void resetMdlPsy()
 {
     mdlPsy() = MdlPsy{};
-}
-
-void loadDbSettings(MdlPsy &state)
-{
-    static const QString kDefaultPassword = QStringLiteral("01101001110010");
-    QSettings settings;
-    state.DbPassword = settings.value(QStringLiteral("database/password"), kDefaultPassword).toString();
-    state.DbProvider = store::sqliteDriverName();
-    state.DbFile = QStringLiteral("BDPsy.mdb");
 }

@@ -1,4 +1,5 @@
-// The program's shared state: database settings and connection, the current subject, test and scores.
+// What the screens share: the current subject, test and scores. The database settings and connection are the
+// session's (store/Session.h).
 #pragma once
 
 #include "ScoreSet.h"
@@ -6,21 +7,7 @@
 
 #include <QString>
 
-#include <memory>
-
-namespace store {
-class Connection;
-} // namespace store
-
 struct MdlPsy {
-    // Database settings, set at start-up.
-    QString DbProvider;
-    QString DbFile;
-    QString DbPassword;
-
-    // The database connection.
-    std::shared_ptr<store::Connection> Conn;
-
     // The current subject.
     qint32 KoD = 0;
     QString Famil, Imya, Otchest;
@@ -43,7 +30,3 @@ struct MdlPsy {
 MdlPsy &mdlPsy();
 // Back to the state right after start-up (tests use it between cases).
 void resetMdlPsy();
-
-// The fixed settings: the database file in the working directory, the provider name, the password.
-// The password can be overridden by the setting "database/password"; its default is the built-in value.
-void loadDbSettings(MdlPsy &state);

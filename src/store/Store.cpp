@@ -1,10 +1,7 @@
 // Connections, walks and transactions over QtSql.
 #include "Store.h"
 
-#include "shell/mdlPsy.h"
-
 #include <QAtomicInt>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -226,38 +223,6 @@ Result<void> checkGivenDatabaseFile(const QString &path)
     if (!info.isFile())
         return Error{QStringLiteral("«%1» — не файл базы данных.").arg(path)};
     return {};
-}
-
-namespace {
-
-OpenedStep &openedStep()
-{
-    static OpenedStep step;
-    return step;
-}
-
-} // namespace
-
-void setOpenedStep(OpenedStep step)
-{
-    openedStep() = std::move(step);
-}
-
-Result<ConnectionPtr> openDatabase(MdlPsy &state)
-{
-    state.Conn.reset();
-    auto conn = Connection::openFile(QDir::current().absoluteFilePath(state.DbFile), state.DbPassword);
-    if (!conn)
-        return conn.error();
-    state.Conn = conn.value();
-    // The step may show a message and so run events; it is not run again from inside itself.
-    static bool inStep = false;
-    if (openedStep() && !inStep) {
-        inStep = true;
-        openedStep()(conn.value(), state);
-        inStep = false;
-    }
-    return conn.value();
 }
 
 Recordset::Recordset(ConnectionPtr conn, QSqlQuery query)

@@ -10,10 +10,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
-
-struct MdlPsy;
 
 namespace store {
 
@@ -57,17 +54,8 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // transaction. Then checks that every table has its columns. Opening a file does this with the program's steps.
 Result<void> prepareSchema(const ConnectionPtr &conn, const SchemaSteps &steps);
 
-// Opens the database as every screen does: a new connection into state.Conn, from the settings of the state.
-// The file is looked for in the working directory.
-Result<ConnectionPtr> openDatabase(MdlPsy &state);
-
 // A database file named on a tool's command line must be there: the fault names the file as given.
 Result<void> checkGivenDatabaseFile(const QString &path);
-
-// A step that runs on every connection openDatabase makes, before its caller uses it: the program stores there the
-// test results kept on this computer while the database could not be reached. None until one is set.
-using OpenedStep = std::function<void(const ConnectionPtr &, MdlPsy &)>;
-void setOpenedStep(OpenedStep step);
 
 // The message shown when the database file is missing: the fixed wording and, on the next line, the full path.
 QString missingDatabaseMessage(const QString &absolutePath);

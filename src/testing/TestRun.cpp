@@ -1,6 +1,7 @@
 // One run of a test, from loading its questions to storing its result.
 #include "TestRun.h"
 
+#include "CatalogueCheck.h"
 #include "Questions.h"
 #include "scoring/Scoring.h"
 #include "shell/NumberFormat.h"
@@ -34,6 +35,19 @@ std::optional<RepeatNote> &repeatNote()
 void rememberValuesBeforeRepeat(const MdlPsy &state)
 {
     repeatNote() = RepeatNote{state.KoD, state.NumTst, state.scores, state.AzL};
+}
+
+bool startCurrentTest(MdlPsy &state, const std::function<bool(const QString &question)> &confirmRepeat)
+{
+    if (!state.scores.isTaken(state.NumTst))
+        return true;
+    if (!confirmRepeat(repeatQuestion(state.NumTst)))
+        return false;
+    rememberValuesBeforeRepeat(state);
+    state.scores.zeroTest(state.NumTst);
+    if (state.NumTst == static_cast<int>(Tst::Eysenck))
+        state.AzL = 0;
+    return true;
 }
 
 TestRun TestRun::fromState(const MdlPsy &state)
@@ -213,6 +227,12 @@ void TestRun::restoreValues(MdlPsy &state, const store::ConnectionPtr &conn) con
     if (m_before)
         for (Sc id : scoresOfTest(m_numTst))
             state.scores[id] = m_before->scores[id];
+}
+
+void TestRun::leave(MdlPsy &state, const store::ConnectionPtr &conn) const
+{
+    if (!m_completed)
+        restoreValues(state, conn);
 }
 
 void TestRun::applyTo(MdlPsy &state) const

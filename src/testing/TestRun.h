@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -20,6 +21,12 @@
 // of that subject and test takes these values along, to put them back if it ends without a result and the stored
 // ones cannot be read.
 void rememberValuesBeforeRepeat(const MdlPsy &state);
+
+// The repeat rule, applied when the current test of the shared state has been chosen and is about to start. A test
+// the subject has not taken starts. One taken already starts again only when `confirmRepeat`, asked with
+// repeatQuestion(), agrees: the values from before the repeat are remembered for the coming run, and the test's values
+// in memory become 0 (AzL as well for Eysenck). Returns whether the test starts.
+bool startCurrentTest(MdlPsy &state, const std::function<bool(const QString &question)> &confirmRepeat);
 
 class TestRun {
 public:
@@ -81,6 +88,9 @@ public:
     // repeat had set them to 0), or, when those cannot be read, the values from before the repeat. Nothing changes
     // when the shared state holds another subject by then. `conn` may be null when the database could not be opened.
     void restoreValues(MdlPsy &state, const store::ConnectionPtr &conn) const;
+    // The subject leaves the run: one left before its end puts the values back as restoreValues() does, since it
+    // stores nothing; a run that has ended changes nothing.
+    void leave(MdlPsy &state, const store::ConnectionPtr &conn) const;
 
 private:
     qint32 m_kod;

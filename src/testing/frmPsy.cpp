@@ -5,9 +5,9 @@
 #include "shell/Startup.h"
 #include "shell/WindowLayout.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 #include "store/Subjects.h"
 #include "testing/ClickLabel.h"
-#include "testing/frmVybTst.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -64,9 +64,10 @@ constexpr layout::Control kControls[] = {
 
 } // namespace
 
-frmPsy::frmPsy()
+frmPsy::frmPsy(store::Session &session)
     : Screen("frmPsy", QStringLiteral("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)"),
-             13995, 8850, true)
+             13995, 8850, true),
+      m_session(session)
 {
     const layout::Controls c = layout::apply(this, kControls);
     m_txtSent = c.get<QTextEdit>("txtSent");
@@ -86,7 +87,7 @@ frmPsy::frmPsy()
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void frmPsy::load()
+Screen::LoadResult frmPsy::load()
 {
     centre();
     m_cmdExit->setEnabled(true);
@@ -96,7 +97,7 @@ void frmPsy::load()
     m_prgAnswered->setRange(0, std::max(m_run->kolVopr(), 0));
     m_prgAnswered->setValue(0);
 
-    auto conn = store::openDatabase(state);
+    auto conn = m_session.open(state);
     auto loaded = conn ? m_run->load(conn.value()) : store::Result<void>(conn.error());
     if (!loaded) {
         // The run does not go ahead: memory takes back the values a confirmed repeat set to 0.
@@ -106,11 +107,12 @@ void frmPsy::load()
             m_lblotv[static_cast<size_t>(k)]->hide();
         m_txtTName->setText(state.NamTst);
         Msg::error(this, loaded.error().message);
-        return;
+        return LoadResult::Ready;
     }
     m_conn = conn.value();
     showQuestion(m_run->curVopr());
     setFocus();
+    return LoadResult::Ready;
 }
 
 void frmPsy::showQuestion(int n)
@@ -196,14 +198,6 @@ void frmPsy::saveResult()
     m_conn.reset();
 }
 
-void frmPsy::restoreStoredValues()
-{
-    // A confirmed repeat set the test's values in memory to 0; a run left unfinished stores nothing, so memory
-    // takes the stored values back and the portrait keeps showing the result that stands.
-    if (m_run)
-        m_run->restoreValues(mdlPsy(), m_conn);
-}
-
 void frmPsy::keyPressEvent(QKeyEvent *event)
 {
     // A held key answers once, however long it is held.
@@ -225,11 +219,11 @@ void frmPsy::keyPressEvent(QKeyEvent *event)
 
 void frmPsy::cmdExit_Click()
 {
-    if (inProgress())
-        restoreStoredValues();
-    Screens::show<frmVybTst>();
-    closeScreen();
-    Screens::clearConn();
+    // A run left unfinished stores nothing: memory takes back the values a confirmed repeat set to 0, and the
+    // portrait keeps showing the result that stands.
+    if (m_run)
+        m_run->leave(mdlPsy(), m_conn);
+    emit back();
 }
 
 void frmPsy::leave()

@@ -14,11 +14,16 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
+namespace store {
+class Session;
+}
+
 class frmPsy : public Screen {
     Q_OBJECT
 public:
-    frmPsy();
-    void load() override;
+    explicit frmPsy(store::Session &session);
+    // A run that cannot load is told and the screen stays, with "Выход" as its way back.
+    LoadResult load() override;
 
     void cmdExit_Click();
     void lblotv_Click(int index);
@@ -27,6 +32,10 @@ public:
     bool inProgress() const { return m_run && !m_run->completed(); }
     // The run of this screen (null when loading failed).
     const TestRun *run() const { return m_run ? &*m_run : nullptr; }
+
+signals:
+    // "Выход", at the end of the run or before it: back to test selection.
+    void back();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -37,8 +46,8 @@ private:
     void showQuestion(int n);
     void complete();
     void saveResult();
-    void restoreStoredValues();
 
+    store::Session &m_session;
     QTextEdit *m_txtSent;
     std::array<ClickLabel *, 8> m_lblotv{}; // indexed from 1
     QLineEdit *m_txtTName;

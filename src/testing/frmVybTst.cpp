@@ -2,13 +2,12 @@
 #include "frmVybTst.h"
 
 #include "portrait/PortraitPrinter.h"
-#include "portrait/frmPsyP.h"
-#include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
 #include "shell/WindowLayout.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 #include "testing/ClickLabel.h"
-#include "testing/frmPsy.h"
+#include "testing/TestRun.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -39,7 +38,8 @@ constexpr layout::Control kControls[] = {
 
 } // namespace
 
-frmVybTst::frmVybTst() : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true)
+frmVybTst::frmVybTst(store::Session &session)
+    : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true), m_session(session)
 {
     const layout::Controls c = layout::apply(this, kControls);
     m_List1 = c.get<QListWidget>("List1");
@@ -67,16 +67,17 @@ frmVybTst::frmVybTst() : Screen("frmVybTst", QStringLiteral("Выбирите п
     connect(m_cmdExit, &QPushButton::clicked, this, &frmVybTst::cmdExit_Click);
 }
 
-void frmVybTst::load()
+Screen::LoadResult frmVybTst::load()
 {
     centre();
     m_List1->clear();
     m_catalogue.clear();
-    auto conn = store::openDatabase(mdlPsy());
+    auto conn = m_session.open(mdlPsy());
     auto rows = conn ? loadCatalogue(conn.value()) : store::Result<QVector<CatalogueRow>>(conn.error());
     if (!rows) {
+        // The screen stays, with an empty list: "Назад" and "Выход" work as ever.
         Msg::error(this, rows.error().message);
-        return;
+        return LoadResult::Ready;
     }
     m_catalogue = rows.value();
     QStringList lines;
@@ -87,6 +88,7 @@ void frmVybTst::load()
     if (m_List1->count() > 0)
         m_List1->setCurrentRow(0);
     m_List1->setFocus();
+    return LoadResult::Ready;
 }
 
 void frmVybTst::choose()
@@ -99,51 +101,31 @@ void frmVybTst::choose()
         Msg::error(this, QStringLiteral("Выберите психологический тест из списка!"));
         return;
     }
-    // A test in progress in the test screen is not thrown away by a new choice.
-    if (auto *running = Screens::find<frmPsy>()) {
-        if (running->inProgress()) {
-            running->raise();
-            Msg::error(this, QStringLiteral("Тест уже идёт. Ответьте на все вопросы или выйдите из него "
-                                            "кнопкой «Выход»."));
-            return;
-        }
-        running->closeScreen();
-        Screens::remember(typeid(frmPsy), nullptr);
-    }
+    emit testChosen(*row);
+}
 
+bool frmVybTst::prepareTest(const CatalogueRow &row)
+{
     MdlPsy &state = mdlPsy();
-    state.NamTst = row->NamTst;
-    state.NumTst = row->NumTst;
-    state.KolVopr = row->KolVopr;
-    state.KolVar = row->KolVar;
+    state.NamTst = row.NamTst;
+    state.NumTst = row.NumTst;
+    state.KolVopr = row.KolVopr;
+    state.KolVar = row.KolVar;
 
     // A test whose catalogue row or questions do not fit its scoring would give a wrong result, and counts out of
     // bounds would size the arrays beyond reason: it does not start, and nothing is sized by its row before the check.
-    auto conn = store::openDatabase(state);
+    auto conn = m_session.open(state);
     if (!conn) {
         Msg::error(this, conn.error().message);
-        return;
+        return false;
     }
-    if (auto fits = checkCatalogueRow(conn.value(), *row); !fits) {
+    if (auto fits = checkCatalogueRow(conn.value(), row); !fits) {
         Msg::error(this, fits.error().message);
-        return;
+        return false;
     }
     state.arrays = TestArrays::create(state.KolVopr, state.KolVar);
-
-    if (state.scores.isTaken(state.NumTst)) {
-        if (!Msg::askOkCancel(this, repeatQuestion(state.NumTst), kRepeatTitle))
-            return;
-        rememberValuesBeforeRepeat(state);
-        state.scores.zeroTest(state.NumTst);
-        if (state.NumTst == 4)
-            state.AzL = 0;
-        Screens::show<frmPsy>();
-        closeScreen();
-        return;
-    }
-    Screens::show<frmPsy>();
-    closeScreen();
-    Screens::clearConn();
+    return startCurrentTest(state,
+                            [this](const QString &question) { return Msg::askOkCancel(this, question, kRepeatTitle); });
 }
 
 void frmVybTst::cmdNext_Click()
@@ -200,9 +182,7 @@ bool frmVybTst::eventFilter(QObject *watched, QEvent *event)
 
 void frmVybTst::cmdBack_Click()
 {
-    Screens::show<frmRegPerson>();
-    closeScreen();
-    Screens::clearConn();
+    emit back();
 }
 
 void frmVybTst::leave()
@@ -219,9 +199,7 @@ void frmVybTst::Label1_Click()
 
 void frmVybTst::Label2_Click()
 {
-    Screens::show<frmPsyP>();
-    closeScreen();
-    Screens::clearConn();
+    emit portraitRequested();
 }
 
 void frmVybTst::lblPsyPp_Click()
@@ -231,7 +209,5 @@ void frmVybTst::lblPsyPp_Click()
 
 void frmVybTst::cmdExit_Click()
 {
-    closeScreen();
-    Screens::clearConn();
-    Screens::endProgram();
+    emit exitRequested();
 }

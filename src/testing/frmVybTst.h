@@ -11,11 +11,15 @@ class QItemSelection;
 class QListWidget;
 class QPushButton;
 
+namespace store {
+class Session;
+}
+
 class frmVybTst : public Screen {
     Q_OBJECT
 public:
-    frmVybTst();
-    void load() override;
+    explicit frmVybTst(store::Session &session);
+    LoadResult load() override;
 
     void cmdBack_Click();
     void cmdNext_Click();
@@ -25,6 +29,21 @@ public:
     void Label1_Click();
     void Label2_Click();
     void lblPsyPp_Click();
+
+    // The chosen test becomes the current one, once the database confirms that its row and questions fit its
+    // scoring; a test taken already asks the repeat question. Returns whether the test may start (the user has been
+    // told why not).
+    bool prepareTest(const CatalogueRow &row);
+
+signals:
+    // "Дальше", a double-click or Enter on a line of the catalogue.
+    void testChosen(const CatalogueRow &row);
+    // "Смотреть": the portrait of the current subject.
+    void portraitRequested();
+    // "Назад".
+    void back();
+    // "Выход": the end of the program.
+    void exitRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -39,6 +58,7 @@ private:
     // The choice of a test, by "Дальше", a double-click or Enter in the list.
     void choose();
 
+    store::Session &m_session;
     QListWidget *m_List1;
     ClickLabel *m_Label1;
     ClickLabel *m_lblPsyPp;

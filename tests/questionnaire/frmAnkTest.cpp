@@ -3,9 +3,11 @@
 #include "AnkFixture.h"
 #include "GuiTestSupport.h"
 #include "shell/MessageBox.h"
+#include "shell/ScreenFlow.h"
 #include "shell/Screens.h"
 #include "shell/frmTitM.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,7 +33,8 @@ protected:
         Screens::resetEndRequested();
         resetMdlPsy();
         Msg::clearShown();
-        m_main = std::make_unique<frmTitM>();
+        m_main = std::make_unique<frmTitM>(m_session);
+        m_flow.attach(*m_main);
         m_main->showMaximized();
     }
 
@@ -41,7 +44,7 @@ protected:
             w->closeScreen();
         flush();
         m_main.reset();
-        Screens::clearConn();
+        m_session.drop();
     }
 
     static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -67,6 +70,8 @@ protected:
     static void next(frmAnk *w) { click(control<QPushButton>(w, QStringLiteral("cmdNext"))); }
 
     ScopedWorkDir m_dir;
+    store::Session m_session;
+    ScreenFlow m_flow{m_session};
     std::unique_ptr<frmTitM> m_main;
 };
 
@@ -114,7 +119,7 @@ TEST_F(AnkScreen, TenRowsOneSingleChoiceItemCountedAndScreenReturnsToMain)
     flush();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_TRUE(Msg::shown().empty());
-    EXPECT_EQ(mdlPsy().Conn, nullptr);
+    EXPECT_EQ(m_session.conn(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {3}));
 }
 
@@ -258,7 +263,7 @@ TEST_F(AnkScreen, TooFewRowsForAnItemIsReportedAsEmpty)
 TEST_F(AnkScreen, EmptyTableNeverShowsTheScreen)
 {
     makeAnkDb(m_dir, {});
-    auto *w = Screens::show<frmAnk>();
+    auto *w = m_flow.show<frmAnk>();
     EXPECT_FALSE(w->isVisible());
     flush();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
@@ -390,13 +395,13 @@ TEST_F(AnkScreen, CloseRequestStoresNothing)
     ASSERT_NE(w, nullptr);
     click(opt(w, 2));
     next(w);
-    EXPECT_NE(mdlPsy().Conn, nullptr);
+    EXPECT_NE(m_session.conn(), nullptr);
     w->close();
     flush();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_TRUE(m_main->isVisible());
     EXPECT_FALSE(Screens::endRequested());
-    EXPECT_EQ(mdlPsy().Conn, nullptr);
+    EXPECT_EQ(m_session.conn(), nullptr);
     EXPECT_TRUE(Msg::shown().empty());
     EXPECT_ANK_TABLE(db, rows);
 }

@@ -46,7 +46,7 @@ const std::array<const char *, 8> kEntryControls{"txtFamil", "txtImya", "txtOtch
 TEST(Registration, ModesEnableTheirFieldsAndFillTheListsOnce)
 {
     EvrimoDb db;
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     EXPECT_EQ(reg->palette().color(QPalette::Window), QColor(0, 192, 192));
     for (const char *name : kEntryControls)
         EXPECT_FALSE(child<QWidget>(reg, QLatin1String(name))->isEnabled()) << name;
@@ -83,7 +83,7 @@ TEST(Registration, ModesEnableTheirFieldsAndFillTheListsOnce)
 TEST(Registration, CaptionsAreBuddiesOfTheirFields)
 {
     EvrimoDb db;
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     const std::array<std::pair<const char *, const char *>, 7> captions{{{"Фамилия:", "txtFamil"},
                                                                          {"Имя:", "txtImya"},
                                                                          {"Отчество:", "txtOtchest"},
@@ -117,7 +117,7 @@ TEST(Registration, NameCheckStopsWithItsMessage)
     }};
     for (const Case &c : cases) {
         EvrimoDb db;
-        auto *reg = Screens::show<frmRegPerson>();
+        auto *reg = db.flow.show<frmRegPerson>();
         if (c.pressAdd)
             click(reg, "cmdAdd");
         typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), c.famil);
@@ -142,7 +142,7 @@ TEST(Registration, NewSubjectIsStoredAsTyped)
 {
     EvrimoDb db;
     const qint32 older = db.addSubject(QStringLiteral(" Ким "), QStringLiteral("Ли"), QStringLiteral("Сунович "));
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdAdd");
     typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral(" Ким "));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Ли"));
@@ -182,7 +182,7 @@ TEST(Registration, StoredSubjectsInRussianAlphabeticalOrder)
     EvrimoDb db;
     for (const char *famil : {"Жуков", "Ёлкин", "Абрамов", "Евдокимов", "ёжиков", "Ёлкин"})
         db.addSubject(QString::fromUtf8(famil));
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdFind");
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     const QStringList expected{
@@ -202,7 +202,7 @@ TEST(Registration, StoredSubjectsInRussianAlphabeticalOrder)
 TEST(Registration, EmptyPersonTableAndNoMatch)
 {
     EvrimoDb db;
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdFind");
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     EXPECT_EQ(cbo->count(), 0);
@@ -236,7 +236,7 @@ TEST(Registration, StoredSubjectComesBackWithItsScores)
                                                {Sc::ElMu, Score::whole(17)}};
     ASSERT_TRUE(store::saveTestScores(db.conn, kod, values).ok());
 
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdFind");
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     cbo->setEditText(QStringLiteral(" Ветров Олег Ильич  ")); // matched trimmed at the ends
@@ -261,7 +261,7 @@ TEST(Registration, LastOfEqualNamesWinsAndGetsARowOfResults)
         db.addPersonOnly(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
     mdlPsy().scores[Sc::Meh] = Score::whole(5); // left from another subject
 
-    ASSERT_TRUE(registration::chooseStoredSubject(mdlPsy(), QStringLiteral("Тёзкина Ольга Ивановна")).ok());
+    ASSERT_TRUE(registration::chooseStoredSubject(db.session, mdlPsy(), QStringLiteral("Тёзкина Ольга Ивановна")).ok());
     EXPECT_EQ(mdlPsy().KoD, last);
     EXPECT_EQ(mdlPsy().scores, ScoreSet{}) << "a subject without results has none in memory either";
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {last}), 1);
@@ -272,7 +272,7 @@ TEST(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
     EvrimoDb db;
     db.conn.reset();
     ASSERT_TRUE(QFile::remove(db.dir.file(QStringLiteral("BDPsy.mdb"))));
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdFind");
     click(reg, "cmdAdd");
     typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Петров"));
@@ -309,7 +309,7 @@ TEST(Registration, SubjectWithACodeOutsideTheRangeIsMarkedInTheListAndRefused)
     const QString why = QStringLiteral("код 4294967301 вне допустимых пределов (от 1 до 2147483647)");
     const QString marked = QStringLiteral("Обходов Ян Ильич — выбрать нельзя: ") + why;
 
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdFind");
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     ASSERT_EQ(cbo->count(), 6);
@@ -332,7 +332,7 @@ TEST(Registration, NewSubjectRefusedWhenTheCodesRunOut)
 {
     EvrimoDb db;
     db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Person', 2147483647)"));
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdAdd");
     typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Лишний"));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Ян"));
@@ -353,7 +353,7 @@ TEST(Registration, NewSubjectRefusedWhenTheCodesRunOut)
 TEST(Registration, SubjectListHasItsOwnName)
 {
     EvrimoDb db;
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     const std::array<std::pair<const char *, const char *>, 2> names{
         {{"Cbo4", "Список испытуемых"}, {"cmdFind", "Найти в списке"}}};
     for (const auto &[control, name] : names) {

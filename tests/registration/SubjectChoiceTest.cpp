@@ -72,7 +72,7 @@ TEST(SubjectChoice, OnlyTheWholeTrimmedLineMatchesAndTheLastWins)
         std::array<qint32, 3> kods{};
         for (size_t i = 0; i < c.rows.size(); ++i)
             kods[i] = addPerson(db, c.rows[i]);
-        const auto chosen = registration::chooseStoredSubject(mdlPsy(), QString::fromUtf8(c.line));
+        const auto chosen = registration::chooseStoredSubject(db.session, mdlPsy(), QString::fromUtf8(c.line));
         if (c.winner < 0) {
             EXPECT_FALSE(chosen.ok());
             EXPECT_EQ(mdlPsy().KoD, 0);
@@ -130,7 +130,7 @@ TEST(SubjectChoice, CodesOutsideTheRangeAreListedWithTheReasonAndNeverChosen)
     db.exec(QStringLiteral("INSERT INTO PsyP (KoD, Meh) VALUES (4294967301, 99)"));
     const QVector<qint64> rowsBefore = scoreRowCodes(db);
 
-    auto lines = registration::storedSubjectLines(mdlPsy());
+    auto lines = registration::storedSubjectLines(db.session, mdlPsy());
     ASSERT_TRUE(lines.ok()) << lines.error().message.toStdString();
     mdlPsy().KoD = 3;
     mdlPsy().scores[Sc::Meh] = Score::whole(7);
@@ -145,7 +145,7 @@ TEST(SubjectChoice, CodesOutsideTheRangeAreListedWithTheReasonAndNeverChosen)
         EXPECT_TRUE(lines->contains(marked)) << lines->join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(lines->contains(names));
         for (const QString &line : {marked, names}) {
-            const auto chosen = registration::chooseStoredSubject(mdlPsy(), line);
+            const auto chosen = registration::chooseStoredSubject(db.session, mdlPsy(), line);
             ASSERT_FALSE(chosen.ok()) << "chosen as " << mdlPsy().KoD;
             EXPECT_EQ(chosen.error().message, refusal);
             EXPECT_EQ(mdlPsy().KoD, 3);
@@ -162,11 +162,12 @@ TEST(SubjectChoice, SameNamesUnderAnUnusableCodeLeaveTheUsableRowChoosable)
     EvrimoDb db;
     const qint32 usable = db.addSubject(QStringLiteral("Двойников"));
     addPersonWithCode(db, 4294967302, QStringLiteral("Двойников"));
-    auto lines = registration::storedSubjectLines(mdlPsy());
+    auto lines = registration::storedSubjectLines(db.session, mdlPsy());
     ASSERT_TRUE(lines.ok());
     EXPECT_EQ(lines->size(), 2);
     EXPECT_TRUE(lines->contains(QStringLiteral("Двойников Иван Петрович")));
-    ASSERT_TRUE(registration::chooseStoredSubject(mdlPsy(), QStringLiteral("Двойников Иван Петрович")).ok());
+    ASSERT_TRUE(
+        registration::chooseStoredSubject(db.session, mdlPsy(), QStringLiteral("Двойников Иван Петрович")).ok());
     EXPECT_EQ(mdlPsy().KoD, usable);
     EXPECT_EQ(scoreRowCodes(db), QVector<qint64>{usable});
 }

@@ -107,11 +107,11 @@ TEST(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
     state.NamTst = QStringLiteral("Опрос");
     state.KolVopr = 2;
     state.KolVar = 3;
-    auto start = [&state](qint32 kod) {
+    auto start = [&state, &db](qint32 kod) {
         closeScreen<frmPsy>();
         state.KoD = kod;
         state.arrays = TestArrays::create(2, 3);
-        return Screens::show<frmPsy>();
+        return db.flow.show<frmPsy>();
     };
     {
         LockHolder other(db.dir.file(QStringLiteral("BDPsy.mdb")));

@@ -12,6 +12,7 @@
 #include "shell/Screens.h"
 #include "shell/frmTitM.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
 
@@ -186,9 +187,19 @@ struct WindowCase {
     std::function<std::unique_ptr<QWidget>()> make;
 };
 
+template <class W> std::unique_ptr<W> made()
+{
+    // A session that is never opened: building a window reads no database.
+    static store::Session session;
+    if constexpr (std::is_constructible_v<W, store::Session &>)
+        return std::make_unique<W>(session);
+    else
+        return std::make_unique<W>();
+}
+
 template <class W> std::unique_ptr<QWidget> shown()
 {
-    auto w = std::make_unique<W>();
+    auto w = made<W>();
     if constexpr (std::is_same_v<W, frmTitM>)
         w->showMaximized();
     else

@@ -1,10 +1,12 @@
 // Walks through the screen flow with the real windows.
+#include "shell/ScreenFlow.h"
 #include "TestSupport.h"
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
 #include "shell/Screens.h"
 #include "shell/frmTitM.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 #include "testing/frmVybTst.h"
 
 #include <QAccessible>
@@ -26,7 +28,8 @@ QAction *menuAction(frmTitM &w, const char *name)
 
 TEST(ScreenFlow, MainWindowMenu)
 {
-    frmTitM main;
+    store::Session session;
+    frmTitM main(session);
     main.showMaximized();
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Эвримо"));
     const auto actions = main.menuBar()->actions();
@@ -39,7 +42,10 @@ TEST(ScreenFlow, MainWindowMenu)
 
 TEST(ScreenFlow, RegistrationIsSingleInstanceAndBackReturns)
 {
-    frmTitM main;
+    store::Session session;
+    ScreenFlow flow(session);
+    frmTitM main(session);
+    flow.attach(main);
     main.showMaximized();
     menuAction(main, "mnuFile")->trigger();
     auto *reg = Screens::find<frmRegPerson>();
@@ -56,7 +62,10 @@ TEST(ScreenFlow, RegistrationIsSingleInstanceAndBackReturns)
 TEST(ScreenFlow, ExitEndsTheProgram)
 {
     Screens::resetEndRequested();
-    frmTitM main;
+    store::Session session;
+    ScreenFlow flow(session);
+    frmTitM main(session);
+    flow.attach(main);
     main.showMaximized();
     menuAction(main, "mnuExit")->trigger();
     EXPECT_TRUE(Screens::endRequested());
@@ -69,7 +78,10 @@ TEST(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
     ScopedWorkDir dir;
     Screens::resetEndRequested();
     resetMdlPsy();
-    frmTitM main;
+    store::Session session;
+    ScreenFlow flow(session);
+    frmTitM main(session);
+    flow.attach(main);
     main.showMaximized();
     menuAction(main, "mnuFile")->trigger();
     QPointer<QWidget> reg = Screens::find<frmRegPerson>();
@@ -85,7 +97,8 @@ TEST(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
 // The painted title and year reach a screen reader by name.
 TEST(ScreenFlow, MainWindowTitleIsNamedForScreenReaders)
 {
-    frmTitM main;
+    store::Session session;
+    frmTitM main(session);
     main.showMaximized();
     QStringList names;
     std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *a) {

@@ -2,6 +2,7 @@
 #include "shell/Startup.h"
 #include "TestSupport.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -20,13 +21,13 @@ TEST(Startup, StandardButtonsSpeakRussian)
 
 TEST(Startup, DatabaseSettings)
 {
-    MdlPsy state;
-    loadDbSettings(state);
+    store::Session session;
+    session.loadDbSettings();
     // The provider names the driver the store opens the database with.
-    EXPECT_EQ(state.DbProvider, QStringLiteral("QSQLITE"));
-    EXPECT_TRUE(QSqlDatabase::isDriverAvailable(state.DbProvider));
-    EXPECT_EQ(state.DbFile, QStringLiteral("BDPsy.mdb"));
-    EXPECT_EQ(state.DbPassword.size(), 14);
-    for (QChar ch : state.DbPassword)
+    EXPECT_EQ(session.DbProvider, QStringLiteral("QSQLITE"));
+    EXPECT_TRUE(QSqlDatabase::isDriverAvailable(session.DbProvider));
+    EXPECT_EQ(session.DbFile, QStringLiteral("BDPsy.mdb"));
+    EXPECT_EQ(session.DbPassword.size(), 14);
+    for (QChar ch : session.DbPassword)
         EXPECT_TRUE(ch == QLatin1Char('0') || ch == QLatin1Char('1'));
 }

@@ -6,6 +6,7 @@
 #include "store/Ank.h"
 #include "store/Catalogue.h"
 #include "store/Questions.h"
+#include "store/Session.h"
 #include "store/Subjects.h"
 
 #include <QDir>
@@ -368,13 +369,14 @@ TEST(Store, MissingFileNamesThePathAndCreatesNothing)
 {
     ScopedWorkDir dir;
     MdlPsy state;
-    loadDbSettings(state);
-    auto r = openDatabase(state);
+    Session session;
+    session.loadDbSettings();
+    auto r = session.open(state);
     ASSERT_FALSE(r.ok());
     const QString full = QDir::current().absoluteFilePath(QStringLiteral("BDPsy.mdb"));
     EXPECT_EQ(r.error().message, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!\n") + full);
     EXPECT_FALSE(QFileInfo::exists(full));
-    EXPECT_FALSE(state.Conn);
+    EXPECT_FALSE(session.conn());
 }
 
 TEST(Store, LockedDatabaseFailsWithMessageAndKeepsData)

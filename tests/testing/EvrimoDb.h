@@ -8,8 +8,10 @@
 #include "portrait/frmPsyP.h"
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
+#include "shell/ScreenFlow.h"
 #include "shell/Screens.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 #include "testing/frmPsy.h"
@@ -53,13 +55,14 @@ public:
         closeAllScreens();
         Screens::resetEndRequested(); // a program ended by an earlier test starts again
         resetMdlPsy();
-        loadDbSettings(mdlPsy());
+        session.loadDbSettings();
         Msg::clearShown();
         clearJournal();
         auto c = store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
         EXPECT_TRUE(c.ok()) << (c.ok() ? std::string() : c.error().message.toStdString());
         if (c)
             conn = c.value();
+        s_current = this;
     }
     ~EvrimoDb()
     {
@@ -67,12 +70,16 @@ public:
         resetMdlPsy();
         Msg::clearShown();
         clearJournal();
+        s_current = nullptr;
     }
 
-    // Also forgets the step a main window set on every opening of the database: a test that wants it makes one.
+    // The test database that lives now (one at a time), for helpers that open screens through its flow.
+    static EvrimoDb &current() { return *s_current; }
+
+    // The session starts without the step a main window sets on every opening of the database: a test that wants it
+    // makes one.
     static void clearJournal()
     {
-        store::setOpenedStep({});
         const QString folder = journal::programJournal().journal.directory();
         QDir(folder).removeRecursively();
         QFile::remove(folder); // a test may have put a plain file in its place
@@ -160,4 +167,9 @@ public:
 
     ScopedWorkDir dir;
     store::ConnectionPtr conn;
+    store::Session session;
+    ScreenFlow flow{session};
+
+private:
+    static inline EvrimoDb *s_current = nullptr;
 };

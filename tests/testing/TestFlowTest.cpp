@@ -49,7 +49,7 @@ void click(QWidget *w)
 // Registers a new subject through the registration screen; test selection is then open.
 qint32 registerSubject(const QString &famil)
 {
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = EvrimoDb::current().flow.show<frmRegPerson>();
     click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), famil);
     typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Анна"));
@@ -62,7 +62,7 @@ qint32 registerSubject(const QString &famil)
 // Chooses a stored subject through the registration screen.
 void chooseSubject(const QString &line)
 {
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = EvrimoDb::current().flow.show<frmRegPerson>();
     click(child<QPushButton>(reg, QStringLiteral("cmdFind")));
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     cbo->setCurrentIndex(cbo->findText(line));
@@ -211,7 +211,7 @@ TEST(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys)
     click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
     closeAllScreens();
     resetMdlPsy();
-    loadDbSettings(mdlPsy());
+    db.session.loadDbSettings();
     chooseSubject(QStringLiteral("Смирнова Анна Сергеевна"));
     EXPECT_EQ(mdlPsy().KoD, kod);
     EXPECT_EQ(mdlPsy().scores, db.stored(kod));
@@ -542,7 +542,7 @@ TEST(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
     EvrimoDb db;
     db.conn.reset();
     ASSERT_TRUE(QFile::remove(db.dir.file(QStringLiteral("BDPsy.mdb"))));
-    auto *vyb = Screens::show<frmVybTst>();
+    auto *vyb = db.flow.show<frmVybTst>();
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_TRUE(Msg::shown().front().text.startsWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")));
     EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 0);
@@ -584,7 +584,7 @@ TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
         SCOPED_TRACE(restart ? "the program starts again" : "a screen opens");
         EvrimoDb db;
         standardCatalogue(db);
-        auto main = std::make_unique<frmTitM>();
+        auto main = std::make_unique<frmTitM>(db.session);
         const qint32 kod = registerSubject(QStringLiteral("Замков"));
         frmPsy *psy = chooseTest(0);
         ASSERT_NE(psy, nullptr);
@@ -608,7 +608,7 @@ TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
             closeAllScreens();
             main.reset();
             resetMdlPsy();
-            main = std::make_unique<frmTitM>();
+            main = std::make_unique<frmTitM>(db.session);
         } else {
             click(child<QPushButton>(psy, QStringLiteral("cmdExit"))); // test selection opens the database
             EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
@@ -621,7 +621,7 @@ TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
 
         // Stored once: the next screen has nothing to say.
         Msg::clearShown();
-        Screens::show<frmRegPerson>();
+        db.flow.show<frmRegPerson>();
         EXPECT_TRUE(Msg::shown().empty());
         closeAllScreens();
     }
@@ -701,7 +701,7 @@ TEST(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
         QFile blocker(folder); // a plain file where the folder should be
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    frmTitM main;
+    frmTitM main(db.session);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("Не удаётся прочитать журнал результатов тестов")))
         << Msg::shown()[0].text.toStdString();
@@ -794,7 +794,7 @@ TEST(TestFlow, HeldEnterRegistersAndStops)
 {
     EvrimoDb db;
     standardCatalogue(db);
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Долгов"));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Анна"));
@@ -901,15 +901,15 @@ TEST(TestFlow, CloseRequestTakesTheScreensWayOut)
     const std::array<Case, 3> cases{{
         {"registration: as Назад",
          [] {
-             auto *reg = Screens::show<frmRegPerson>();
+             auto *reg = EvrimoDb::current().flow.show<frmRegPerson>();
              click(child<QPushButton>(reg, QStringLiteral("cmdFind")));
-             EXPECT_NE(mdlPsy().Conn, nullptr);
+             EXPECT_NE(EvrimoDb::current().session.conn(), nullptr);
              return reg;
          },
          [] {
              EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
              EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
-             EXPECT_EQ(mdlPsy().Conn, nullptr);
+             EXPECT_EQ(EvrimoDb::current().session.conn(), nullptr);
          }},
         {"test selection: as Назад",
          [] {

@@ -15,7 +15,7 @@ namespace {
 
 frmPsy *startTest(EvrimoDb &db, int listRow)
 {
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
     typeText(reg->findChild<QLineEdit *>(QStringLiteral("txtFamil")), QStringLiteral("Полный"));
     typeText(reg->findChild<QLineEdit *>(QStringLiteral("txtImya")), QStringLiteral("Прогон"));
@@ -100,7 +100,7 @@ TEST(WholeTests, PortraitFromTestSelectionForASubjectWithEveryTest)
             v = Score::whole(0);
     ASSERT_TRUE(store::saveTestScores(db.conn, kod, values).ok());
 
-    auto *reg = Screens::show<frmRegPerson>();
+    auto *reg = db.flow.show<frmRegPerson>();
     QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdFind")), Qt::LeftButton);
     auto *cbo = reg->findChild<QComboBox *>(QStringLiteral("Cbo4"));
     cbo->setCurrentIndex(cbo->findText(QStringLiteral("Всепрошедший Олег Ильич")));

@@ -1,0 +1,152 @@
+// The screen flow: the windows' signals connected to the screens that follow them.
+#include "ScreenFlow.h"
+
+#include "MessageBox.h"
+#include "Screens.h"
+#include "frmTitM.h"
+#include "portrait/frmPsyP.h"
+#include "questionnaire/frmAnk.h"
+#include "registration/frmRegPerson.h"
+#include "store/Session.h"
+#include "testing/frmPsy.h"
+#include "testing/frmVybTst.h"
+
+#include <type_traits>
+
+ScreenFlow::ScreenFlow(store::Session &session, QObject *parent) : QObject(parent), m_session(session) {}
+
+void ScreenFlow::attach(frmTitM &main)
+{
+    connect(&main, &frmTitM::registrationRequested, this, [this] {
+        show<frmRegPerson>();
+        m_session.drop();
+    });
+    connect(&main, &frmTitM::questionnaireRequested, this, [this] { show<frmAnk>(); });
+    connect(&main, &frmTitM::exitRequested, this, &ScreenFlow::endProgram);
+}
+
+template <class W> W *ScreenFlow::show()
+{
+    if (auto *open = Screens::find<W>()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    W *w = nullptr;
+    if constexpr (std::is_constructible_v<W, store::Session &>)
+        w = new W(m_session);
+    else
+        w = new W();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    Screens::remember(typeid(W), w);
+    connectScreen(w);
+    if (w->load() == Screen::LoadResult::Refused) {
+        Screens::remember(typeid(W), nullptr);
+        leave(w);
+        return w;
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+template frmRegPerson *ScreenFlow::show<frmRegPerson>();
+template frmVybTst *ScreenFlow::show<frmVybTst>();
+template frmPsy *ScreenFlow::show<frmPsy>();
+template frmPsyP *ScreenFlow::show<frmPsyP>();
+template frmAnk *ScreenFlow::show<frmAnk>();
+
+void ScreenFlow::endProgram()
+{
+    m_session.drop();
+    Screens::endProgram();
+}
+
+void ScreenFlow::leave(Screen *screen)
+{
+    screen->closeScreen();
+    m_session.drop();
+}
+
+void ScreenFlow::raiseMain()
+{
+    if (auto *main = Screens::find<frmTitM>())
+        main->raise();
+}
+
+void ScreenFlow::connectScreen(frmRegPerson *reg)
+{
+    connect(reg, &frmRegPerson::finished, this, [this, reg] {
+        show<frmVybTst>();
+        leave(reg);
+    });
+    connect(reg, &frmRegPerson::back, this, [this, reg] {
+        raiseMain();
+        leave(reg);
+    });
+    connect(reg, &frmRegPerson::exitRequested, this, [this, reg] {
+        leave(reg);
+        endProgram();
+    });
+}
+
+void ScreenFlow::connectScreen(frmVybTst *vyb)
+{
+    connect(vyb, &frmVybTst::testChosen, this, [this, vyb](const CatalogueRow &row) { chooseTest(vyb, row); });
+    connect(vyb, &frmVybTst::portraitRequested, this, [this, vyb] {
+        show<frmPsyP>();
+        leave(vyb);
+    });
+    connect(vyb, &frmVybTst::back, this, [this, vyb] {
+        show<frmRegPerson>();
+        leave(vyb);
+    });
+    connect(vyb, &frmVybTst::exitRequested, this, [this, vyb] {
+        leave(vyb);
+        endProgram();
+    });
+}
+
+void ScreenFlow::chooseTest(frmVybTst *vyb, const CatalogueRow &row)
+{
+    // A test in progress in the test screen is not thrown away by a new choice.
+    if (auto *running = Screens::find<frmPsy>()) {
+        if (running->inProgress()) {
+            running->raise();
+            Msg::error(vyb, QStringLiteral("Тест уже идёт. Ответьте на все вопросы или выйдите из него "
+                                           "кнопкой «Выход»."));
+            return;
+        }
+        running->closeScreen();
+        Screens::remember(typeid(frmPsy), nullptr);
+    }
+    if (!vyb->prepareTest(row))
+        return;
+    show<frmPsy>();
+    leave(vyb);
+}
+
+void ScreenFlow::connectScreen(frmPsy *psy)
+{
+    connect(psy, &frmPsy::back, this, [this, psy] {
+        show<frmVybTst>();
+        leave(psy);
+    });
+}
+
+void ScreenFlow::connectScreen(frmPsyP *)
+{
+    // The portrait is left by its own close; the screens under it stay as they are.
+}
+
+void ScreenFlow::connectScreen(frmAnk *ank)
+{
+    connect(ank, &frmAnk::finished, this, [this, ank] {
+        raiseMain();
+        leave(ank);
+    });
+    // Nothing was written; the next try opens the database afresh.
+    connect(ank, &frmAnk::saveFailed, this, [this] { m_session.drop(); });
+}
