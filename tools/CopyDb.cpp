@@ -97,4 +97,15 @@ store::Result<Copied> copyDatabase(const QString &fromText, const QString &toTex
     return copied;
 }
 
+Outcome runCopy(const QString &from, const QString &to, const QString &password)
+{
+    auto copied = copyDatabase(from, to, password);
+    if (!copied)
+        return {1, {}, QStringLiteral("База данных не скопирована:\n") + copied.error().message + QLatin1Char('\n')};
+    QString out = QStringLiteral("База данных скопирована и проверена:\n");
+    for (const auto &d : copied->digests)
+        out += QStringLiteral("%1: строк %2, SHA-256 %3\n").arg(d.table).arg(d.rows).arg(QString::fromLatin1(d.sha256));
+    return {0, out, {}};
+}
+
 } // namespace copydb

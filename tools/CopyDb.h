@@ -18,4 +18,12 @@ struct Copied {
 // nothing is left at the target. The password is for whichever side is a server.
 store::Result<Copied> copyDatabase(const QString &from, const QString &to, const QString &password);
 
+// The tool's run: the copy and what it prints, with the exit code (0 copied and checked, 1 not copied).
+struct Outcome {
+    int exitCode = 0;
+    QString out;
+    QString err;
+};
+Outcome runCopy(const QString &from, const QString &to, const QString &password);
+
 } // namespace copydb

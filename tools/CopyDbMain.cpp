@@ -29,16 +29,8 @@ int main(int argc, char *argv[])
                                          "настройки database/password."));
         return 2;
     }
-    auto copied = copydb::copyDatabase(args[1], args[2], tools::serverPassword());
-    if (!copied) {
-        printLine(stderr, QStringLiteral("База данных не скопирована:"));
-        printLine(stderr, copied.error().message);
-        return 1;
-    }
-    printLine(stdout, QStringLiteral("База данных скопирована и проверена:"));
-    for (const auto &d : copied->digests)
-        printLine(
-            stdout,
-            QStringLiteral("%1: строк %2, SHA-256 %3").arg(d.table).arg(d.rows).arg(QString::fromLatin1(d.sha256)));
-    return 0;
+    const copydb::Outcome outcome = copydb::runCopy(args[1], args[2], tools::serverPassword());
+    std::fputs(outcome.out.toUtf8().constData(), stdout);
+    std::fputs(outcome.err.toUtf8().constData(), stderr);
+    return outcome.exitCode;
 }
