@@ -35,11 +35,13 @@ int main(int argc, char *argv[])
                               "уже есть таблицы, программа не перезаписывает."));
         return 2;
     }
-    auto location = store::Location::parse(args[2]);
-    const QString output =
-        location && location->isServer() ? location->display() : QFileInfo(args[2]).absoluteFilePath();
-    const QStringList faults =
-        content::buildDatabase(args[1], location && location->isServer() ? args[2] : output, tools::serverPassword());
+    // A server address is checked before anything else, so that a refused one (a password written into it) is never
+    // taken for a file name and shown.
+    const auto location = store::Location::parse(args[2]);
+    const bool server = location.ok() && location.value().isServer();
+    const QString output = server ? args[2] : QFileInfo(args[2]).absoluteFilePath();
+    const QStringList faults = location.ok() ? content::buildDatabase(args[1], output, tools::serverPassword())
+                                             : QStringList{location.error().message};
     if (!faults.isEmpty()) {
         printLine(stderr, QStringLiteral("База данных не создана:"));
         for (qsizetype i = 0; i < faults.size() && i < kMaxFaultsShown; ++i)
@@ -48,6 +50,6 @@ int main(int argc, char *argv[])
             printLine(stderr, QStringLiteral("… и ещё ошибок: %1").arg(faults.size() - kMaxFaultsShown));
         return 1;
     }
-    printLine(stdout, QStringLiteral("База данных создана: %1").arg(output));
+    printLine(stdout, QStringLiteral("База данных создана: %1").arg(server ? location.value().display() : output));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "store/Store.h"
 #include "store/Subjects.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -250,4 +251,24 @@ TEST(ServerTools, ClassroomRoleDoesWhatTheProgramDoesAndNothingElse)
     c = Error{};
     adminExec(s, db.name(), u("DROP OWNED BY %1").arg(role));
     adminExec(s, u("postgres"), u("DROP ROLE %1").arg(role));
+}
+
+TEST(ServerTools, ToolsRefuseAServerAddressWithAPasswordWithoutShowingIt)
+{
+    QTemporaryDir tmp;
+    const QString address = u("postgresql://psy:Секрет-42@server/evrimo");
+    for (const QStringList &command : {QStringList{QStringLiteral(EVRIMO_BUILDDB), kBundled, address},
+                                       QStringList{QStringLiteral(EVRIMO_COPYDB), tmp.filePath(u("a.mdb")), address},
+                                       QStringList{QStringLiteral(EVRIMO_COPYDB), address, tmp.filePath(u("b.mdb"))}}) {
+        SCOPED_TRACE(command.first().toStdString());
+        QProcess p;
+        p.setWorkingDirectory(tmp.path());
+        p.start(command.first(), command.mid(1));
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(said.contains(u("пароль в адресе не пишут"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(u("Секрет"))) << said.toStdString();
+        EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
 }
