@@ -470,11 +470,9 @@ std::optional<QString> nullable(const QString &text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// Every row of the content, inside the transaction that creates the schema.
 store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &content)
 {
-    auto tx = store::Transaction::begin(conn);
-    if (!tx)
-        return tx.error();
     for (const CatalogueEntry &e : content.catalogue)
         if (auto r = store::insertCatalogueRow(conn, e.numTst, e.namTst, e.kolVopr, e.kolVar); !r)
             return r.error();
@@ -490,7 +488,7 @@ store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &c
     for (const AnkRow &a : content.ank)
         if (auto r = store::insertAnkRow(conn, a.num, a.resp, a.kolR); !r)
             return r.error();
-    return tx.value()->commit();
+    return {};
 }
 
 } // namespace
@@ -531,11 +529,10 @@ store::Result<void> writeDatabase(const Content &content, const QString &output)
     if (!out)
         return out.error();
     {
-        auto conn = store::Connection::createInEmptyFile(out.value()->temporaryPath());
+        auto conn = store::Connection::createInEmptyFile(
+            out.value()->temporaryPath(), [&content](const store::ConnectionPtr &c) { return insertAll(c, content); });
         if (!conn)
             return store::Error{faultIn(target, conn.error().message)};
-        if (auto r = insertAll(conn.value(), content); !r)
-            return store::Error{faultIn(target, r.error().message)};
     } // the connection closes here, before the file is moved
 
     // Moved into place only if the name is still free: a file or link that appeared meanwhile is kept.
@@ -544,8 +541,29 @@ store::Result<void> writeDatabase(const Content &content, const QString &output)
     return {};
 }
 
-QStringList buildDatabase(const QString &contentDir, const QString &output)
+store::Result<void> writeServerDatabase(const Content &content, const store::ServerLocation &where,
+                                        const QString &password)
 {
+    auto conn = store::Connection::createOnServer(
+        where, password, false, [&content](const store::ConnectionPtr &c) { return insertAll(c, content); });
+    if (!conn)
+        return conn.error();
+    return {};
+}
+
+QStringList buildDatabase(const QString &contentDir, const QString &output, const QString &password)
+{
+    auto location = store::Location::parse(output);
+    if (!location)
+        return {location.error().message};
+    if (location->isServer()) {
+        Loaded loaded = loadContent(contentDir);
+        if (!loaded.faults.isEmpty())
+            return loaded.faults;
+        if (auto r = writeServerDatabase(loaded.content, location->serverLocation(), password); !r)
+            return {r.error().message};
+        return {};
+    }
     const QString target = QFileInfo(output).absoluteFilePath();
     if (taken(target))
         return {faultIn(target, QStringLiteral("файл уже существует и не будет перезаписан"))};

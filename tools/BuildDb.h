@@ -1,6 +1,7 @@
 // Building BDPsy.mdb from a content folder: the catalogue, the questions of every test and the questionnaire.
 #pragma once
 
+#include "store/Location.h"
 #include "store/Result.h"
 
 #include <QString>
@@ -63,8 +64,13 @@ Loaded loadContent(const QString &dir);
 // follows a link at `output`. Temporaries left by a run that was killed are removed first.
 store::Result<void> writeDatabase(const Content &content, const QString &output);
 
-// The whole job. Returns the faults found (nothing is written then), or an empty list when the database
-// has been built.
-QStringList buildDatabase(const QString &contentDir, const QString &output);
+// Writes the content into an empty database on a server: the schema and every row in one transaction. Refuses a
+// database that already holds the tables.
+store::Result<void> writeServerDatabase(const Content &content, const store::ServerLocation &where,
+                                        const QString &password);
+
+// The whole job, into a new file or (output postgresql://user@host[:port]/database) an empty server database.
+// Returns the faults found (nothing is written then), or an empty list when the database has been built.
+QStringList buildDatabase(const QString &contentDir, const QString &output, const QString &password = {});
 
 } // namespace content

@@ -1,5 +1,7 @@
-// evrimo-builddb CONTENT_DIR OUTPUT.mdb: builds a new BDPsy.mdb from a content folder.
+// evrimo-builddb CONTENT_DIR OUTPUT.mdb|postgresql://USER@HOST[:PORT]/DATABASE: builds a new database from a
+// content folder.
 #include "BuildDb.h"
+#include "ServerPassword.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,14 +25,23 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {
-        printLine(stderr, QStringLiteral("Использование: evrimo-builddb ПАПКА_С_СОДЕРЖИМЫМ ФАЙЛ_БАЗЫ.mdb\n"
-                                         "Создаёт новый файл базы данных из каталога тестов, вопросов и анкеты "
-                                         "(формат описан в content/README.md). Существующий файл не "
-                                         "перезаписывается."));
+        printLine(stderr, QStringLiteral(
+                              "Использование: evrimo-builddb ПАПКА_С_СОДЕРЖИМЫМ ФАЙЛ_БАЗЫ.mdb\n"
+                              "       evrimo-builddb ПАПКА_С_СОДЕРЖИМЫМ postgresql://пользователь@сервер[:порт]/база\n"
+                              "Создаёт новую базу данных из каталога тестов, вопросов и анкеты "
+                              "(формат описан в content/README.md): новый файл или пустую базу данных на "
+                              "сервере PostgreSQL (пароль берётся из переменной окружения PGPASSWORD или "
+                              "настройки database/password). Существующий файл и базу данных, в которой "
+                              "уже есть таблицы, программа не перезаписывает."));
         return 2;
     }
-    const QString output = QFileInfo(args[2]).absoluteFilePath();
-    const QStringList faults = content::buildDatabase(args[1], output);
+    // A server address is checked before anything else, so that a refused one (a password written into it) is never
+    // taken for a file name and shown.
+    const auto location = store::Location::parse(args[2]);
+    const bool server = location.ok() && location.value().isServer();
+    const QString output = server ? args[2] : QFileInfo(args[2]).absoluteFilePath();
+    const QStringList faults = location.ok() ? content::buildDatabase(args[1], output, tools::serverPassword())
+                                             : QStringList{location.error().message};
     if (!faults.isEmpty()) {
         printLine(stderr, QStringLiteral("База данных не создана:"));
         for (qsizetype i = 0; i < faults.size() && i < kMaxFaultsShown; ++i)
@@ -39,6 +50,6 @@ int main(int argc, char *argv[])
             printLine(stderr, QStringLiteral("… и ещё ошибок: %1").arg(faults.size() - kMaxFaultsShown));
         return 1;
     }
-    printLine(stdout, QStringLiteral("База данных создана: %1").arg(output));
+    printLine(stdout, QStringLiteral("База данных создана: %1").arg(server ? location.value().display() : output));
     return 0;
 }

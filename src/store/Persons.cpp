@@ -65,10 +65,15 @@ Result<QVariant> insertPerson(const ConnectionPtr &conn, const NewSubject &s)
                                       "CurDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING KoD"),
                        {s.Famil, s.Imya, s.Otchest, s.mf, int(s.NumStatus), int(s.NumVozGrup), int(s.NumTipObr),
                         s.CurDate.toString(Qt::ISODate)});
-    if (!person)
+    if (!person) {
+        // The server's counter stops at the last code instead of giving the next one; the caller refuses that code
+        // as it refuses the file's.
+        if (conn->dialect() == Dialect::PostgreSQL && conn->lastErrorCode() == QLatin1String("2200H"))
+            return QVariant(qlonglong(kLastKod) + 1);
         return person.error();
+    }
     if (!person->next())
-        return describe(person->lastError(), conn->path());
+        return conn->failure(person->lastError());
     const QVariant kod = person->value(0);
     person->finish();
     return kod;

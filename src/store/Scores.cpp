@@ -2,6 +2,12 @@
 #include "Scores.h"
 
 namespace store {
+namespace {
+
+// The first key of the server's advisory locks that guard adding a subject's PsyP row ("Evri" in ASCII).
+constexpr int kSubjectLockClass = 0x45767269;
+
+} // namespace
 
 Result<void> insertZeroScores(const ConnectionPtr &conn, qint32 kod)
 {
@@ -61,7 +67,7 @@ Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod)
         if (!count)
             return count.error();
         if (!count->next())
-            return describe(count->lastError(), conn->path());
+            return conn->failure(count->lastError());
         return count->value(0).toLongLong() > 0;
     };
     // A read first: while the row exists, another program's write lock holds nothing up.
@@ -73,7 +79,13 @@ Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod)
     auto tx = Transaction::begin(conn);
     if (!tx)
         return tx.error();
-    // Again under the write lock: another program may have added the row in the meantime.
+    // The file's transaction holds the write lock already; on the server, workstations choosing the same subject
+    // at once queue here on a lock of that subject's code, held until the commit.
+    if (conn->dialect() == Dialect::PostgreSQL)
+        if (auto lock = exec(conn, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kSubjectLockClass, kod});
+            !lock)
+            return lock.error();
+    // Again under the lock: another program may have added the row in the meantime.
     found = hasRow();
     if (!found)
         return found.error();
@@ -88,30 +100,28 @@ Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod)
 
 Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values)
 {
+    // One statement changes only this test's columns of the subject's first row: on the server, a workstation
+    // saving another test of the same subject at the same moment keeps its own columns.
+    QString sql = QStringLiteral("UPDATE PsyP SET ");
+    QVariantList binds;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += QString::fromLatin1(scoreColumn(values[i].first).name) + QStringLiteral(" = ?");
+        binds << values[i].second.toVariant();
+    }
+    if (values.isEmpty()) // nothing to store; the row must still be there
+        sql += QStringLiteral("KoD = KoD");
+    sql += QStringLiteral(" WHERE RowNo = (SELECT MIN(RowNo) FROM PsyP WHERE KoD = ?)");
+    binds << kod;
     auto tx = Transaction::begin(conn);
     if (!tx)
         return tx.error();
-    auto first = exec(conn, QStringLiteral("SELECT RowNo FROM PsyP WHERE KoD = ? ORDER BY RowNo LIMIT 1"), {kod});
-    if (!first)
-        return first.error();
-    if (!first->next())
+    auto upd = exec(conn, sql, binds);
+    if (!upd)
+        return upd.error();
+    if (upd->numRowsAffected() != 1)
         return Error{QStringLiteral("В базе данных нет строки результатов испытуемого (код %1).").arg(kod)};
-    const QVariant rowNo = first->value(0);
-    first->finish();
-    if (!values.isEmpty()) {
-        QString sql = QStringLiteral("UPDATE PsyP SET ");
-        QVariantList binds;
-        for (int i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                sql += QStringLiteral(", ");
-            sql += QString::fromLatin1(scoreColumn(values[i].first).name) + QStringLiteral(" = ?");
-            binds << values[i].second.toVariant();
-        }
-        sql += QStringLiteral(" WHERE RowNo = ?");
-        binds << rowNo;
-        if (auto upd = exec(conn, sql, binds); !upd)
-            return upd.error();
-    }
     return tx.value()->commit();
 }
 

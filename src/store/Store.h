@@ -1,6 +1,7 @@
 // Connections, forward walks over query results, and transactions on BDPsy.mdb.
 #pragma once
 
+#include "Location.h"
 #include "Result.h"
 #include "Schema.h"
 
@@ -11,6 +12,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace store {
 
@@ -23,6 +25,15 @@ inline QString sqliteDriverName()
     return QStringLiteral("QSQLITE");
 }
 
+// The Qt SQL driver of the classroom's server.
+inline QString postgresDriverName()
+{
+    return QStringLiteral("QPSQL");
+}
+
+// How long opening a connection to the server waits for an answer, in seconds.
+inline constexpr int kServerConnectTimeoutS = 10;
+
 // One open database connection; it closes when its last owner (the shared state or a record set) lets go.
 class Connection {
 public:
@@ -31,20 +42,45 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    // The file's absolute path, or the server database as postgresql://user@host:port/database: what messages name.
     QString path() const { return m_path; }
+    Dialect dialect() const { return m_dialect; }
 
     // Opens an existing database file and checks that it is one of ours, of a version we know.
     static Result<std::shared_ptr<Connection>> openFile(const QString &path, const QString &password = {});
     // Creates a new, empty database of the current schema; the file is readable and writable by its owner only.
     // Refuses to touch a file that exists.
     static Result<std::shared_ptr<Connection>> createFile(const QString &path);
-    // The same in an empty regular file that the caller has just created for it (a temporary it holds).
-    static Result<std::shared_ptr<Connection>> createInEmptyFile(const QString &path);
+    // The same in an empty regular file that the caller has just created for it (a temporary it holds). `fill`, when
+    // given, writes the first rows in the same transaction as the schema: all of it is stored, or none.
+    using Fill = std::function<Result<void>(const std::shared_ptr<Connection> &)>;
+    static Result<std::shared_ptr<Connection>> createInEmptyFile(const QString &path, const Fill &fill = {});
+
+    // Opens a database on the server and checks and brings its schema up as openFile does. TLS is used when the
+    // server offers it, and required when requireTls (or the location's sslmode=require) says so.
+    static Result<std::shared_ptr<Connection>> openServer(const ServerLocation &location, const QString &password,
+                                                          bool requireTls = false);
+    // Builds the current schema in a server database that holds none of the tables yet (an empty database made
+    // with CREATE DATABASE), and runs `fill` in the same transaction; refuses one that holds any of the tables.
+    static Result<std::shared_ptr<Connection>> createOnServer(const ServerLocation &location, const QString &password,
+                                                              bool requireTls = false, const Fill &fill = {});
+
+    // The failure of a statement on this connection, worded for the user. When the server ended the session, a
+    // second connection tells whether the server itself is going down or only this session was lost.
+    Error failure(const QSqlError &error) const;
+    // The driver's code of the last failure that failure() worded (the server's SQLSTATE, SQLite's result code).
+    QString lastErrorCode() const { return m_lastErrorCode; }
 
 private:
-    Connection(QString name, QString path);
+    Connection(QString name, QString path, Dialect dialect);
+    static Result<std::shared_ptr<Connection>> connectServer(const ServerLocation &location, const QString &password,
+                                                             bool requireTls);
     QString m_name;
     QString m_path;
+    Dialect m_dialect;
+    std::optional<ServerLocation> m_server;
+    bool m_requireTls = false;
+    mutable QString m_lastErrorCode;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -93,6 +129,8 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 class Transaction {
 public:
     static Result<std::unique_ptr<Transaction>> begin(const ConnectionPtr &conn);
+    // A transaction that only reads, every query of it seeing the database as it stood at its first.
+    static Result<std::unique_ptr<Transaction>> beginRead(const ConnectionPtr &conn);
     ~Transaction();
     Result<void> commit();
 
@@ -105,7 +143,14 @@ private:
 // Prepares, binds and runs one statement; the error is worded for the user.
 Result<QSqlQuery> exec(const ConnectionPtr &conn, const QString &sql, const QVariantList &binds = {});
 
-// Turns a database error into one clear Russian message.
+// Turns a database error into one clear Russian message. The server's failures are told apart by their SQLSTATE
+// or, where the driver gives none (a failed connection), by the client library's text.
 Error describe(const QSqlError &error, const QString &path = {});
+
+// The messages for the server's failures.
+QString serverUnreachableMessage();
+QString serverRefusedLoginMessage();
+QString serverConnectionLostMessage();
+QString serverShuttingDownMessage();
 
 } // namespace store

@@ -1,6 +1,8 @@
 // The store: round trips of scores, natural order, the subject's two rows together, and every failure
-// giving one clear message with nothing stored lost.
+// giving one clear message with nothing stored lost. The tests of StoreOnBoth run on a database file and on a
+// database of the test run's PostgreSQL server.
 #include "store/Store.h"
+#include "PgTestSupport.h"
 #include "TestSupport.h"
 #include "shell/mdlPsy.h"
 #include "store/Ank.h"
@@ -12,8 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace store;
 
@@ -46,6 +51,72 @@ qint64 count(const ConnectionPtr &c, const QString &table)
     return r->value(0).toLongLong();
 }
 
+enum class Backend { File, Server };
+
+// One test body on both backends. A server case fails (never skips) when the test server is not running.
+class StoreOnBoth : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (!server())
+            return;
+        QString why;
+        const auto s = testServer(&why);
+        ASSERT_TRUE(s) << why.toStdString();
+        m_db.emplace(*s);
+        ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
+    }
+
+    bool server() const { return GetParam() == Backend::Server; }
+
+    // A new database of the current schema.
+    ConnectionPtr fresh()
+    {
+        auto conn = server() ? Connection::createOnServer(m_db->location(), {})
+                             : Connection::createFile(m_dir.file(QStringLiteral("BDPsy.mdb")));
+        EXPECT_TRUE(conn.ok()) << (conn.ok() ? "" : conn.error().message.toStdString());
+        return conn.ok() ? conn.value() : nullptr;
+    }
+
+    // The same database opened again, as a screen opens it.
+    Result<ConnectionPtr> reopen() const
+    {
+        return server() ? Connection::openServer(m_db->location(), {})
+                        : Connection::openFile(m_dir.file(QStringLiteral("BDPsy.mdb")));
+    }
+
+    // What a message names the database by.
+    QString where() const
+    {
+        return server() ? m_db->location().display()
+                        : QFileInfo(m_dir.file(QStringLiteral("BDPsy.mdb"))).absoluteFilePath();
+    }
+
+    QString pick(const char *file, const char *onServer) const { return QString::fromUtf8(server() ? onServer : file); }
+
+    // Every write of `event` (INSERT or UPDATE) into `table` fails from now on.
+    void refuseWrites(const ConnectionPtr &c, const char *event, const char *table) const
+    {
+        if (!server()) {
+            run(c, QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                       .arg(QLatin1String(event), QLatin1String(table)));
+            return;
+        }
+        run(c, QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                              "$$BEGIN RAISE EXCEPTION 'refused'; END$$"));
+        run(c, QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION refuse()")
+                   .arg(QLatin1String(event), QLatin1String(table)));
+    }
+
+    ScopedWorkDir m_dir;
+    std::optional<ScopedServerDatabase> m_db;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreOnBoth, ::testing::Values(Backend::File, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend> &i) {
+                             return std::string(i.param == Backend::File ? "File" : "Server");
+                         });
+
 } // namespace
 
 TEST(Store, NewDatabaseIsPrivateAndVersioned)
@@ -63,10 +134,9 @@ TEST(Store, NewDatabaseIsPrivateAndVersioned)
     EXPECT_TRUE(Connection::openFile(dir.file(QStringLiteral("BDPsy.mdb"))).ok());
 }
 
-TEST(Store, ScoresRoundTripInTheirOwnPrecision)
+TEST_P(StoreOnBoth, ScoresRoundTripInTheirOwnPrecision)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     auto kod = addSubject(c, subject(QStringLiteral("Иванов")));
     ASSERT_TRUE(kod.ok());
     const QVector<std::pair<Sc, Score>> values{{Sc::SPS, Score::ofDouble(0.58)},
@@ -80,18 +150,20 @@ TEST(Store, ScoresRoundTripInTheirOwnPrecision)
     ASSERT_TRUE(loaded.ok());
     ASSERT_TRUE(loaded->has_value());
     const ScoreSet &s = **loaded;
+    // The server's score columns are typed: a whole number comes back as a double of the same value.
     for (const auto &[id, v] : values)
-        EXPECT_EQ(s[id], v) << scoreColumn(id).name;
+        EXPECT_EQ(s[id], server() && v.kind() == Score::Kind::Whole ? Score::ofDouble(v.toDouble()) : v)
+            << scoreColumn(id).name;
     EXPECT_EQ(s[Sc::SpL].kind(), Score::Kind::Single);
-    EXPECT_EQ(s[Sc::KeE].kind(), Score::Kind::Whole);
+    EXPECT_EQ(s[Sc::KeE].kind(), server() ? Score::Kind::Double : Score::Kind::Whole);
+    EXPECT_EQ(s[Sc::KeE].toDouble(), 0.0);
     EXPECT_TRUE(s[Sc::Meh].isNull());
     EXPECT_FALSE(s.isTaken(2));
 }
 
-TEST(Store, SubjectGetsBothRowsWithTheSameCode)
+TEST_P(StoreOnBoth, SubjectGetsBothRowsWithTheSameCode)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     auto a = addSubject(c, subject(QStringLiteral("  Иванов ")));
     auto b = addSubject(c, subject(QStringLiteral("  Иванов ")));
     ASSERT_TRUE(a.ok() && b.ok());
@@ -103,29 +175,27 @@ TEST(Store, SubjectGetsBothRowsWithTheSameCode)
     EXPECT_EQ(count(c, QStringLiteral("PsyP")), 2);
 }
 
-TEST(Store, PersonWithoutScoresRowIsNeverStored)
+TEST_P(StoreOnBoth, PersonWithoutScoresRowIsNeverStored)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Первый"))).ok());
     // The second row's insert fails: the Person row of the same press must go too.
-    run(c, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON PsyP BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    refuseWrites(c, "INSERT", "PsyP");
     auto failed = addSubject(c, subject(QStringLiteral("Второй")));
     EXPECT_FALSE(failed.ok());
     EXPECT_EQ(count(c, QStringLiteral("Person")), 1);
     EXPECT_EQ(count(c, QStringLiteral("PsyP")), 1);
 }
 
-TEST(Store, NaturalOrderHoldsAfterUpdates)
+TEST_P(StoreOnBoth, NaturalOrderHoldsAfterUpdates)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     for (int i = 1; i <= 5; ++i)
         run(c, QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (%1, 'r%1', 0)").arg(i));
     // Rewrite the rows in reverse; an engine that returns rows by last change would now reverse them.
     for (int i = 5; i >= 1; --i)
-        run(c, QStringLiteral("UPDATE Ank SET KolR = KolR + 1, Resp = Resp || 'x' WHERE Num = %1").arg(i));
-    run(c, QStringLiteral("VACUUM"));
+        run(c, QStringLiteral("UPDATE Ank SET KolR = KolR + 1, Resp = Resp || 'x' WHERE Resp = 'r%1'").arg(i));
+    run(c, pick("VACUUM", "VACUUM FULL"));
     auto rs = ankRows(c);
     ASSERT_TRUE(rs.ok());
     int expected = 1;
@@ -134,9 +204,10 @@ TEST(Store, NaturalOrderHoldsAfterUpdates)
     EXPECT_EQ(expected, 6);
 }
 
-TEST(Store, TheProgramsQueriesOrderTheirRowsThemselves)
+TEST_P(StoreOnBoth, TheProgramsQueriesOrderTheirRowsThemselves)
 {
-    // SQLite returns the rows of a query without ORDER BY backwards under this pragma: only a query that orders its
+    // SQLite returns the rows of a query without ORDER BY backwards under a pragma, and the server in the order
+    // they lie on disk, which rewriting them from the last to the first reverses: only a query that orders its
     // rows itself gives them in the order they were entered.
     struct Case {
         const char *table;
@@ -153,8 +224,7 @@ TEST(Store, TheProgramsQueriesOrderTheirRowsThemselves)
          {QStringLiteral("q1"), QStringLiteral("q2a"), QStringLiteral("q2b"), QStringLiteral("q3")}},
         {"Ank", ankRows, "Resp", {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")}},
     };
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     for (const char *famil : {"a1", "a2", "a3"})
         ASSERT_TRUE(addSubject(c, subject(QString::fromLatin1(famil))).ok());
     for (int numTst : {3, 1, 2})
@@ -166,7 +236,19 @@ TEST(Store, TheProgramsQueriesOrderTheirRowsThemselves)
     }
     for (const char *resp : {"r1", "r2", "r3"})
         ASSERT_TRUE(insertAnkRow(c, 0, QString::fromLatin1(resp), 0).ok());
-    run(c, QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
+    if (server()) {
+        for (const char *table : {"Person", "PerPsyTst", "Psy", "Ank"}) {
+            const QString t = QString::fromLatin1(table);
+            const QString key = orderColumn(t);
+            for (int row = 8; row >= 1; --row)
+                run(c, QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = %3").arg(t, key).arg(row));
+        }
+        auto unordered = exec(c, QStringLiteral("SELECT Resp FROM Ank"));
+        ASSERT_TRUE(unordered && unordered->next());
+        EXPECT_EQ(unordered->value(0).toString(), QStringLiteral("r3")) << "the rows were not reordered on disk";
+    } else {
+        run(c, QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
+    }
 
     for (const Case &k : cases) {
         auto rs = k.query(c);
@@ -178,10 +260,9 @@ TEST(Store, TheProgramsQueriesOrderTheirRowsThemselves)
     }
 }
 
-TEST(Store, RecordsetKeepsItsConnection)
+TEST_P(StoreOnBoth, RecordsetKeepsItsConnection)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Один"))).ok());
     ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Два"))).ok());
     auto rs = personRows(c);
@@ -193,10 +274,9 @@ TEST(Store, RecordsetKeepsItsConnection)
     EXPECT_EQ(rows, 2);
 }
 
-TEST(Store, ScoresRowIsAddedOnlyWhenMissing)
+TEST_P(StoreOnBoth, ScoresRowIsAddedOnlyWhenMissing)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     run(c, QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest) VALUES ('a', 'b', 'c')"));
     auto none = loadScores(c, 1);
     ASSERT_TRUE(none.ok());
@@ -206,10 +286,9 @@ TEST(Store, ScoresRowIsAddedOnlyWhenMissing)
     EXPECT_EQ(count(c, QStringLiteral("PsyP")), 1);
 }
 
-TEST(Store, SavingWithoutScoresRowIsAnError)
+TEST_P(StoreOnBoth, SavingWithoutScoresRowIsAnError)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     auto r = saveTestScores(c, 42, {{Sc::Meh, Score::ofDouble(0.5)}});
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().message.contains(QStringLiteral("42")));
@@ -299,49 +378,52 @@ QByteArray fileContent(const QString &path)
 
 } // namespace
 
-TEST(Store, NewDatabaseIsAtTheLastStepAndOpensUnchanged)
+TEST_P(StoreOnBoth, NewDatabaseIsAtTheLastStepAndOpensUnchanged)
 {
-    ScopedWorkDir dir;
-    const QString path = dir.file(QStringLiteral("BDPsy.mdb"));
+    const QString path = m_dir.file(QStringLiteral("BDPsy.mdb"));
     {
-        auto c = freshDb(dir);
+        auto c = fresh();
         ASSERT_TRUE(c);
         EXPECT_EQ(storedVersion(c), int(schemaSteps().size()));
         ASSERT_TRUE(addSubject(c, subject(QStringLiteral("Старый"))).ok());
     }
     const QByteArray before = fileContent(path);
     {
-        auto c = Connection::openFile(path);
+        auto c = reopen();
         ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
         EXPECT_EQ(storedVersion(c.value()), kSchemaVersion);
+        EXPECT_EQ(count(c.value(), QStringLiteral("Person")), 1);
+        EXPECT_EQ(c.value()->dialect(), server() ? Dialect::PostgreSQL : Dialect::SQLite);
     }
-    EXPECT_EQ(fileContent(path), before);
+    if (!server()) {
+        EXPECT_EQ(fileContent(path), before);
+    }
 }
 
-TEST(Store, AnOlderDatabaseGetsTheLaterStepsInOrder)
+TEST_P(StoreOnBoth, AnOlderDatabaseGetsTheLaterStepsInOrder)
 {
-    ScopedWorkDir dir;
-    const QString path = dir.file(QStringLiteral("BDPsy.mdb"));
-    ASSERT_TRUE(addSubject(freshDb(dir), subject(QStringLiteral("Прежний"))).ok());
+    ASSERT_TRUE(addSubject(fresh(), subject(QStringLiteral("Прежний"))).ok());
 
-    // Two later steps, the second relying on the first.
+    // Two later steps, the second relying on the first; the first with a text for each dialect.
     SchemaSteps steps = schemaSteps();
-    steps << QStringList{QStringLiteral("CREATE TABLE Note (RowNo INTEGER PRIMARY KEY AUTOINCREMENT, KoD INTEGER)"),
-                         QStringLiteral("ALTER TABLE Note ADD COLUMN Text TEXT")};
-    steps << QStringList{QStringLiteral("INSERT INTO Note (KoD, Text) SELECT KoD, Famil FROM Person")};
+    steps << SchemaStep{{QStringLiteral("CREATE TABLE Note (RowNo INTEGER PRIMARY KEY AUTOINCREMENT, KoD INTEGER)"),
+                         QStringLiteral("CREATE TABLE Note (RowNo INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY "
+                                        "KEY, KoD INTEGER)")},
+                        QStringLiteral("ALTER TABLE Note ADD COLUMN Text TEXT")};
+    steps << SchemaStep{QStringLiteral("INSERT INTO Note (KoD, Text) SELECT KoD, Famil FROM Person")};
 
-    // A step that fails leaves the file as it was: no step of the run stays, the version neither.
+    // A step that fails leaves the database as it was: no step of the run stays, the version neither.
     SchemaSteps failing = steps;
-    failing << QStringList{QStringLiteral("INSERT INTO Missing (KoD) VALUES (1)")};
+    failing << SchemaStep{QStringLiteral("INSERT INTO Missing (KoD) VALUES (1)")};
     {
-        auto c = Connection::openFile(path);
+        auto c = reopen();
         ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
         EXPECT_FALSE(prepareSchema(c.value(), failing).ok());
         EXPECT_EQ(storedVersion(c.value()), 1);
         EXPECT_FALSE(exec(c.value(), QStringLiteral("SELECT * FROM Note")).ok());
     }
     {
-        auto c = Connection::openFile(path);
+        auto c = reopen();
         ASSERT_TRUE(c.ok());
         auto prepared = prepareSchema(c.value(), steps);
         ASSERT_TRUE(prepared.ok()) << prepared.error().message.toStdString();
@@ -356,13 +438,13 @@ TEST(Store, AnOlderDatabaseGetsTheLaterStepsInOrder)
         EXPECT_EQ(count(c.value(), QStringLiteral("Note")), 1);
         EXPECT_EQ(count(c.value(), QStringLiteral("Person")), 1);
     }
-    // This program knows one step only: the file is now too new for it.
-    auto refused = Connection::openFile(path);
+    // This program knows one step only: the database is now too new for it.
+    auto refused = reopen();
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message,
               QStringLiteral("База данных создана более новой версией программы (версия 3, эта программа знает "
                              "версию 1). Обновите программу.\n") +
-                  path);
+                  where());
 }
 
 TEST(Store, MissingFileNamesThePathAndCreatesNothing)
@@ -398,14 +480,13 @@ TEST(Store, LockedDatabaseFailsWithMessageAndKeepsData)
     EXPECT_EQ(count(writer, QStringLiteral("Person")), 2);
 }
 
-TEST(Store, FailedWriteKeepsTheStoredValues)
+TEST_P(StoreOnBoth, FailedWriteKeepsTheStoredValues)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     auto kod = addSubject(c, subject(QStringLiteral("Сидоров")));
     ASSERT_TRUE(
         saveTestScores(c, kod.value(), {{Sc::AzE, Score::ofDouble(0.25)}, {Sc::AzN, Score::ofDouble(0.5)}}).ok());
-    run(c, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON PsyP BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    refuseWrites(c, "UPDATE", "PsyP");
     auto r = saveTestScores(c, kod.value(), {{Sc::AzE, Score::ofDouble(0.75)}, {Sc::AzN, Score::ofDouble(0.1)}});
     ASSERT_FALSE(r.ok());
     EXPECT_FALSE(r.error().message.isEmpty());
@@ -437,10 +518,9 @@ TEST(Store, FullDiskRefusesTheWriteAndKeepsWhatWasStored)
     EXPECT_EQ(check->value(0).toString(), QStringLiteral("ok"));
 }
 
-TEST(Store, OddNamesAreStoredExactlyAsTyped)
+TEST_P(StoreOnBoth, OddNamesAreStoredExactlyAsTyped)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     const QString names[] = {
         QStringLiteral("О'Коннор"),
         QStringLiteral("Robert'); DROP TABLE Person;--"),
@@ -506,19 +586,21 @@ TEST(Store, TruncatedFileGivesAMessageNotACrash)
         << rs.value()->walkError()->message.toStdString();
 }
 
-TEST(Store, ReadOnlyDatabaseRefusesWritesWithAMessage)
+TEST_P(StoreOnBoth, ReadOnlyDatabaseRefusesWritesWithAMessage)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     auto kod = addSubject(c, subject(QStringLiteral("Читатель")));
     ASSERT_TRUE(kod.ok());
-    // What a write-protected file looks like to SQLite (the tests run as root, who may write anything).
-    run(c, QStringLiteral("PRAGMA query_only = ON"));
+    // What a write-protected file looks like to SQLite (the tests run as root, who may write anything), and a
+    // session of the server that may only read.
+    run(c, pick("PRAGMA query_only = ON", "SET default_transaction_read_only = on"));
     auto r = saveTestScores(c, kod.value(), {{Sc::Meh, Score::ofDouble(0.5)}});
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().message.startsWith(QStringLiteral("База данных открыта только для чтения")))
         << r.error().message.toStdString();
-    EXPECT_EQ((**loadScores(c, kod.value()))[Sc::Meh], Score::whole(0));
+    const Score kept = (**loadScores(c, kod.value()))[Sc::Meh];
+    EXPECT_FALSE(kept.isNull());
+    EXPECT_EQ(kept.toDouble(), 0.0);
 }
 
 TEST(Store, CodesAreReadWholeAndOnlyInTheirRange)
@@ -557,12 +639,12 @@ TEST(Store, CodesAreReadWholeAndOnlyInTheirRange)
     }
 }
 
-TEST(Store, NewSubjectsStopAtTheLastCode)
+TEST_P(StoreOnBoth, NewSubjectsStopAtTheLastCode)
 {
-    ScopedWorkDir dir;
-    auto c = freshDb(dir);
+    auto c = fresh();
     // The counter as it stands when one code is left.
-    run(c, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Person', 2147483646)"));
+    run(c, pick("INSERT INTO sqlite_sequence (name, seq) VALUES ('Person', 2147483646)",
+                "SELECT setval(pg_get_serial_sequence('person', 'kod'), 2147483646)"));
     auto last = addSubject(c, subject(QStringLiteral("Последний")));
     ASSERT_TRUE(last.ok()) << last.error().message.toStdString();
     EXPECT_EQ(last.value(), 2147483647);
@@ -579,7 +661,143 @@ TEST(Store, NewSubjectsStopAtTheLastCode)
     while (rows->next())
         codes << rows->value(0).toLongLong();
     EXPECT_EQ(codes, QVector<qint64>{2147483647}) << "no row of results under a wrapped code";
-    auto seq = exec(c, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Person'"));
+    auto seq =
+        exec(c, pick("SELECT seq FROM sqlite_sequence WHERE name = 'Person'", "SELECT last_value FROM person_kod_seq"));
     ASSERT_TRUE(seq && seq->next());
     EXPECT_EQ(seq->value(0).toLongLong(), 2147483647) << "the refused row took no code";
+}
+
+namespace {
+
+// Runs `work` in two threads at once, each on its own connection (as two workstations), and returns their faults.
+QStringList inTwoThreads(const std::function<Result<ConnectionPtr>()> &open,
+                         const std::function<std::optional<QString>(const ConnectionPtr &, int worker)> &work)
+{
+    QStringList faults[2];
+    std::thread workers[2];
+    for (int w = 0; w < 2; ++w)
+        workers[w] = std::thread([&, w] {
+            auto c = open();
+            if (!c) {
+                faults[w] << c.error().message;
+                return;
+            }
+            if (auto fault = work(c.value(), w))
+                faults[w] << *fault;
+        });
+    for (auto &t : workers)
+        t.join();
+    return faults[0] + faults[1];
+}
+
+} // namespace
+
+TEST_P(StoreOnBoth, WorkstationsAddingSubjectsAtOnceEachGetTheirOwnCode)
+{
+    auto c = fresh();
+    ASSERT_TRUE(c);
+    constexpr int kEach = 15;
+    QVector<qint32> codes[2];
+    const QStringList faults =
+        inTwoThreads([this] { return reopen(); },
+                     [&codes](const ConnectionPtr &conn, int w) -> std::optional<QString> {
+                         for (int i = 0; i < kEach; ++i) {
+                             auto kod = addSubject(conn, subject(QStringLiteral("W%1-%2").arg(w).arg(i)));
+                             if (!kod)
+                                 return kod.error().message;
+                             codes[w] << kod.value();
+                         }
+                         return std::nullopt;
+                     });
+    ASSERT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    QSet<qint32> all;
+    for (const auto &list : codes)
+        for (qint32 k : list)
+            all.insert(k);
+    EXPECT_EQ(all.size(), 2 * kEach);
+    EXPECT_EQ(count(c, QStringLiteral("Person")), 2 * kEach);
+    EXPECT_EQ(count(c, QStringLiteral("PsyP")), 2 * kEach);
+    // Each subject has exactly its own row of results.
+    auto pairs = exec(c, QStringLiteral("SELECT COUNT(*) FROM Person p JOIN PsyP s ON s.KoD = p.KoD"));
+    ASSERT_TRUE(pairs && pairs->next());
+    EXPECT_EQ(pairs->value(0).toLongLong(), 2 * kEach);
+}
+
+TEST_P(StoreOnBoth, WorkstationsChoosingTheSameSubjectsAddOneScoresRowEach)
+{
+    auto c = fresh();
+    ASSERT_TRUE(c);
+    constexpr int kSubjects = 25;
+    for (int i = 0; i < kSubjects; ++i)
+        run(c, QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest) VALUES ('a', 'b', 'c')"));
+    const QStringList faults = inTwoThreads([this] { return reopen(); },
+                                            [](const ConnectionPtr &conn, int) -> std::optional<QString> {
+                                                for (int kod = 1; kod <= kSubjects; ++kod)
+                                                    if (auto r = ensureScoresRow(conn, kod); !r)
+                                                        return r.error().message;
+                                                return std::nullopt;
+                                            });
+    ASSERT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(c, QStringLiteral("PsyP")), kSubjects);
+    auto doubled = exec(c, QStringLiteral("SELECT COUNT(*) FROM (SELECT KoD FROM PsyP GROUP BY KoD HAVING COUNT(*) > "
+                                          "1) d"));
+    ASSERT_TRUE(doubled && doubled->next());
+    EXPECT_EQ(doubled->value(0).toLongLong(), 0);
+}
+
+TEST_P(StoreOnBoth, SavingOneTestLeavesAnotherTestSavedAtOnceAlone)
+{
+    auto c = fresh();
+    auto kod = addSubject(c, subject(QStringLiteral("Общий")));
+    ASSERT_TRUE(kod.ok());
+    // Two workstations store two tests of the same subject over and over; each keeps its own columns.
+    constexpr int kRounds = 20;
+    const Sc columns[2][2] = {{Sc::AzE, Sc::AzN}, {Sc::KeE, Sc::KeI}};
+    const QStringList faults =
+        inTwoThreads([this] { return reopen(); },
+                     [&](const ConnectionPtr &conn, int w) -> std::optional<QString> {
+                         for (int i = 1; i <= kRounds; ++i) {
+                             const double v = w * 100 + i;
+                             auto r = saveTestScores(
+                                 conn, kod.value(),
+                                 {{columns[w][0], Score::ofDouble(v)}, {columns[w][1], Score::ofDouble(v + 0.5)}});
+                             if (!r)
+                                 return r.error().message;
+                         }
+                         return std::nullopt;
+                     });
+    ASSERT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    auto s = loadScores(c, kod.value());
+    ASSERT_TRUE(s.ok() && s->has_value());
+    for (int w = 0; w < 2; ++w) {
+        EXPECT_DOUBLE_EQ((**s)[columns[w][0]].toDouble(), w * 100 + kRounds);
+        EXPECT_DOUBLE_EQ((**s)[columns[w][1]].toDouble(), w * 100 + kRounds + 0.5);
+    }
+}
+
+TEST_P(StoreOnBoth, QuestionnaireCountsAddedAtOnceAreAllKept)
+{
+    auto c = fresh();
+    ASSERT_TRUE(insertAnkRow(c, 1, QStringLiteral("вопрос"), 0).ok());
+    ASSERT_TRUE(insertAnkRow(c, 2, QStringLiteral("вариант"), 5).ok());
+    constexpr int kRespondents = 20;
+    const QStringList faults = inTwoThreads([this] { return reopen(); },
+                                            [](const ConnectionPtr &conn, int) -> std::optional<QString> {
+                                                for (int i = 0; i < kRespondents; ++i) {
+                                                    auto tx = Transaction::begin(conn);
+                                                    if (!tx)
+                                                        return tx.error().message;
+                                                    auto r = addToAnkCount(conn, 2, 1);
+                                                    if (!r || !r.value())
+                                                        return r ? QStringLiteral("row gone") : r.error().message;
+                                                    if (auto done = tx.value()->commit(); !done)
+                                                        return done.error().message;
+                                                }
+                                                return std::nullopt;
+                                            });
+    ASSERT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    auto rs = ankRows(c);
+    ASSERT_TRUE(rs.ok());
+    rs.value()->moveNext();
+    EXPECT_EQ(rs.value()->field(QStringLiteral("kolr")).toInt(), 5 + 2 * kRespondents);
 }

@@ -1,0 +1,65 @@
+// The throwaway PostgreSQL server of a test run (scripts/pg-test-server.sh, started by the ctest fixture pgserver)
+// and databases of one test on it.
+#pragma once
+
+#include "store/Location.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+struct PgServer {
+    QString host;
+    int port = 0;
+    QString admin; // the superuser; logs in without a password
+    QString data;  // the cluster's folder
+    bool ssl = false;
+};
+
+// The server named by the file in EVRIMO_PG_TEST_ENV; none, with the reason in `why`, when it is not running.
+std::optional<PgServer> testServer(QString *why);
+
+// Runs statements (separated by ";\n") as the superuser in `database`; the server's error text otherwise.
+std::optional<QString> adminExec(const PgServer &server, const QString &database, const QString &sql);
+
+// A value of one row, as the superuser.
+QVariant adminValue(const PgServer &server, const QString &database, const QString &sql);
+
+// A new, empty database for one test, dropped (with its sessions) when the object goes.
+class ScopedServerDatabase {
+public:
+    explicit ScopedServerDatabase(PgServer server);
+    ~ScopedServerDatabase();
+    ScopedServerDatabase(const ScopedServerDatabase &) = delete;
+    ScopedServerDatabase &operator=(const ScopedServerDatabase &) = delete;
+    bool ok() const { return m_error.isEmpty(); }
+    const QString &error() const { return m_error; }
+    const QString &name() const { return m_name; }
+    const PgServer &server() const { return m_server; }
+    // The database as the superuser reaches it.
+    store::ServerLocation location(const QString &user = {}) const;
+
+private:
+    PgServer m_server;
+    QString m_name;
+    QString m_error;
+};
+
+// A cluster of a test's own, for tests that stop it; stopped and removed when the object goes.
+class OwnPgServer {
+public:
+    explicit OwnPgServer(bool ssl = true);
+    ~OwnPgServer();
+    OwnPgServer(const OwnPgServer &) = delete;
+    OwnPgServer &operator=(const OwnPgServer &) = delete;
+    const std::optional<PgServer> &server() const { return m_server; }
+    const QString &error() const { return m_error; }
+    // pg_ctl stop -m fast; true when the server has stopped.
+    bool stopFast();
+
+private:
+    QTemporaryDir m_state;
+    std::optional<PgServer> m_server;
+    QString m_error;
+};

@@ -1,0 +1,263 @@
+// The server backend alone: database locations, TLS, the server's failures each with its own message (caused for
+// real against throwaway servers), and databases that are not the program's.
+#include "PgTestSupport.h"
+#include "TestSupport.h"
+#include "store/Location.h"
+#include "store/Store.h"
+#include "store/Subjects.h"
+
+#include <gtest/gtest.h>
+
+using namespace store;
+
+namespace {
+
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+PgServer theServer()
+{
+    QString why;
+    auto s = testServer(&why);
+    if (!s) {
+        ADD_FAILURE() << why.toStdString();
+        return {};
+    }
+    return *s;
+}
+
+NewSubject subject()
+{
+    return {u("Иванов"), u("Иван"), u("Иванович"), u("М"), 1, 1, 1, QDate(2026, 12, 13)};
+}
+
+} // namespace
+
+TEST(Location, TextsNameAFileOrAServer)
+{
+    struct Case {
+        const char *text;
+        bool server;
+        const char *host;
+        int port;
+        const char *database;
+        const char *user;
+        bool requireTls;
+    };
+    const Case cases[] = {
+        {"BDPsy.mdb", false, "", 0, "", "", false},
+        {"/srv/класс/BDPsy.mdb", false, "", 0, "", "", false},
+        {"postgresql://psy@server/evrimo", true, "server", 5432, "evrimo", "psy", false},
+        {"postgresql://psy@127.0.0.1:5433/evrimo?sslmode=require", true, "127.0.0.1", 5433, "evrimo", "psy", true},
+        {"postgresql://psy@server/evrimo?sslmode=prefer", true, "server", 5432, "evrimo", "psy", false},
+        {"  postgresql://psy@[::1]:6000/evrimo  ", true, "::1", 6000, "evrimo", "psy", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        auto l = Location::parse(u(c.text));
+        ASSERT_TRUE(l.ok()) << l.error().message.toStdString();
+        EXPECT_EQ(l->isServer(), c.server);
+        if (!c.server) {
+            EXPECT_EQ(l->filePath(), u(c.text));
+            continue;
+        }
+        const ServerLocation &s = l->serverLocation();
+        EXPECT_EQ(s.host, u(c.host));
+        EXPECT_EQ(s.port, c.port);
+        EXPECT_EQ(s.database, u(c.database));
+        EXPECT_EQ(s.user, u(c.user));
+        EXPECT_EQ(s.requireTls, c.requireTls);
+        // The display form reads back as the same location.
+        auto again = Location::parse(s.display());
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again->serverLocation().display(), s.display());
+    }
+}
+
+TEST(Location, OtherTextsAreRefusedWithoutShowingAPassword)
+{
+    struct Case {
+        const char *text;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"mysql://psy@server/evrimo", "поддерживается только сервер PostgreSQL"},
+        {"postgresql://psy:Секрет-42@server/evrimo", "пароль в адресе не пишут"},
+        {"postgresql://psy:@server/evrimo", "пароль в адресе не пишут"},
+        {"postgresql://server/evrimo", "не указан пользователь"},
+        {"postgresql://psy@server", "не указана база данных"},
+        {"postgresql://psy@server/", "не указана база данных"},
+        {"postgresql://psy@server/a/b", "не указана база данных"},
+        {"postgresql://psy@server:99999/evrimo", "адрес записан с ошибкой"},
+        {"postgresql://psy@server/evrimo?sslmode=disable", "sslmode может быть только require или prefer"},
+        {"postgresql://psy@server/evrimo?password=Секрет-42", "неизвестный параметр «password»"},
+        {"postgresql://psy@server/evrimo#x", "лишняя часть"},
+        {"   ", "Не указано, где находится база данных."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        auto l = Location::parse(u(c.text));
+        ASSERT_FALSE(l.ok());
+        EXPECT_TRUE(l.error().message.contains(u(c.why))) << l.error().message.toStdString();
+        EXPECT_FALSE(l.error().message.contains(u("Секрет"))) << l.error().message.toStdString();
+    }
+}
+
+TEST(Server, TlsIsUsedWhenTheServerOffersItAndRequiredWhenAsked)
+{
+    const PgServer s = theServer();
+    ASSERT_TRUE(s.ssl) << "the test server runs without TLS";
+    ScopedServerDatabase db(s);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ASSERT_TRUE(Connection::createOnServer(db.location(), {}).ok());
+    for (bool require : {false, true}) {
+        auto c = Connection::openServer(db.location(), {}, require);
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+        auto ssl = exec(c.value(), u("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()"));
+        ASSERT_TRUE(ssl && ssl->next());
+        EXPECT_TRUE(ssl->value(0).toBool()) << "require: " << require;
+    }
+}
+
+TEST(Server, DatabasesNotOursAreRefusedAndLeftAsTheyWere)
+{
+    const PgServer s = theServer();
+    struct Case {
+        const char *what;
+        const char *change; // on a database of the current schema; none: an empty database
+        const char *messageStart;
+    };
+    const Case cases[] = {
+        {"empty", nullptr, "База данных на сервере не является базой данных Эвримо (нет таблицы версии)"},
+        {"another program's database", "DROP TABLE Ank", "В базе данных нет таблицы Ank"},
+        {"newer version", "UPDATE EvrimoSchema SET Version = 99", "База данных создана более новой версией программы"},
+        {"missing column", "ALTER TABLE Psy DROP COLUMN Bal7", "В таблице Psy базы данных нет столбца Bal7"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ScopedServerDatabase db(s);
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        if (k.change) {
+            ASSERT_TRUE(Connection::createOnServer(db.location(), {}).ok());
+            ASSERT_FALSE(adminExec(s, db.name(), u(k.change)));
+        }
+        const QVariant tablesBefore =
+            adminValue(s, db.name(), u("SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"));
+        auto r = Connection::openServer(db.location(), {});
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().message.startsWith(u(k.messageStart))) << r.error().message.toStdString();
+        EXPECT_TRUE(r.error().message.endsWith(db.location().display()));
+        EXPECT_EQ(adminValue(s, db.name(), u("SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'")),
+                  tablesBefore);
+    }
+}
+
+TEST(Server, CreatingRefusesADatabaseThatHoldsTheTables)
+{
+    ScopedServerDatabase db(theServer());
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    auto first = Connection::createOnServer(db.location(), {});
+    ASSERT_TRUE(first.ok()) << first.error().message.toStdString();
+    ASSERT_TRUE(addSubject(first.value(), subject()).ok());
+    auto again = Connection::createOnServer(db.location(), {});
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().message,
+              u("В базе данных на сервере уже есть таблицы Эвримо: она не будет перезаписана.\n") +
+                  db.location().display());
+    auto rows = exec(first.value(), u("SELECT COUNT(*) FROM Person"));
+    ASSERT_TRUE(rows && rows->next());
+    EXPECT_EQ(rows->value(0).toInt(), 1);
+}
+
+// Each failure of the server, caused for real, gives its own message naming the database, never the password.
+TEST(ServerFailures, UnreachableServerAndRefusedLogin)
+{
+    const PgServer s = theServer();
+    ScopedServerDatabase db(s);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ASSERT_TRUE(Connection::createOnServer(db.location(), {}).ok());
+    const QString role = u("psy_") + db.name().right(8);
+    const QString password = u("Пароль-верный-42");
+    ASSERT_FALSE(adminExec(s, db.name(),
+                           u("CREATE ROLE %1 LOGIN PASSWORD '%2';\nGRANT SELECT ON ALL TABLES IN SCHEMA public TO %1")
+                               .arg(role, password)));
+
+    {
+        // Logs in with the right password.
+        auto ok = Connection::openServer(db.location(role), password);
+        EXPECT_TRUE(ok.ok()) << ok.error().message.toStdString();
+    }
+
+    struct Case {
+        const char *what;
+        ServerLocation where;
+        QString password;
+        QString message;
+    };
+    ServerLocation wrongPort = db.location(role);
+    wrongPort.port = s.port == 1 ? 2 : 1; // nothing listens on a privileged port here
+    ServerLocation noRole = db.location(u("nobody_here"));
+    const Case cases[] = {
+        {"wrong port", wrongPort, password, serverUnreachableMessage()},
+        {"wrong password", db.location(role), u("Пароль-неверный-13"), serverRefusedLoginMessage()},
+        {"no password", db.location(role), QString(), serverRefusedLoginMessage()},
+        {"unknown role", noRole, password, serverRefusedLoginMessage()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = Connection::openServer(c.where, c.password);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().message, c.message + QLatin1Char('\n') + c.where.display());
+        EXPECT_FALSE(r.error().message.contains(u("Пароль"))) << r.error().message.toStdString();
+    }
+    ASSERT_FALSE(adminExec(s, db.name(), u("DROP OWNED BY %1;\nDROP ROLE %1").arg(role)));
+}
+
+TEST(ServerFailures, SessionEndedByTheServerMidSession)
+{
+    const PgServer s = theServer();
+    ScopedServerDatabase db(s);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    auto c = Connection::createOnServer(db.location(), {});
+    ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+    ASSERT_TRUE(addSubject(c.value(), subject()).ok());
+    ASSERT_FALSE(
+        adminExec(s, u("postgres"),
+                  u("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'").arg(db.name())));
+    auto r = addSubject(c.value(), subject());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, serverConnectionLostMessage() + QLatin1Char('\n') + db.location().display());
+    // A new connection works: only the session was lost.
+    auto again = Connection::openServer(db.location(), {});
+    ASSERT_TRUE(again.ok()) << again.error().message.toStdString();
+    EXPECT_TRUE(addSubject(again.value(), subject()).ok());
+}
+
+TEST(ServerFailures, ServerShutDownMidSessionAndTlsItDoesNotOffer)
+{
+    OwnPgServer own(false);
+    ASSERT_TRUE(own.server()) << own.error().toStdString();
+    const PgServer s = *own.server();
+    ASSERT_FALSE(adminExec(s, u("postgres"), u("CREATE DATABASE evrimo")));
+    ServerLocation where{s.host, s.port, u("evrimo"), s.admin, false};
+    auto c = Connection::createOnServer(where, {});
+    ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+    ASSERT_TRUE(addSubject(c.value(), subject()).ok());
+
+    // This server has no TLS: a connection that requires it is refused.
+    auto tls = Connection::openServer(where, {}, true);
+    ASSERT_FALSE(tls.ok());
+    EXPECT_TRUE(tls.error().message.startsWith(u("Сервер базы данных не поддерживает защищённое соединение (TLS)")))
+        << tls.error().message.toStdString();
+
+    ASSERT_TRUE(own.stopFast());
+    auto r = addSubject(c.value(), subject());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, serverShuttingDownMessage() + QLatin1Char('\n') + where.display());
+    // The next screen finds no server at all.
+    auto next = Connection::openServer(where, {});
+    ASSERT_FALSE(next.ok());
+    EXPECT_EQ(next.error().message, serverUnreachableMessage() + QLatin1Char('\n') + where.display());
+}
