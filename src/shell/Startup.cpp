@@ -1,6 +1,7 @@
 // Program start.
 #include "Startup.h"
 
+#include "CommandLine.h"
 #include "MessageBox.h"
 #include "ScreenFlow.h"
 #include "frmTitM.h"
@@ -15,6 +16,8 @@
 #include <QLocale>
 #include <QScreen>
 #include <QTranslator>
+
+#include <cstdio>
 
 void installRussianTranslations(QApplication &app)
 {
@@ -34,7 +37,19 @@ int runEvrimo(QApplication &app)
     QApplication::setOrganizationName(QStringLiteral("Evrimo"));
     QApplication::setApplicationName(QStringLiteral("Эвримо"));
     installRussianTranslations(app);
+    const CommandLine line = parseCommandLine(QCoreApplication::arguments());
+    if (!line.error.isEmpty()) {
+        std::fputs((line.error + QLatin1Char('\n')).toUtf8().constData(), stderr);
+        return 2;
+    }
+    if (line.help || line.version) {
+        std::fputs((line.help ? commandLineHelp() : programVersionLine() + QLatin1Char('\n')).toUtf8().constData(),
+                   stdout);
+        return 0;
+    }
     store::Session session;
+    if (line.database)
+        session.overrideLocation(*line.database);
     ScreenFlow flow(session);
     frmTitM main(session);
     flow.attach(main);
@@ -75,10 +90,11 @@ void storeKeptRunsAtStart(store::Session &session, QWidget *parent)
     if (!files) {
         report.journalFailure = files.error();
     } else {
-        const QString path = QDir::current().absoluteFilePath(session.DbFile);
-        if (session.DbFile.isEmpty() || !QFileInfo::exists(path))
+        // A missing file is never created here; a server that cannot be reached now is tried again by the screens.
+        if (!session.isServer() &&
+            (session.DbFile.isEmpty() || !QFileInfo::exists(QDir::current().absoluteFilePath(session.DbFile))))
             return;
-        auto conn = store::Connection::openFile(path, session.DbPassword);
+        auto conn = session.connect();
         if (!conn)
             return;
         report = journal::storePending(kept, conn.value());

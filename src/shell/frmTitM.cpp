@@ -122,7 +122,7 @@ frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent)
 void frmTitM::Form_Load()
 {
     m_session.loadDbSettings();
-    if (m_session.DbFile.isEmpty() || m_session.DbProvider.isEmpty())
+    if (m_session.DbLocation.isEmpty() || m_session.DbProvider.isEmpty())
         Msg::error(this, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!"));
     storeKeptRunsAtStart(m_session, this);
 }

@@ -9,16 +9,52 @@ namespace store {
 void Session::loadDbSettings()
 {
     static const QString kDefaultPassword = QStringLiteral("01101001110010");
+    static const QString kDefaultFile = QStringLiteral("BDPsy.mdb");
     QSettings settings;
     DbPassword = settings.value(QStringLiteral("database/password"), kDefaultPassword).toString();
-    DbProvider = sqliteDriverName();
-    DbFile = QStringLiteral("BDPsy.mdb");
+    DbRequireTls = settings.value(QStringLiteral("database/requireTls"), false).toBool();
+    DbLocation = m_locationOverride.isEmpty()
+                     ? settings.value(QStringLiteral("database/location"), kDefaultFile).toString().trimmed()
+                     : m_locationOverride;
+    if (DbLocation.isEmpty())
+        DbLocation = kDefaultFile;
+    if (isServer()) {
+        DbProvider = postgresDriverName();
+        DbFile.clear();
+    } else {
+        DbProvider = sqliteDriverName();
+        DbFile = DbLocation;
+    }
+}
+
+void Session::overrideLocation(const QString &location)
+{
+    m_locationOverride = location.trimmed();
+}
+
+bool Session::isServer() const
+{
+    // As Location::parse tells them apart: an address has a scheme, a file has none.
+    return DbLocation.contains(QLatin1String("://"));
+}
+
+Result<ConnectionPtr> Session::connect() const
+{
+    if (!isServer())
+        return Connection::openFile(QDir::current().absoluteFilePath(DbFile), DbPassword);
+    auto location = Location::parse(DbLocation);
+    if (!location)
+        return location.error();
+    if (!location->isServer())
+        return Connection::openFile(QDir::current().absoluteFilePath(location->filePath()), DbPassword);
+    return Connection::openServer(location->serverLocation(), DbPassword,
+                                  DbRequireTls || location->serverLocation().requireTls);
 }
 
 Result<ConnectionPtr> Session::open(MdlPsy &state)
 {
     m_conn.reset();
-    auto conn = Connection::openFile(QDir::current().absoluteFilePath(DbFile), DbPassword);
+    auto conn = connect();
     if (!conn)
         return conn.error();
     m_conn = conn.value();

@@ -1,6 +1,7 @@
 // The program's database session: where the database is, and the connection the screens share while they need it.
 #pragma once
 
+#include "Location.h"
 #include "Store.h"
 
 #include <QString>
@@ -14,16 +15,27 @@ namespace store {
 class Session {
 public:
     // The settings, read by loadDbSettings().
-    QString DbProvider;
-    QString DbFile;
-    QString DbPassword;
+    QString DbProvider;        // the Qt driver of the database in use: QSQLITE for a file, QPSQL for a server
+    QString DbFile;            // the database file (looked for in the working directory); empty for a server
+    QString DbPassword;        // given to a server; never shown or written anywhere
+    QString DbLocation;        // the database as the setting or the command line names it: a file or a server address
+    bool DbRequireTls = false; // a server connection only with TLS (otherwise TLS when the server offers it)
 
-    // The fixed settings: the database file in the working directory, the provider name, the password. The
-    // password can be overridden by the setting "database/password"; its default is the built-in value.
+    // Reads the settings: "database/location" (a file, by default BDPsy.mdb in the working directory, or a server,
+    // postgresql://user@host[:port]/database), "database/password" (its default is the built-in value) and
+    // "database/requireTls". A location given on the command line (overrideLocation) takes the place of the setting.
     void loadDbSettings();
+    // The database named on the command line; it holds for the whole run.
+    void overrideLocation(const QString &location);
 
-    // Opens the database as every screen does: the connection held so far is dropped, a new one is opened on
-    // DbFile (looked for in the working directory) and held, and the opened step runs on it before it is returned.
+    // True when the location names a server.
+    bool isServer() const;
+
+    // A new connection to the database of the settings, neither held nor given to the opened step.
+    Result<ConnectionPtr> connect() const;
+
+    // Opens the database as every screen does: the connection held so far is dropped, a new one is opened to the
+    // database of the settings and held, and the opened step runs on it before it is returned.
     Result<ConnectionPtr> open(MdlPsy &state);
     // Lets go of the connection held; record sets and screens that took their own handle keep theirs.
     void drop() { m_conn.reset(); }
@@ -38,6 +50,7 @@ public:
 private:
     ConnectionPtr m_conn;
     OpenedStep m_openedStep;
+    QString m_locationOverride;
     bool m_inOpenedStep = false;
 };
 

@@ -1,0 +1,23 @@
+// The program's command line: which database to use, help and version.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct CommandLine {
+    std::optional<QString> database; // --database FILE|ADDRESS
+    bool help = false;
+    bool version = false;
+    QString error; // why the arguments cannot be taken, in Russian; empty when they can
+};
+
+// Reads the arguments as the program was started with them (the first is the program itself).
+CommandLine parseCommandLine(const QStringList &arguments);
+
+// The text --help prints.
+QString commandLineHelp();
+
+// "Эвримо" and the program's version, as --version prints it.
+QString programVersionLine();
