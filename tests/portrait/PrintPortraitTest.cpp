@@ -116,14 +116,14 @@ TEST(PrintPortrait, AllTwelveTaken)
 
     const KeirseyType *entp = keirseyType(QStringLiteral("ENTP"));
     ASSERT_NE(entp, nullptr);
-    ASSERT_EQ(entp->printLines.size(), 3);
+    ASSERT_EQ(keirseyPrintLines(*entp).size(), 3);
 
     QStringList expected{
         header("Иванов", "Иван", "Иванович"),
         kStars,
         u("        ТЕСТ КЕЙРСИ :    E =  .6  N =  .65  T =  .55  P =  .7        Изобретатель (ENTP): "),
     };
-    expected << entp->printLines;
+    expected << keirseyPrintLines(*entp);
     expected << QStringList{
         u(""),
         u("        ТЕСТ МЕХРАБИНА :  Ваш коэффициент мотивации =  0,42 ."),
