@@ -1,5 +1,5 @@
 // Walks through the screen flow with the real windows.
-#include "TestSupport.h"
+#include "GuiTestSupport.h"
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
 #include "shell/Screens.h"
@@ -11,20 +11,23 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
+
+class ScreenFlow : public GuiTest {};
+
 QAction *menuAction(frmTitM &w, const char *name)
 {
-    return w.findChild<QAction *>(QLatin1String(name));
+    return child<QAction>(&w, QLatin1String(name));
 }
+
 } // namespace
 
-TEST(ScreenFlow, MainWindowMenu)
+TEST_F(ScreenFlow, MainWindowMenu)
 {
     frmTitM main;
     main.showMaximized();
@@ -37,7 +40,7 @@ TEST(ScreenFlow, MainWindowMenu)
     EXPECT_EQ(actions[0]->objectName(), QStringLiteral("mnuFile"));
 }
 
-TEST(ScreenFlow, RegistrationIsSingleInstanceAndBackReturns)
+TEST_F(ScreenFlow, RegistrationIsSingleInstanceAndBackReturns)
 {
     frmTitM main;
     main.showMaximized();
@@ -48,12 +51,11 @@ TEST(ScreenFlow, RegistrationIsSingleInstanceAndBackReturns)
     menuAction(main, "mnuFile")->trigger();
     EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
 
-    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdBack")), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(reg, "cmdBack");
     EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
 }
 
-TEST(ScreenFlow, ExitEndsTheProgram)
+TEST_F(ScreenFlow, ExitEndsTheProgram)
 {
     Screens::resetEndRequested();
     frmTitM main;
@@ -64,7 +66,7 @@ TEST(ScreenFlow, ExitEndsTheProgram)
 }
 
 // The close box of the main window ends the program as "Выход" does, taking every screen with it.
-TEST(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
+TEST_F(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
 {
     ScopedWorkDir dir;
     Screens::resetEndRequested();
@@ -75,7 +77,7 @@ TEST(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
     QPointer<QWidget> reg = Screens::find<frmRegPerson>();
     ASSERT_FALSE(reg.isNull());
     main.close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteClosedScreens();
     EXPECT_TRUE(Screens::endRequested());
     EXPECT_TRUE(reg.isNull() || !reg->isVisible()) << "the registration screen outlived the program";
     EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
@@ -83,7 +85,7 @@ TEST(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
 }
 
 // The painted title and year reach a screen reader by name.
-TEST(ScreenFlow, MainWindowTitleIsNamedForScreenReaders)
+TEST_F(ScreenFlow, MainWindowTitleIsNamedForScreenReaders)
 {
     frmTitM main;
     main.showMaximized();
