@@ -34,3 +34,8 @@ QStringList testDataLines(const QString &relativePath)
         text.chop(1);
     return text.isEmpty() ? QStringList{} : text.split(u'\n');
 }
+
+QString testDataParagraph(const QString &relativePath)
+{
+    return testDataLines(relativePath).join(QString());
+}

@@ -32,3 +32,5 @@ private:
 QString testData(const QString &relativePath);
 // The same file as lines, without their line ends; a final line end starts no further line.
 QStringList testDataLines(const QString &relativePath);
+// The same file's lines joined without separators: one long paragraph kept in the file in readable lines.
+QString testDataParagraph(const QString &relativePath);
