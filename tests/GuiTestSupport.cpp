@@ -1,5 +1,7 @@
-// Helpers shared by the tests of the windows: keys and clicks as the window system delivers them.
+// Helpers shared by the tests of the windows.
 #include "GuiTestSupport.h"
+
+#include "shell/MessageBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,14 +9,67 @@
 #include <QTest>
 #include <QWidget>
 
+#include <deque>
+#include <utility>
+
+namespace gui_test_detail {
+
+void missingControl(const QObject *window, const QString &name, const char *type)
+{
+    const std::string where = window ? (window->objectName().isEmpty() ? std::string(window->metaObject()->className())
+                                                                       : window->objectName().toStdString())
+                                     : std::string("a window that is not open");
+    // GoogleTest reports the exception as the test's failure, with this text.
+    throw std::runtime_error("no control \"" + name.toStdString() + "\" (" + type + ") in " + where);
+}
+
+} // namespace gui_test_detail
+
+void deleteClosedScreens()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void click(QWidget *control, QPoint at)
+{
+    ASSERT_NE(control, nullptr);
+    QTest::mouseClick(control, Qt::LeftButton, {}, at);
+    deleteClosedScreens();
+}
+
+void click(const QObject *window, const char *name)
+{
+    click(child<QWidget>(window, QLatin1String(name)));
+}
+
+void pressKey(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    deleteClosedScreens();
+}
+
+void pressKey(QWidget *target, char key, Qt::KeyboardModifiers modifiers)
+{
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+    deleteClosedScreens();
+}
+
+void typeText(QWidget *target, const QString &text)
+{
+    ASSERT_NE(target, nullptr);
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
 void holdKey(const std::function<QWidget *()> &target, Qt::Key key, const QString &text, int repeats)
 {
     auto send = [&](QEvent::Type type, bool autoRepeat) {
         QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
         if (QWidget *w = target())
             QApplication::sendEvent(w, &event);
-        // Closed screens go away as they would between two key events of the running program.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deleteClosedScreens();
     };
     send(QEvent::KeyPress, false);
     for (int i = 0; i < repeats; ++i) {
@@ -32,4 +87,86 @@ void doubleClick(QWidget *w, QPoint at)
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
     QTest::mouseDClick(w, Qt::LeftButton, {}, at);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+BoxText::BoxText(const QString &exact)
+    : BoxText([exact](const QString &text) { return text == exact; }, QLatin1Char('"') + exact + QLatin1Char('"'))
+{
+}
+
+BoxText::BoxText(std::function<bool(const QString &)> matches, QString description)
+    : m_matches(std::move(matches)), m_description(std::move(description))
+{
+}
+
+BoxText BoxText::startingWith(const QString &prefix)
+{
+    return {[prefix](const QString &text) { return text.startsWith(prefix); },
+            QStringLiteral("a text starting with \"") + prefix + QLatin1Char('"')};
+}
+
+BoxText BoxText::containing(const QString &part)
+{
+    return {[part](const QString &text) { return text.contains(part); },
+            QStringLiteral("a text containing \"") + part + QLatin1Char('"')};
+}
+
+namespace {
+
+struct Expected {
+    BoxText text;
+    std::optional<QMessageBox::StandardButton> answer;
+};
+
+bool g_active = false;
+std::deque<Expected> g_expected;
+
+std::optional<QMessageBox::StandardButton> answerBox(const Msg::Shown &box)
+{
+    if (g_expected.empty()) {
+        ADD_FAILURE() << "unexpected message box: \"" << box.text.toStdString() << "\"";
+        return std::nullopt;
+    }
+    if (!g_expected.front().text.matches(box.text)) {
+        ADD_FAILURE() << "unexpected message box: \"" << box.text.toStdString() << "\"; the next one announced is "
+                      << g_expected.front().text.description().toStdString();
+        return std::nullopt;
+    }
+    const auto answer = g_expected.front().answer;
+    g_expected.pop_front();
+    return answer;
+}
+
+} // namespace
+
+void expectBox(const BoxText &text, std::optional<QMessageBox::StandardButton> answer)
+{
+    if (!g_active) {
+        ADD_FAILURE() << "a message box is announced outside a GuiTest: " << text.description().toStdString();
+        return;
+    }
+    g_expected.push_back({text, answer});
+}
+
+void expectAnnouncedBoxesShown()
+{
+    for (const Expected &e : g_expected)
+        ADD_FAILURE() << "an announced message box never appeared: " << e.text.description().toStdString();
+    g_expected.clear();
+}
+
+void GuiTest::SetUp()
+{
+    g_expected.clear();
+    g_active = true;
+    Msg::clearShown();
+    Msg::setTestAnswerer(answerBox);
+}
+
+void GuiTest::TearDown()
+{
+    expectAnnouncedBoxesShown();
+    g_active = false;
+    Msg::setTestAnswerer({});
+    Msg::clearShown();
 }

@@ -2,6 +2,9 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
 
 ScopedWorkDir::ScopedWorkDir() : m_previous(QDir::currentPath())
 {
@@ -11,4 +14,28 @@ ScopedWorkDir::ScopedWorkDir() : m_previous(QDir::currentPath())
 ScopedWorkDir::~ScopedWorkDir()
 {
     QDir::setCurrent(m_previous);
+}
+
+QString testData(const QString &relativePath)
+{
+    QFile file(QStringLiteral(EVRIMO_SOURCE_DIR "/tests/data/") + relativePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read the expected document " << file.fileName().toStdString() << ": "
+                      << file.errorString().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList testDataLines(const QString &relativePath)
+{
+    QString text = testData(relativePath);
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text.isEmpty() ? QStringList{} : text.split(u'\n');
+}
+
+QString testDataParagraph(const QString &relativePath)
+{
+    return testDataLines(relativePath).join(QString());
 }

@@ -1,7 +1,9 @@
-// Helpers shared by the tests: temporary working folders and readable Russian in failure messages.
+// Helpers shared by the tests: temporary working folders, expected documents under tests/data and readable Russian
+// in failure messages.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <ostream>
@@ -24,3 +26,11 @@ private:
     QTemporaryDir m_dir;
     QString m_previous;
 };
+
+// A file under tests/data (`relativePath` as "portrait/keirsey-descriptions.txt"), read as UTF-8. A file that cannot
+// be read fails the test and gives an empty text.
+QString testData(const QString &relativePath);
+// The same file as lines, without their line ends; a final line end starts no further line.
+QStringList testDataLines(const QString &relativePath);
+// The same file's lines joined without separators: one long paragraph kept in the file in readable lines.
+QString testDataParagraph(const QString &relativePath);

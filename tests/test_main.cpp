@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestOrganization.h"
 #include "shell/MessageBox.h"
 
 int main(int argc, char **argv)
@@ -15,7 +16,7 @@ int main(int argc, char **argv)
     // The user's folders stay untouched, and each test program has data folders of its own, so two of them running
     // at once never share a journal.
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication::setOrganizationName(QStringLiteral("EvrimoTests"));
+    QCoreApplication::setOrganizationName(testOrganization());
     QCoreApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     QApplication app(argc, argv);
     Msg::setTestMode(true);

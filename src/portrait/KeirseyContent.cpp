@@ -6,8 +6,7 @@
 
 namespace {
 
-// Screen pieces join without separators into one paragraph; the printed lines carry the same paragraph,
-// broken at 96 characters with an indentation of six blanks on the first line and four on the others.
+// Screen pieces join without separators into one paragraph, which the printed portrait wraps (keirseyPrintLines).
 const QList<KeirseyType> &typeTable()
 {
     static const QList<KeirseyType> table{
@@ -20,12 +19,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("впечатления и внимание публики; скучает "),
           QStringLiteral("в одиночестве; занятия: артист, ведущий, "),
           QStringLiteral("аниматор, воспитатель, продавец")},
-         QStringLiteral("      Тамада (ESFP) :  "),
-         {QStringLiteral("      Общительный, жизнерадостный, щедрый, живёт сегодняшним днём и умеет "
-                         "устроить праздник;"),
-          QStringLiteral("    любит компанию, музыку, танцы, яркие впечатления и внимание публики; "
-                         "скучает в одиночестве;"),
-          QStringLiteral("    занятия: артист, ведущий, аниматор, воспитатель, продавец")}},
+         QStringLiteral("      Тамада (ESFP) :  ")},
         {QStringLiteral("ISFP"),
          QStringLiteral("Художник (ISFP)"),
          QStringLiteral("SP"),
@@ -36,14 +30,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("любит рисование, музыку, природу, животных "),
           QStringLiteral("и работу руками; занятия: художник, дизайнер, "),
           QStringLiteral("музыкант, ювелир, садовник, ветеринар")},
-         QStringLiteral("      Художник (ISFP): "),
-         {QStringLiteral("      Тихий, мягкий, скромный, чуткий к краскам, звукам и фактуре вещей; живёт "
-                         "настоящим, ценит"),
-          QStringLiteral("    свободу и не навязывает другим своё мнение; глубоко переживает, но редко "
-                         "говорит о чувствах;"),
-          QStringLiteral("    любит рисование, музыку, природу, животных и работу руками; занятия: "
-                         "художник, дизайнер,"),
-          QStringLiteral("    музыкант, ювелир, садовник, ветеринар")}},
+         QStringLiteral("      Художник (ISFP): ")},
         {QStringLiteral("ESTP"),
          QStringLiteral("Антрепренёр (ESTP)"),
          QStringLiteral("SP"),
@@ -51,12 +38,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("умеет убеждать, торговаться и действовать в трудной обстановке; "),
           QStringLiteral("интересы: спорт, техника, путешествия; занятия: "),
           QStringLiteral("предприниматель, агент по продажам, спасатель, военный")},
-         QStringLiteral("      Антрепренёр (ESTP): "),
-         {QStringLiteral("      Энергичный, находчивый, смелый, любит риск и быстрые решения; умеет "
-                         "убеждать, торговаться"),
-          QStringLiteral("    и действовать в трудной обстановке; интересы: спорт, техника, путешествия; "
-                         "занятия:"),
-          QStringLiteral("    предприниматель, агент по продажам, спасатель, военный")}},
+         QStringLiteral("      Антрепренёр (ESTP): ")},
         {QStringLiteral("ISTP"),
          QStringLiteral("Мастер (ISTP)"),
          QStringLiteral("SP"),
@@ -65,67 +47,42 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("машины и механизмы; хладнокровен "),
           QStringLiteral("в опасных ситуациях; занятия: механик, водитель, "),
           QStringLiteral("пилот, хирург, техник, спортсмен")},
-         QStringLiteral("      Мастер (ISTP): "),
-         {QStringLiteral("      Спокойный, независимый, наблюдательный, немногословный; мастер на все "
-                         "руки, любит"),
-          QStringLiteral("    инструменты, машины и механизмы; хладнокровен в опасных ситуациях; занятия: "
-                         "механик,"),
-          QStringLiteral("    водитель, пилот, хирург, техник, спортсмен")}},
+         QStringLiteral("      Мастер (ISTP): ")},
         {QStringLiteral("ESFJ"),
          QStringLiteral("Торговец (ESFJ)"),
          QStringLiteral("SJ"),
          {QStringLiteral("Радушный, заботливый, общительный, хранит традиции и порядок; "),
           QStringLiteral("любит принимать гостей и помогать; занятия: продавец, "),
           QStringLiteral("администратор, учитель, медсестра, социальный работник")},
-         QStringLiteral("      Торговец (ESFJ): "),
-         {QStringLiteral("      Радушный, заботливый, общительный, хранит традиции и порядок; любит "
-                         "принимать гостей и"),
-          QStringLiteral("    помогать; занятия: продавец, администратор, учитель, медсестра, социальный "
-                         "работник")}},
+         QStringLiteral("      Торговец (ESFJ): ")},
         {QStringLiteral("ISFJ"),
          QStringLiteral("Хранитель традиций (ISFJ)"),
          QStringLiteral("SJ"),
          {QStringLiteral("Скромный, добросовестный, терпеливый, предан семье и делу; бережёт "),
           QStringLiteral("порядок и память о прошлом; занятия: медсестра, библиотекарь, "),
           QStringLiteral("секретарь, бухгалтер, учитель начальных классов")},
-         QStringLiteral("      Хранитель традиций (ISFJ): "),
-         {QStringLiteral("      Скромный, добросовестный, терпеливый, предан семье и делу; бережёт "
-                         "порядок и память о"),
-          QStringLiteral("    прошлом; занятия: медсестра, библиотекарь, секретарь, бухгалтер, учитель "
-                         "начальных классов")}},
+         QStringLiteral("      Хранитель традиций (ISFJ): ")},
         {QStringLiteral("ESTJ"),
          QStringLiteral("Администратор (ESTJ)"),
          QStringLiteral("SJ"),
          {QStringLiteral("Деловой, решительный, пунктуальный, ценит правила, иерархию "),
           QStringLiteral("и порядок; умеет организовать людей; занятия: руководитель, "),
           QStringLiteral("администратор, офицер, судья, менеджер, инспектор")},
-         QStringLiteral("      Администратор (ESTJ):"),
-         {QStringLiteral("      Деловой, решительный, пунктуальный, ценит правила, иерархию и порядок; "
-                         "умеет организовать"),
-          QStringLiteral("    людей; занятия: руководитель, администратор, офицер, судья, менеджер, "
-                         "инспектор")}},
+         QStringLiteral("      Администратор (ESTJ):")},
         {QStringLiteral("ISTJ"),
          QStringLiteral("Опекун (ISTJ)"),
          QStringLiteral("SJ"),
          {QStringLiteral("Надёжный, ответственный, точный, сдержанный, верен долгу и слову; любит факты и "
                          "порядок; "),
           QStringLiteral("занятия: бухгалтер, аудитор, юрист, инженер, контролёр, банковский служащий")},
-         QStringLiteral("      Опекун (ISTJ): "),
-         {QStringLiteral("      Надёжный, ответственный, точный, сдержанный, верен долгу и слову; любит "
-                         "факты и порядок;"),
-          QStringLiteral("    занятия: бухгалтер, аудитор, юрист, инженер, контролёр, банковский служащий")}},
+         QStringLiteral("      Опекун (ISTJ): ")},
         {QStringLiteral("ENFJ"),
          QStringLiteral("Педагог (ENFJ)"),
          QStringLiteral("NF"),
          {QStringLiteral("Обаятельный, отзывчивый, красноречивый, умеет вдохновить людей и повести их "),
           QStringLiteral("за собой; чуток к настроению окружающих и заботится об их развитии; занятия: "),
           QStringLiteral("учитель, тренер, психолог, священник, политик, руководитель коллектива")},
-         QStringLiteral("      Педагог (ENFJ): "),
-         {QStringLiteral("      Обаятельный, отзывчивый, красноречивый, умеет вдохновить людей и повести "
-                         "их за собой;"),
-          QStringLiteral("    чуток к настроению окружающих и заботится об их развитии; занятия: учитель, "
-                         "тренер,"),
-          QStringLiteral("    психолог, священник, политик, руководитель коллектива")}},
+         QStringLiteral("      Педагог (ENFJ): ")},
         {QStringLiteral("INFJ"),
          QStringLiteral("Предсказатель (INFJ)"),
          QStringLiteral("NF"),
@@ -134,14 +91,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("понимает людей, предвидит ход событий, ищет смысл и гармонию; настойчив "),
           QStringLiteral("в служении своим идеалам; интересы: литература, философия, психология, "),
           QStringLiteral("искусство; занятия: психолог, консультант, врач, писатель, преподаватель")},
-         QStringLiteral("      Предсказатель (INFJ): "),
-         {QStringLiteral("      Сдержанный, глубокий, проницательный, с богатым внутренним миром и "
-                         "сильной интуицией;"),
-          QStringLiteral("    понимает людей, предвидит ход событий, ищет смысл и гармонию; настойчив в "
-                         "служении своим"),
-          QStringLiteral("    идеалам; интересы: литература, философия, психология, искусство; занятия: "
-                         "психолог,"),
-          QStringLiteral("    консультант, врач, писатель, преподаватель")}},
+         QStringLiteral("      Предсказатель (INFJ): ")},
         {QStringLiteral("ENFP"),
          QStringLiteral("Журналист (ENFP)"),
          QStringLiteral("NF"),
@@ -150,14 +100,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("не любит рутины и жёстких рамок; интересы: общение, "),
           QStringLiteral("путешествия, театр, новые знакомства; занятия: журналист, "),
           QStringLiteral("писатель, актёр, рекламист, психолог, учитель, политик")},
-         QStringLiteral("      Журналист (ENFP): "),
-         {QStringLiteral("      Увлечённый, энергичный, общительный, полон идей и легко загорается новым "
-                         "делом; тонко"),
-          QStringLiteral("    чувствует людей и умеет их заинтересовать; не любит рутины и жёстких рамок; "
-                         "интересы:"),
-          QStringLiteral("    общение, путешествия, театр, новые знакомства; занятия: журналист, "
-                         "писатель, актёр,"),
-          QStringLiteral("    рекламист, психолог, учитель, политик")}},
+         QStringLiteral("      Журналист (ENFP): ")},
         {QStringLiteral("INFP"),
          QStringLiteral("Романтик (INFP)"),
          QStringLiteral("NF"),
@@ -166,14 +109,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("и готов им служить; скрытен в чувствах, но стоек в главном; "),
           QStringLiteral("интересы: книги, поэзия, музыка, языки; занятия: "),
           QStringLiteral("писатель, психолог, врач, педагог, социальный работник")},
-         QStringLiteral("      Романтик (INFP): "),
-         {QStringLiteral("      Мечтательный, идеалистичный, мягкий, верен своим ценностям и убеждениям; "
-                         "стремится к"),
-          QStringLiteral("    гармонии, сочувствует страдающим и готов им служить; скрытен в чувствах, но "
-                         "стоек в главном;"),
-          QStringLiteral("    интересы: книги, поэзия, музыка, языки; занятия: писатель, психолог, врач, "
-                         "педагог,"),
-          QStringLiteral("    социальный работник")}},
+         QStringLiteral("      Романтик (INFP): ")},
         {QStringLiteral("ENTJ"),
          QStringLiteral("Фельдмаршал (ENTJ)"),
          QStringLiteral("NT"),
@@ -181,12 +117,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("и стратег; ставит далёкие цели и организует людей "),
           QStringLiteral("для их достижения; занятия: директор, руководитель "),
           QStringLiteral("предприятия, военачальник, менеджер, юрист, политик")},
-         QStringLiteral("      Фельдмаршал (ENTJ): "),
-         {QStringLiteral("      Волевой, логичный, целеустремлённый, прирождённый руководитель и стратег; "
-                         "ставит далёкие"),
-          QStringLiteral("    цели и организует людей для их достижения; занятия: директор, руководитель "
-                         "предприятия,"),
-          QStringLiteral("    военачальник, менеджер, юрист, политик")}},
+         QStringLiteral("      Фельдмаршал (ENTJ): ")},
         {QStringLiteral("INTJ"),
          QStringLiteral("Исследователь (INTJ)"),
          QStringLiteral("NT"),
@@ -195,14 +126,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("требователен к себе и другим, ценит знание выше авторитета; "),
           QStringLiteral("интересы: наука, шахматы, теории и модели; занятия: "),
           QStringLiteral("учёный, инженер, программист, аналитик, конструктор")},
-         QStringLiteral("      Исследователь (INTJ): "),
-         {QStringLiteral("      Независимый, самостоятельный, критичный, уверен в своих выводах; видит "
-                         "систему за фактами"),
-          QStringLiteral("    и строит планы на далёкое будущее; требователен к себе и другим, ценит "
-                         "знание выше"),
-          QStringLiteral("    авторитета; интересы: наука, шахматы, теории и модели; занятия: учёный, "
-                         "инженер,"),
-          QStringLiteral("    программист, аналитик, конструктор")}},
+         QStringLiteral("      Исследователь (INTJ): ")},
         {QStringLiteral("ENTP"),
          QStringLiteral("Изобретатель (ENTP)"),
          QStringLiteral("NT"),
@@ -210,12 +134,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("новые решения и охотно спорит; увлекается сложными задачами "),
           QStringLiteral("и быстро теряет интерес к рутине; занятия: изобретатель, "),
           QStringLiteral("инженер, предприниматель, учёный, журналист")},
-         QStringLiteral("      Изобретатель (ENTP): "),
-         {QStringLiteral("      Изобретательный, остроумный, любознательный, легко находит новые решения "
-                         "и охотно спорит;"),
-          QStringLiteral("    увлекается сложными задачами и быстро теряет интерес к рутине; занятия: "
-                         "изобретатель,"),
-          QStringLiteral("    инженер, предприниматель, учёный, журналист")}},
+         QStringLiteral("      Изобретатель (ENTP): ")},
         {QStringLiteral("INTP"),
          QStringLiteral("Архитектор (INTP)"),
          QStringLiteral("NT"),
@@ -223,12 +142,7 @@ const QList<KeirseyType> &typeTable()
           QStringLiteral("ищет законы и стройные системы, ценит "),
           QStringLiteral("ясность мысли и точность слова; занятия: математик, "),
           QStringLiteral("физик, философ, программист, архитектор, теоретик")},
-         QStringLiteral("      Архитектор (INTP): "),
-         {QStringLiteral("      Логичный, точный, сдержанный, склонен к отвлечённым размышлениям; ищет "
-                         "законы и стройные"),
-          QStringLiteral("    системы, ценит ясность мысли и точность слова; занятия: математик, физик, "
-                         "философ,"),
-          QStringLiteral("    программист, архитектор, теоретик")}},
+         QStringLiteral("      Архитектор (INTP): ")},
     };
     return table;
 }
@@ -485,4 +399,30 @@ QString behaviourText(const QString &group, int page)
 QString keirseyDescription(const KeirseyType &type)
 {
     return type.pieces.join(QString());
+}
+
+QStringList wrapWords(const QString &text, int width, const QString &firstIndent, const QString &indent)
+{
+    QStringList lines;
+    QString line = firstIndent;
+    bool lineHasWord = false;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (lineHasWord && line.size() + 1 + word.size() > width) {
+            lines << line;
+            line = indent;
+            lineHasWord = false;
+        }
+        if (lineHasWord)
+            line += u' ';
+        line += word;
+        lineHasWord = true;
+    }
+    if (lineHasWord)
+        lines << line;
+    return lines;
+}
+
+QStringList keirseyPrintLines(const KeirseyType &type)
+{
+    return wrapWords(keirseyDescription(type), kKeirseyPrintWidth, QString(6, u' '), QString(4, u' '));
 }

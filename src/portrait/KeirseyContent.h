@@ -5,12 +5,11 @@
 #include <QStringList>
 
 struct KeirseyType {
-    QString code;           // "ESFP"
-    QString title;          // screen title, "Тамада (ESFP)"
-    QString group;          // "SP", "SJ", "NF" or "NT"
-    QStringList pieces;     // the screen description, joined without separators
-    QString printTitle;     // printed title line
-    QStringList printLines; // the printed description, one entry per printed line (at most 96 characters)
+    QString code;       // "ESFP"
+    QString title;      // screen title, "Тамада (ESFP)"
+    QString group;      // "SP", "SJ", "NF" or "NT"
+    QStringList pieces; // the screen description, joined without separators
+    QString printTitle; // printed title line
 };
 
 // The sixteen types in the order in which a code is matched.
@@ -20,6 +19,17 @@ const KeirseyType *keirseyType(const QString &code);
 
 // The screen description: the type's pieces joined without separators.
 QString keirseyDescription(const KeirseyType &type);
+
+// Width of a printed description line, indentation included.
+inline constexpr int kKeirseyPrintWidth = 96;
+
+// Breaks a paragraph into lines at blanks: each line takes as many words as fit into `width` characters with its
+// indentation (`firstIndent` on the first line, `indent` on the others). A word longer than a line stands alone.
+QStringList wrapWords(const QString &text, int width, const QString &firstIndent, const QString &indent);
+
+// The printed description: the screen paragraph broken at 96 characters, six blanks before the first line and four
+// before the others.
+QStringList keirseyPrintLines(const KeirseyType &type);
 
 inline constexpr int kBehaviourPageCount = 14;
 

@@ -76,7 +76,7 @@ void keirsey(Document &doc, const KePrintType &type)
         doc << content->printTitle;
     doc.endLine();
     if (content)
-        for (const QString &l : content->printLines)
+        for (const QString &l : keirseyPrintLines(*content))
             doc.line(l);
     doc.blank();
 }

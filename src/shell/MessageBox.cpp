@@ -1,13 +1,13 @@
 // Message boxes, with a recorder and scripted answers for tests.
 #include "MessageBox.h"
 
-#include <deque>
+#include <utility>
 
 namespace Msg {
 namespace {
 
 bool g_testMode = false;
-std::deque<QMessageBox::StandardButton> g_answers;
+TestAnswerer g_answerer;
 std::vector<Shown> g_shown;
 
 QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons buttons)
@@ -26,11 +26,8 @@ QMessageBox::StandardButton show(QWidget *parent, const QString &text, QMessageB
 {
     g_shown.push_back({text, title, icon, buttons});
     if (g_testMode) {
-        if (g_answers.empty())
-            return defaultAnswer(buttons);
-        const auto answer = g_answers.front();
-        g_answers.pop_front();
-        return answer;
+        const auto answer = g_answerer ? g_answerer(g_shown.back()) : std::nullopt;
+        return answer.value_or(defaultAnswer(buttons));
     }
     QMessageBox box(icon, title, text, buttons, parent);
     if (buttons.testFlag(QMessageBox::Ok))
@@ -53,9 +50,9 @@ void setTestMode(bool on)
     g_testMode = on;
 }
 
-void queueAnswer(QMessageBox::StandardButton answer)
+void setTestAnswerer(TestAnswerer answerer)
 {
-    g_answers.push_back(answer);
+    g_answerer = std::move(answerer);
 }
 
 const std::vector<Shown> &shown()
@@ -66,7 +63,6 @@ const std::vector<Shown> &shown()
 void clearShown()
 {
     g_shown.clear();
-    g_answers.clear();
 }
 
 } // namespace Msg

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace Msg {
@@ -25,10 +27,11 @@ void error(QWidget *parent, const QString &text, const QString &title = kAppTitl
 // A question with OK and Cancel and no icon; true for OK.
 bool askOkCancel(QWidget *parent, const QString &text, const QString &title = kAppTitle);
 
-// Test hooks. In test mode no box is shown: the next queued answer is returned
-// (or the box's own default, OK or Cancel), and every box is recorded.
+// Test hooks. Every box is recorded. In test mode no box is shown: the test's answerer is asked for the answer, and
+// without an answerer, or when it gives none, the box's own default is returned (Cancel where there is one, else OK).
+using TestAnswerer = std::function<std::optional<QMessageBox::StandardButton>(const Shown &)>;
 void setTestMode(bool on);
-void queueAnswer(QMessageBox::StandardButton answer);
+void setTestAnswerer(TestAnswerer answerer);
 const std::vector<Shown> &shown();
 void clearShown();
 

@@ -1,10 +1,12 @@
-// The Keirsey texts: every type and page present, in the right number of pieces and printed lines.
+// The Keirsey texts: every type and page present, in the right number of pieces and printed lines; the printed lines
+// are the screen paragraph wrapped, as tests/data/portrait/keirsey-descriptions.txt holds them.
 #include "portrait/KeirseyContent.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QSet>
 
 #include <array>
@@ -68,7 +70,7 @@ TEST(KeirseyContent, TypesInMatchOrderWithTitlesAndSizes)
         EXPECT_EQ(t.group, u(row.group));
         EXPECT_EQ(t.pieces.size(), row.pieces);
         EXPECT_EQ(t.printTitle, u(row.printTitle));
-        EXPECT_EQ(t.printLines.size(), row.printLines);
+        EXPECT_EQ(keirseyPrintLines(t).size(), row.printLines);
         EXPECT_EQ(keirseyType(t.code), &t);
     }
 }
@@ -94,8 +96,9 @@ TEST(KeirseyContent, PrintedLinesCarryTheScreenParagraph)
     for (const KeirseyType &t : keirseyTypes()) {
         SCOPED_TRACE(t.code.toStdString());
         QStringList words;
-        for (int i = 0; i < t.printLines.size(); ++i) {
-            const QString &line = t.printLines[i];
+        const QStringList printLines = keirseyPrintLines(t);
+        for (int i = 0; i < printLines.size(); ++i) {
+            const QString &line = printLines[i];
             EXPECT_LE(line.size(), 96) << line.toStdString();
             EXPECT_EQ(leadingBlanks(line), i == 0 ? 6 : 4) << line.toStdString();
             EXPECT_FALSE(line.endsWith(u' '));
@@ -103,6 +106,41 @@ TEST(KeirseyContent, PrintedLinesCarryTheScreenParagraph)
         }
         EXPECT_EQ(words.join(u' '), keirseyDescription(t));
     }
+}
+
+TEST(KeirseyContent, PrintedLinesAsTheExpectedDocument)
+{
+    // The document: a type code alone on a line, then its printed lines.
+    QMap<QString, QStringList> expected;
+    QString code;
+    for (const QString &line : testDataLines(QStringLiteral("portrait/keirsey-descriptions.txt"))) {
+        if (line.startsWith(u' '))
+            expected[code] << line;
+        else
+            code = line;
+    }
+    ASSERT_EQ(expected.size(), 16);
+    for (const KeirseyType &t : keirseyTypes())
+        EXPECT_EQ(keirseyPrintLines(t), expected.value(t.code)) << t.code.toStdString();
+}
+
+TEST(KeirseyContent, WrapWordsFillsEachLineGreedily)
+{
+    struct Case {
+        const char *what;
+        const char *text;
+        int width;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"a word ending exactly at the width stays", "aa bb cc dd", 7, {u("  aa bb"), u(" cc dd")}},
+        {"one character more breaks before it", "aa bb cc dd", 6, {u("  aa"), u(" bb cc"), u(" dd")}},
+        {"a word longer than a line stands alone", "a longword b", 5, {u("  a"), u(" longword"), u(" b")}},
+        {"runs of blanks separate as one", "  aa   bb ", 10, {u("  aa bb")}},
+        {"no words, no lines", "   ", 10, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(wrapWords(u(c.text), c.width, QStringLiteral("  "), QStringLiteral(" ")), c.lines) << c.what;
 }
 
 TEST(KeirseyContent, UnknownCodeHasNoType)

@@ -1,8 +1,8 @@
 // Portrait files on hostile ground: a full disk, a link planted at the file's name, two runs into one folder, and
 // names too long for a file name.
+#include "GuiTestSupport.h"
 #include "PrintPortraits.h"
 #include "PrintTestSupport.h"
-#include "TestSupport.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintPortrait.h"
 #include "shell/MessageBox.h"
@@ -23,6 +23,8 @@
 namespace {
 
 const QDate kDate(2026, 12, 13);
+const QString kSaved = QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n");
+const QString kNotSaved = QStringLiteral("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n");
 
 // A whole PDF: poppler reads it and it ends with the end-of-file marker.
 bool completePdf(const QString &path)
@@ -67,18 +69,17 @@ private:
     bool m_set = false;
 };
 
-class PrintOutput : public ::testing::Test {
+class PrintOutput : public GuiTest {
 protected:
     void SetUp() override
     {
-        Msg::clearShown();
+        GuiTest::SetUp();
         auto conn = store::Connection::createFile(m_dir.file(QStringLiteral("BDPsy.mdb")));
         ASSERT_TRUE(conn.ok()) << conn.error().message.toStdString();
         m_conn = conn.value();
         QDir().mkdir(m_dir.file(QStringLiteral("out")));
         QDir().mkdir(m_dir.file(QStringLiteral("outside")));
     }
-    void TearDown() override { Msg::clearShown(); }
 
     qint32 add(const QString &famil, const QString &imya, const QString &otchest)
     {
@@ -102,13 +103,13 @@ TEST_F(PrintOutput, FullDiskIsReportedAndLeavesNoFile)
     {
         FullDisk full(4096);
         ASSERT_TRUE(full.set());
+        expectBox(BoxText::startingWith(kNotSaved));
         const PrintOutcome outcome = deliverPortrait(lines, nullptr, name);
         EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
         ASSERT_EQ(Msg::shown().size(), 1u);
         EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
-        EXPECT_EQ(Msg::shown().front().text, u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n") +
-                                                 QDir::toNativeSeparators(m_dir.file(name)) +
-                                                 u(": нет места на диске"));
+        EXPECT_EQ(Msg::shown().front().text,
+                  kNotSaved + QDir::toNativeSeparators(m_dir.file(name)) + u(": нет места на диске"));
     }
     EXPECT_EQ(everything(m_dir.path()), QStringList({u("BDPsy.mdb"), u("out"), u("outside")}));
 
@@ -146,6 +147,7 @@ TEST_F(PrintOutput, LinkPlantedAtTheNameIsNeitherFollowedNorReplaced)
     const QString name = portraitFileName(u("Иванов"), u("Иван"), u("Иванович"), kDate);
     ASSERT_TRUE(QFile::link(victim, m_dir.file(name)));
 
+    expectBox(BoxText::startingWith(kSaved));
     const PrintOutcome outcome =
         deliverPortrait(PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate), nullptr, name);
     ASSERT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);

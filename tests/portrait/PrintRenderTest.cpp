@@ -1,6 +1,6 @@
 // Rendering the printed portrait: the PDF's text read back, the fallback file and what the user is told.
+#include "GuiTestSupport.h"
 #include "PrintTestSupport.h"
-#include "TestSupport.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintPortrait.h"
 #include "shell/MessageBox.h"
@@ -19,6 +19,7 @@
 namespace {
 
 const QDate kDate(2026, 12, 13);
+const QString kSaved = QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n");
 
 // Blanks collapse on the way through a PDF; the words and their order must survive.
 QString words(const QString &text)
@@ -35,13 +36,12 @@ ScoreSet everyTestTaken()
     return s;
 }
 
-class PrintRender : public ::testing::Test {
+class PrintRender : public GuiTest {
 protected:
-    void SetUp() override { Msg::clearShown(); }
     void TearDown() override
     {
-        Msg::clearShown();
         resetMdlPsy();
+        GuiTest::TearDown();
     }
     ScopedWorkDir m_dir;
 };
@@ -81,6 +81,7 @@ TEST_F(PrintRender, WithoutPrinterSavesPdfInWorkingDirectoryAndSaysWhere)
     const QString name = portraitFileName(u("Иванов"), u("Иван"), u("Иванович"), kDate);
     EXPECT_EQ(name, u("Портрет Иванов Иван Иванович 2026-12-13.pdf"));
 
+    expectBox(BoxText::startingWith(kSaved));
     const PrintOutcome outcome = deliverPortrait(lines, nullptr, name);
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_EQ(QFileInfo(outcome.filePath).canonicalFilePath(), QFileInfo(m_dir.file(name)).canonicalFilePath());
@@ -89,8 +90,7 @@ TEST_F(PrintRender, WithoutPrinterSavesPdfInWorkingDirectoryAndSaysWhere)
 
     ASSERT_EQ(Msg::shown().size(), 1u);
     const Msg::Shown &box = Msg::shown().front();
-    EXPECT_EQ(box.text,
-              u("Принтер не найден. Портрет сохранён в файл:\n") + QDir::toNativeSeparators(outcome.filePath));
+    EXPECT_EQ(box.text, kSaved + QDir::toNativeSeparators(outcome.filePath));
     EXPECT_EQ(box.icon, QMessageBox::Information);
     EXPECT_EQ(box.title, u("Эвримо"));
 }
@@ -98,6 +98,8 @@ TEST_F(PrintRender, WithoutPrinterSavesPdfInWorkingDirectoryAndSaysWhere)
 TEST_F(PrintRender, SecondSaveKeepsTheFirstFile)
 {
     const QString name = u("Портрет Иванов 2026-12-13.pdf");
+    expectBox(BoxText::startingWith(kSaved));
+    expectBox(BoxText::startingWith(kSaved));
     const PrintOutcome first = deliverPortrait({u("первый")}, nullptr, name);
     const PrintOutcome second = deliverPortrait({u("второй")}, nullptr, name);
     ASSERT_EQ(second.kind, PrintOutcome::Kind::SavedPdf);
@@ -114,6 +116,7 @@ TEST_F(PrintRender, PrinterThatCannotStartFallsBackToPdf)
     broken.setOutputFileName(m_dir.file(QStringLiteral("no such folder/out.pdf")));
 
     const QString name = u("Портрет Петров 2026-12-13.pdf");
+    expectBox(BoxText::startingWith(u("Не удалось напечатать портрет.")));
     const PrintOutcome outcome = deliverPortrait({u("строка портрета")}, &broken, name);
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_TRUE(QFileInfo::exists(m_dir.file(name)));
@@ -125,6 +128,7 @@ TEST_F(PrintRender, PrinterThatCannotStartFallsBackToPdf)
 TEST_F(PrintRender, NothingWrittenIsReportedAsAnError)
 {
     // The fallback file cannot be created: its folder does not exist.
+    expectBox(BoxText::startingWith(u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n")));
     const PrintOutcome outcome = deliverPortrait({u("строка")}, nullptr, u("нет такой папки/Портрет 2026-12-13.pdf"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
     EXPECT_FALSE(QFileInfo::exists(outcome.filePath));
@@ -162,6 +166,7 @@ TEST_F(PrintRender, LabelClickWithoutDefaultPrinterSavesTodaysPortrait)
     state.Otchest = u("Павлович");
     state.scores[Sc::KeI] = Score::ofDouble(0.6);
 
+    expectBox(BoxText::startingWith(kSaved));
     const PrintOutcome outcome = PrintPortrait();
     ASSERT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_EQ(QFileInfo(outcome.filePath).fileName(),

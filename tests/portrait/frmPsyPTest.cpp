@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTest>
 
 #include <array>
 #include <memory>
@@ -50,10 +49,18 @@ QString boxText(const QWidget *w)
     return {};
 }
 
-class PortraitWindow : public ::testing::Test {
+class PortraitWindow : public GuiTest {
 protected:
-    void SetUp() override { resetMdlPsy(); }
-    void TearDown() override { resetMdlPsy(); }
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        resetMdlPsy();
+    }
+    void TearDown() override
+    {
+        resetMdlPsy();
+        GuiTest::TearDown();
+    }
 
     frmPsyP &open(const ScoreSet &scores)
     {
@@ -63,12 +70,8 @@ protected:
         m_window->show();
         return *m_window;
     }
-    QString text(const char *name) const
-    {
-        const auto *box = m_window->findChild<QWidget *>(QLatin1String(name));
-        return box ? boxText(box) : QStringLiteral("<no %1>").arg(QLatin1String(name));
-    }
-    QGroupBox *frame(const char *name) const { return m_window->findChild<QGroupBox *>(QLatin1String(name)); }
+    QString text(const char *name) const { return boxText(child<QWidget>(m_window.get(), QLatin1String(name))); }
+    QGroupBox *frame(const char *name) const { return child<QGroupBox>(m_window.get(), QLatin1String(name)); }
 
     std::unique_ptr<frmPsyP> m_window;
 };
@@ -79,22 +82,19 @@ TEST_F(PortraitWindow, SubjectWithAllTestsHasEveryBoxFilled)
 {
     frmPsyP &w = open(allTestsTaken());
     for (const char *name : kMultiLineBoxes) {
-        auto *box = w.findChild<QPlainTextEdit *>(QLatin1String(name));
-        ASSERT_NE(box, nullptr) << name;
+        auto *box = child<QPlainTextEdit>(&w, QLatin1String(name));
         EXPECT_TRUE(box->isReadOnly()) << name;
         EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth) << name;
         EXPECT_FALSE(box->toPlainText().isEmpty()) << name;
         EXPECT_FALSE(box->toPlainText().contains(QStringLiteral("не пройден"))) << name;
     }
     for (const char *name : kOneLineBoxes) {
-        auto *box = w.findChild<QLineEdit *>(QLatin1String(name));
-        ASSERT_NE(box, nullptr) << name;
+        auto *box = child<QLineEdit>(&w, QLatin1String(name));
         EXPECT_TRUE(box->isReadOnly()) << name;
         EXPECT_FALSE(box->text().isEmpty()) << name;
         EXPECT_FALSE(box->text().contains(QStringLiteral("не пройден"))) << name;
     }
     for (const char *name : kFrames) {
-        ASSERT_NE(frame(name), nullptr) << name;
         EXPECT_FALSE(frame(name)->title().isEmpty()) << name;
     }
     EXPECT_EQ(frame("fraPsy")->title(), QStringLiteral("Психологический портрет : Тамада (ESFP)"));
@@ -115,8 +115,7 @@ TEST_F(PortraitWindow, WindowControlsAndLook)
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
 
-    auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
-    ASSERT_NE(tabs, nullptr);
+    auto *tabs = child<QTabWidget>(&w, QStringLiteral("SSTab1"));
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Кейрси, Мехрабин, Айзенк, Спилбергер"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Леонгард, Потемкина, Элерс (МУ, ИН), Стреляу"));
@@ -126,8 +125,7 @@ TEST_F(PortraitWindow, WindowControlsAndLook)
     EXPECT_TRUE(tabs->widget(1)->isAncestorOf(frame("FraStr")));
     EXPECT_TRUE(tabs->widget(2)->isAncestorOf(frame("Frame1")));
 
-    auto *exit = w.findChild<QPushButton *>(QStringLiteral("cmdExit"));
-    ASSERT_NE(exit, nullptr);
+    auto *exit = child<QPushButton>(&w, QStringLiteral("cmdExit"));
     EXPECT_EQ(exit->text(), QStringLiteral("Выход"));
 
     for (const char *name : kFrames) {
@@ -141,7 +139,7 @@ TEST_F(PortraitWindow, WindowControlsAndLook)
     using Names = std::span<const char *const>;
     for (const Names names : {Names(kMultiLineBoxes), Names(kOneLineBoxes)})
         for (const char *name : names) {
-            const auto *box = w.findChild<QWidget *>(QLatin1String(name));
+            const auto *box = child<QWidget>(&w, QLatin1String(name));
             const QColor expected =
                 QLatin1String(name) == QLatin1String("txtSrPr") ? QColor(0x80, 0x00, 0x80) : QColor(0x00, 0x00, 0xC0);
             EXPECT_EQ(box->palette().color(QPalette::Text), expected) << name;
@@ -157,17 +155,17 @@ TEST_F(PortraitWindow, ClicksOnTheBehaviourFrameLeafThroughFourteenPages)
 {
     frmPsyP &w = open(allTestsTaken());
     QGroupBox *fraOP = frame("FraOP");
-    QTest::mouseClick(fraOP, Qt::LeftButton, {}, QPoint(4, 4));
+    click(fraOP, QPoint(4, 4));
     EXPECT_EQ(w.KePage(), 2);
     EXPECT_EQ(text("txtSrPr"), QStringLiteral("Любимые занятия:"));
     EXPECT_EQ(text("txtChar"), behaviourText(QStringLiteral("SP"), 2));
 
     // The boxes inside the frame, the keyboard and accessibility tools turn the page too.
-    auto *txtChar = w.findChild<QPlainTextEdit *>(QStringLiteral("txtChar"));
-    QTest::mouseClick(txtChar->viewport(), Qt::LeftButton);
+    auto *txtChar = child<QPlainTextEdit>(&w, QStringLiteral("txtChar"));
+    click(txtChar->viewport());
     EXPECT_EQ(w.KePage(), 3);
     fraOP->setFocus();
-    QTest::keyClick(fraOP, Qt::Key_Space);
+    pressKey(fraOP, Qt::Key_Space);
     EXPECT_EQ(w.KePage(), 4);
     QAccessibleInterface *access = QAccessible::queryAccessibleInterface(fraOP);
     ASSERT_NE(access, nullptr);
@@ -176,13 +174,13 @@ TEST_F(PortraitWindow, ClicksOnTheBehaviourFrameLeafThroughFourteenPages)
     access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(w.KePage(), 5);
 
-    for (int click = 5; click < 9; ++click)
-        QTest::mouseClick(fraOP, Qt::LeftButton, {}, QPoint(4, 4));
+    for (int page = 5; page < 9; ++page)
+        click(fraOP, QPoint(4, 4));
     EXPECT_EQ(text("txtSrPr"), QStringLiteral("Отношение к преподавателю :"));
-    for (int click = 9; click < 14; ++click)
-        QTest::mouseClick(fraOP, Qt::LeftButton, {}, QPoint(4, 4));
+    for (int page = 9; page < 14; ++page)
+        click(fraOP, QPoint(4, 4));
     EXPECT_EQ(w.KePage(), 14);
-    QTest::mouseClick(fraOP, Qt::LeftButton, {}, QPoint(4, 4));
+    click(fraOP, QPoint(4, 4));
     EXPECT_EQ(w.KePage(), 1);
     EXPECT_EQ(text("txtSrPr"), QStringLiteral("Выгдядит для окружающих:"));
 }
@@ -194,7 +192,7 @@ TEST_F(PortraitWindow, OnePressTurnsOnePage)
     QGroupBox *fraOP = frame("FraOP");
     doubleClick(fraOP, QPoint(4, 4));
     EXPECT_EQ(w.KePage(), 2);
-    doubleClick(w.findChild<QPlainTextEdit *>(QStringLiteral("txtChar"))->viewport());
+    doubleClick(child<QPlainTextEdit>(&w, QStringLiteral("txtChar"))->viewport());
     EXPECT_EQ(w.KePage(), 3);
     fraOP->setFocus();
     holdKey([fraOP] { return fraOP; }, Qt::Key_Space, QStringLiteral(" "));
@@ -213,7 +211,7 @@ TEST_F(PortraitWindow, NewSubjectAfterAnotherShowsNoOldPages)
         EXPECT_TRUE(frame(name)->title().isEmpty()) << name;
     EXPECT_EQ(frame("fraKet")->title(), QStringLiteral("Черты личности (по Кеттелу)"));
 
-    QTest::mouseClick(frame("FraOP"), Qt::LeftButton, {}, QPoint(4, 4));
+    click(frame("FraOP"), QPoint(4, 4));
     EXPECT_TRUE(text("txtSrPr").isEmpty());
     EXPECT_TRUE(text("txtChar").isEmpty());
     // The code of a test not taken is not rebuilt.
@@ -225,6 +223,6 @@ TEST_F(PortraitWindow, ExitClosesTheWindow)
 {
     frmPsyP &w = open(ScoreSet());
     ASSERT_TRUE(w.isVisible());
-    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdExit")), Qt::LeftButton);
+    click(child<QPushButton>(&w, QStringLiteral("cmdExit")));
     EXPECT_FALSE(w.isVisible());
 }

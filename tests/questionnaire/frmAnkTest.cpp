@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTest>
 
 #include <memory>
 
@@ -26,13 +25,13 @@ const QString kSingleCaption = QStringLiteral("Анкетирование: Ук�
 const QString kMultipleCaption = QStringLiteral("Анкетирование: Укажите любые варианты ответов");
 const QString kEmpty = QStringLiteral("В базе данных нет записей в таблице Ank");
 
-class AnkScreen : public ::testing::Test {
+class AnkScreen : public GuiTest {
 protected:
     void SetUp() override
     {
+        GuiTest::SetUp();
         Screens::resetEndRequested();
         resetMdlPsy();
-        Msg::clearShown();
         m_main = std::make_unique<frmTitM>(m_session);
         m_flow.attach(*m_main);
         m_main->showMaximized();
@@ -42,32 +41,24 @@ protected:
     {
         if (auto *w = Screens::find<frmAnk>())
             w->closeScreen();
-        flush();
+        deleteClosedScreens();
         m_main.reset();
         m_session.drop();
+        GuiTest::TearDown();
     }
-
-    static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // "Анкетирование" in the main window's menu.
     frmAnk *open()
     {
-        m_main->findChild<QAction *>(QStringLiteral("mnuAnk"))->trigger();
-        flush();
+        child<QAction>(m_main.get(), QStringLiteral("mnuAnk"))->trigger();
+        deleteClosedScreens();
         return Screens::find<frmAnk>();
     }
 
-    template <class W> static W *control(frmAnk *w, const QString &name)
-    {
-        auto *c = w->findChild<W *>(name);
-        EXPECT_NE(c, nullptr) << name.toStdString();
-        return c;
-    }
-    static QRadioButton *opt(frmAnk *w, int p) { return control<QRadioButton>(w, QStringLiteral("OptA_%1").arg(p)); }
-    static QCheckBox *chk(frmAnk *w, int p) { return control<QCheckBox>(w, QStringLiteral("ChkA_%1").arg(p)); }
-    static QLabel *lbl(frmAnk *w, int p) { return control<QLabel>(w, QStringLiteral("lblA_%1").arg(p)); }
-    static void click(QWidget *c) { QTest::mouseClick(c, Qt::LeftButton); }
-    static void next(frmAnk *w) { click(control<QPushButton>(w, QStringLiteral("cmdNext"))); }
+    static QRadioButton *opt(frmAnk *w, int p) { return child<QRadioButton>(w, QStringLiteral("OptA_%1").arg(p)); }
+    static QCheckBox *chk(frmAnk *w, int p) { return child<QCheckBox>(w, QStringLiteral("ChkA_%1").arg(p)); }
+    static QLabel *lbl(frmAnk *w, int p) { return child<QLabel>(w, QStringLiteral("lblA_%1").arg(p)); }
+    static void next(frmAnk *w) { click(child<QPushButton>(w, QStringLiteral("cmdNext"))); }
 
     ScopedWorkDir m_dir;
     store::Session m_session;
@@ -86,10 +77,10 @@ TEST_F(AnkScreen, LooksAsDesigned)
     EXPECT_EQ(w->size(), QSize(Screens::twipsToPixelsX(11610), Screens::twipsToPixelsY(7815)));
     EXPECT_EQ(w->palette().color(QPalette::Window), QColor(128, 255, 255));
     EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-    auto *tit = control<QLabel>(w, QStringLiteral("lblTit"));
+    auto *tit = child<QLabel>(w, QStringLiteral("lblTit"));
     EXPECT_EQ(tit->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_TRUE(tit->font().bold() && tit->font().italic());
-    EXPECT_EQ(control<QPushButton>(w, QStringLiteral("cmdNext"))->text(), QStringLiteral("Далее"));
+    EXPECT_EQ(child<QPushButton>(w, QStringLiteral("cmdNext"))->text(), QStringLiteral("Далее"));
     for (int p = 1; p <= 9; ++p) {
         EXPECT_EQ(opt(w, p)->text(), QString()) << "selectors carry no text of their own";
         EXPECT_EQ(lbl(w, p)->buddy(), opt(w, p)) << "the variant text names its selector";
@@ -106,7 +97,7 @@ TEST_F(AnkScreen, TenRowsOneSingleChoiceItemCountedAndScreenReturnsToMain)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), kSingleCaption);
-    EXPECT_EQ(control<QLabel>(w, QStringLiteral("lblTit"))->text(), QStringLiteral("Вопрос 1"));
+    EXPECT_EQ(child<QLabel>(w, QStringLiteral("lblTit"))->text(), QStringLiteral("Вопрос 1"));
     EXPECT_EQ(lbl(w, 1)->text(), QStringLiteral("Часто"));
     for (int p = 1; p <= 9; ++p) {
         EXPECT_TRUE(opt(w, p)->isVisible()) << p;
@@ -116,7 +107,7 @@ TEST_F(AnkScreen, TenRowsOneSingleChoiceItemCountedAndScreenReturnsToMain)
 
     click(opt(w, 3));
     next(w);
-    flush();
+    deleteClosedScreens();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_TRUE(Msg::shown().empty());
     EXPECT_EQ(m_session.conn(), nullptr);
@@ -130,6 +121,7 @@ TEST_F(AnkScreen, WarningThenTheAnswerCountedOnce)
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
 
+    expectBox(QStringLiteral("Укажите один из вариантов ответов!"));
     next(w);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Укажите один из вариантов ответов!"));
@@ -144,7 +136,7 @@ TEST_F(AnkScreen, WarningThenTheAnswerCountedOnce)
     click(opt(w, 6));
     EXPECT_FALSE(opt(w, 2)->isChecked()) << "one option at a time";
     next(w);
-    flush();
+    deleteClosedScreens();
     EXPECT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {6}));
@@ -161,7 +153,7 @@ TEST_F(AnkScreen, TwentyFiveRowsTwoItemsAndTheTrailingRowsUntouched)
 
     EXPECT_EQ(w->currentItem(), 2);
     EXPECT_EQ(w->windowTitle(), kMultipleCaption);
-    EXPECT_EQ(control<QLabel>(w, QStringLiteral("lblTit"))->text(), QStringLiteral("Вопрос 2"));
+    EXPECT_EQ(child<QLabel>(w, QStringLiteral("lblTit"))->text(), QStringLiteral("Вопрос 2"));
     for (int p = 1; p <= 9; ++p) {
         EXPECT_FALSE(opt(w, p)->isVisible()) << p;
         EXPECT_FALSE(opt(w, p)->isChecked()) << "cleared for the next item";
@@ -174,7 +166,7 @@ TEST_F(AnkScreen, TwentyFiveRowsTwoItemsAndTheTrailingRowsUntouched)
     click(chk(w, 7));
     click(chk(w, 7));
     next(w);
-    flush();
+    deleteClosedScreens();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     // Header kinds, texts and Num stay, and rows 20 to 24 keep their counts.
     EXPECT_ANK_TABLE(db, raised(rows, {9, 11, 14, 19}));
@@ -197,7 +189,7 @@ TEST_F(AnkScreen, TwentyNineRowsTheShortThirdItemOffersEightVariants)
     EXPECT_FALSE(lbl(w, 9)->isVisible());
     click(opt(w, 8));
     next(w);
-    flush();
+    deleteClosedScreens();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {28}));
 }
@@ -222,7 +214,7 @@ TEST_F(AnkScreen, DashWithBlanksHidesAPositionTwoDashesDoNot)
         click(selector(4));
         next(w);
     }
-    flush();
+    deleteClosedScreens();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {4, 14}));
 }
@@ -239,7 +231,7 @@ TEST_F(AnkScreen, HeaderOfAnotherKindIsAMultipleChoiceItemAndCounted)
         click(chk(w, 5));
         next(w);
     }
-    flush();
+    deleteClosedScreens();
     EXPECT_ANK_TABLE(db, raised(rows, {5, 15}));
 }
 
@@ -251,6 +243,7 @@ TEST_F(AnkScreen, TooFewRowsForAnItemIsReportedAsEmpty)
         const QVector<AnkCells> rows = surveyRows(n);
         auto db = makeAnkDb(dir, rows);
         Msg::clearShown();
+        expectBox(kEmpty);
         EXPECT_EQ(open(), nullptr);
         ASSERT_EQ(Msg::shown().size(), 1u);
         EXPECT_EQ(Msg::shown()[0].text, kEmpty);
@@ -263,14 +256,16 @@ TEST_F(AnkScreen, TooFewRowsForAnItemIsReportedAsEmpty)
 TEST_F(AnkScreen, EmptyTableNeverShowsTheScreen)
 {
     makeAnkDb(m_dir, {});
+    expectBox(kEmpty);
     auto *w = m_flow.show<frmAnk>();
     EXPECT_FALSE(w->isVisible());
-    flush();
+    deleteClosedScreens();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
 }
 
 TEST_F(AnkScreen, MissingDatabaseGivesTheStoreMessage)
 {
+    expectBox(store::missingDatabaseMessage(QDir::current().absoluteFilePath(QStringLiteral("BDPsy.mdb"))));
     EXPECT_EQ(open(), nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown()[0].text,
@@ -290,8 +285,9 @@ TEST_F(AnkScreen, FailedWriteStoresNothingAndNextTriesAgain)
     ASSERT_TRUE(store::exec(db, QStringLiteral("CREATE TRIGGER AnkFails BEFORE UPDATE ON Ank WHEN OLD.RowNo = 14 "
                                                "BEGIN SELECT RAISE(ABORT, 'row refused'); END"))
                     .ok());
+    expectBox(BoxText::containing(QStringLiteral("row refused")));
     next(w);
-    flush();
+    deleteClosedScreens();
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("row refused"))) << Msg::shown()[0].text.toStdString();
     EXPECT_TRUE(Msg::shown()[0].text.endsWith(
@@ -305,7 +301,7 @@ TEST_F(AnkScreen, FailedWriteStoresNothingAndNextTriesAgain)
 
     ASSERT_TRUE(store::exec(db, QStringLiteral("DROP TRIGGER AnkFails")).ok());
     next(w);
-    flush();
+    deleteClosedScreens();
     EXPECT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {2, 13}));
@@ -319,15 +315,15 @@ TEST_F(AnkScreen, VariantTextAndEnterWorkWithoutTheNarrowSelectors)
     ASSERT_NE(w, nullptr);
     click(lbl(w, 4));
     EXPECT_TRUE(opt(w, 4)->isChecked());
-    QTest::keyClick(w, Qt::Key_Return);
+    pressKey(w, Qt::Key_Return);
     ASSERT_EQ(w->currentItem(), 2);
     click(lbl(w, 6));
     click(lbl(w, 8));
     click(lbl(w, 8));
     EXPECT_TRUE(chk(w, 6)->isChecked());
     EXPECT_FALSE(chk(w, 8)->isChecked());
-    QTest::keyClick(w, Qt::Key_Enter);
-    flush();
+    pressKey(w, Qt::Key_Enter);
+    deleteClosedScreens();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {4, 16}));
 }
@@ -341,8 +337,9 @@ TEST_F(AnkScreen, DatabaseGoneAtTheEndIsReportedAndTheAnswersWait)
     click(opt(w, 7));
     const QString file = m_dir.file(QStringLiteral("BDPsy.mdb"));
     ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+    expectBox(BoxText::startingWith(store::missingDatabaseMessage(file)));
     next(w);
-    flush();
+    deleteClosedScreens();
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_TRUE(Msg::shown()[0].text.startsWith(store::missingDatabaseMessage(file)))
         << Msg::shown()[0].text.toStdString();
@@ -350,7 +347,7 @@ TEST_F(AnkScreen, DatabaseGoneAtTheEndIsReportedAndTheAnswersWait)
 
     ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
     next(w);
-    flush();
+    deleteClosedScreens();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {7}));
 }
@@ -364,7 +361,7 @@ TEST_F(AnkScreen, DoubleClickActsOnce)
     ASSERT_NE(w, nullptr);
     doubleClick(lbl(w, 3));
     EXPECT_TRUE(chk(w, 3)->isChecked()) << "the check box was toggled twice";
-    doubleClick(control<QPushButton>(w, QStringLiteral("cmdNext")));
+    doubleClick(child<QPushButton>(w, QStringLiteral("cmdNext")));
     EXPECT_EQ(w->currentItem(), 2) << "the next item was answered unseen";
     EXPECT_ANK_TABLE(db, rows);
 }
@@ -397,7 +394,7 @@ TEST_F(AnkScreen, CloseRequestStoresNothing)
     next(w);
     EXPECT_NE(m_session.conn(), nullptr);
     w->close();
-    flush();
+    deleteClosedScreens();
     EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
     EXPECT_TRUE(m_main->isVisible());
     EXPECT_FALSE(Screens::endRequested());

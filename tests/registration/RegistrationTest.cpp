@@ -9,26 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 #include <array>
 
 namespace {
 
-template <class T> T *child(QWidget *w, const QString &name)
-{
-    auto *c = w ? w->findChild<T *>(name) : nullptr;
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-}
+class Registration : public GuiTest {};
 
-void click(QWidget *w, const char *name)
-{
-    auto *b = child<QPushButton>(w, QLatin1String(name));
-    ASSERT_NE(b, nullptr);
-    QTest::mouseClick(b, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+const QString kMissingDatabase = QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!");
 
 QStringList items(QComboBox *c)
 {
@@ -43,7 +31,7 @@ const std::array<const char *, 8> kEntryControls{"txtFamil", "txtImya", "txtOtch
 
 } // namespace
 
-TEST(Registration, ModesEnableTheirFieldsAndFillTheListsOnce)
+TEST_F(Registration, ModesEnableTheirFieldsAndFillTheListsOnce)
 {
     EvrimoDb db;
     auto *reg = db.flow.show<frmRegPerson>();
@@ -80,7 +68,7 @@ TEST(Registration, ModesEnableTheirFieldsAndFillTheListsOnce)
         EXPECT_TRUE(child<QWidget>(reg, QLatin1String(name))->isEnabled()) << name;
 }
 
-TEST(Registration, CaptionsAreBuddiesOfTheirFields)
+TEST_F(Registration, CaptionsAreBuddiesOfTheirFields)
 {
     EvrimoDb db;
     auto *reg = db.flow.show<frmRegPerson>();
@@ -102,7 +90,7 @@ TEST(Registration, CaptionsAreBuddiesOfTheirFields)
     }
 }
 
-TEST(Registration, NameCheckStopsWithItsMessage)
+TEST_F(Registration, NameCheckStopsWithItsMessage)
 {
     struct Case {
         const char *what;
@@ -123,6 +111,7 @@ TEST(Registration, NameCheckStopsWithItsMessage)
         typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), c.famil);
         typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), c.imya);
         typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), c.otchest);
+        expectBox(QStringLiteral("Укажите фамилию, имя и отчество!"));
         click(reg, "cmdNext");
         ASSERT_EQ(Msg::shown().size(), 1u) << c.what;
         const Msg::Shown &box = Msg::shown().front();
@@ -138,7 +127,7 @@ TEST(Registration, NameCheckStopsWithItsMessage)
     }
 }
 
-TEST(Registration, NewSubjectIsStoredAsTyped)
+TEST_F(Registration, NewSubjectIsStoredAsTyped)
 {
     EvrimoDb db;
     const qint32 older = db.addSubject(QStringLiteral(" Ким "), QStringLiteral("Ли"), QStringLiteral("Сунович "));
@@ -177,7 +166,7 @@ TEST(Registration, NewSubjectIsStoredAsTyped)
     EXPECT_EQ(db.stored(kod), ScoreSet{});
 }
 
-TEST(Registration, StoredSubjectsInRussianAlphabeticalOrder)
+TEST_F(Registration, StoredSubjectsInRussianAlphabeticalOrder)
 {
     EvrimoDb db;
     for (const char *famil : {"Жуков", "Ёлкин", "Абрамов", "Евдокимов", "ёжиков", "Ёлкин"})
@@ -199,7 +188,7 @@ TEST(Registration, StoredSubjectsInRussianAlphabeticalOrder)
     EXPECT_EQ(items(cbo), expected);
 }
 
-TEST(Registration, EmptyPersonTableAndNoMatch)
+TEST_F(Registration, EmptyPersonTableAndNoMatch)
 {
     EvrimoDb db;
     auto *reg = db.flow.show<frmRegPerson>();
@@ -209,6 +198,7 @@ TEST(Registration, EmptyPersonTableAndNoMatch)
     EXPECT_EQ(cbo->currentText(), QString());
     EXPECT_TRUE(Msg::shown().empty());
 
+    expectBox(QStringLiteral("Выберите испытуемого из списка!"));
     click(reg, "cmdNext");
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown().front().text, QStringLiteral("Выберите испытуемого из списка!"));
@@ -217,6 +207,7 @@ TEST(Registration, EmptyPersonTableAndNoMatch)
 
     Msg::clearShown();
     cbo->setEditText(QStringLiteral("Нет Такого Человека"));
+    expectBox(QStringLiteral("Испытуемый «Нет Такого Человека» не найден. Выберите испытуемого из списка!"));
     click(reg, "cmdNext");
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown().front().text,
@@ -225,7 +216,7 @@ TEST(Registration, EmptyPersonTableAndNoMatch)
     EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST(Registration, StoredSubjectComesBackWithItsScores)
+TEST_F(Registration, StoredSubjectComesBackWithItsScores)
 {
     EvrimoDb db;
     const qint32 kod = db.addSubject(QStringLiteral("  Ветров"), QStringLiteral("Олег"), QStringLiteral("Ильич "));
@@ -240,8 +231,7 @@ TEST(Registration, StoredSubjectComesBackWithItsScores)
     click(reg, "cmdFind");
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     cbo->setEditText(QStringLiteral(" Ветров Олег Ильич  ")); // matched trimmed at the ends
-    QTest::keyClick(cbo->lineEdit(), Qt::Key_Return);         // Enter goes on, as "Дальше" does
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pressKey(cbo->lineEdit(), Qt::Key_Return);                // Enter goes on, as "Дальше" does
     ASSERT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
     EXPECT_EQ(mdlPsy().KoD, kod);
     EXPECT_EQ(mdlPsy().Famil, QStringLiteral("  Ветров"));
@@ -252,7 +242,7 @@ TEST(Registration, StoredSubjectComesBackWithItsScores)
     EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST(Registration, LastOfEqualNamesWinsAndGetsARowOfResults)
+TEST_F(Registration, LastOfEqualNamesWinsAndGetsARowOfResults)
 {
     EvrimoDb db;
     const qint32 first = db.addSubject(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
@@ -267,22 +257,23 @@ TEST(Registration, LastOfEqualNamesWinsAndGetsARowOfResults)
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {last}), 1);
 }
 
-TEST(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
+TEST_F(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
 {
     EvrimoDb db;
     db.conn.reset();
     ASSERT_TRUE(QFile::remove(db.dir.file(QStringLiteral("BDPsy.mdb"))));
     auto *reg = db.flow.show<frmRegPerson>();
+    expectBox(BoxText::startingWith(kMissingDatabase));
     click(reg, "cmdFind");
     click(reg, "cmdAdd");
     typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Петров"));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Пётр"));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Петрович"));
+    expectBox(BoxText::startingWith(kMissingDatabase));
     click(reg, "cmdNext");
     ASSERT_EQ(Msg::shown().size(), 2u);
     for (const Msg::Shown &box : Msg::shown()) {
-        EXPECT_TRUE(box.text.startsWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")))
-            << box.text.toStdString();
+        EXPECT_TRUE(box.text.startsWith(kMissingDatabase)) << box.text.toStdString();
         EXPECT_EQ(box.icon, QMessageBox::Critical);
     }
     EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
@@ -290,7 +281,7 @@ TEST(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
     EXPECT_FALSE(QFile::exists(db.dir.file(QStringLiteral("BDPsy.mdb")))) << "no empty database is made";
 }
 
-TEST(Registration, SortingKeepsRussianOrder)
+TEST_F(Registration, SortingKeepsRussianOrder)
 {
     QStringList lines{QStringLiteral("Жуков"),   QStringLiteral("Ёлкин"),    QStringLiteral("Евдокимов"),
                       QStringLiteral("Яковлев"), QStringLiteral("Эдуардов"), QStringLiteral("Ершов")};
@@ -299,7 +290,7 @@ TEST(Registration, SortingKeepsRussianOrder)
                                   QStringLiteral("Жуков"), QStringLiteral("Эдуардов"), QStringLiteral("Яковлев")}));
 }
 
-TEST(Registration, SubjectWithACodeOutsideTheRangeIsMarkedInTheListAndRefused)
+TEST_F(Registration, SubjectWithACodeOutsideTheRangeIsMarkedInTheListAndRefused)
 {
     EvrimoDb db;
     for (int i = 1; i <= 5; ++i)
@@ -317,9 +308,10 @@ TEST(Registration, SubjectWithACodeOutsideTheRangeIsMarkedInTheListAndRefused)
     EXPECT_TRUE(Msg::shown().empty());
 
     cbo->setCurrentIndex(0);
+    const QString refusal = QStringLiteral("Испытуемого «Обходов Ян Ильич» выбрать нельзя: ") + why + QLatin1Char('.');
+    expectBox(refusal);
     click(reg, "cmdNext");
     ASSERT_EQ(Msg::shown().size(), 1u);
-    const QString refusal = QStringLiteral("Испытуемого «Обходов Ян Ильич» выбрать нельзя: ") + why + QLatin1Char('.');
     EXPECT_EQ(Msg::shown().front().text, refusal);
     EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
     EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
@@ -328,7 +320,7 @@ TEST(Registration, SubjectWithACodeOutsideTheRangeIsMarkedInTheListAndRefused)
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 5);
 }
 
-TEST(Registration, NewSubjectRefusedWhenTheCodesRunOut)
+TEST_F(Registration, NewSubjectRefusedWhenTheCodesRunOut)
 {
     EvrimoDb db;
     db.exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Person', 2147483647)"));
@@ -337,11 +329,13 @@ TEST(Registration, NewSubjectRefusedWhenTheCodesRunOut)
     typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Лишний"));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Ян"));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Ильич"));
+    const QString refusal =
+        QStringLiteral("Нового испытуемого зарегистрировать нельзя: коды испытуемых исчерпаны, следующий код "
+                       "2147483648 вне допустимых пределов (от 1 до 2147483647). Ничего не сохранено.");
+    expectBox(refusal);
     click(reg, "cmdNext");
     ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown().front().text,
-              QStringLiteral("Нового испытуемого зарегистрировать нельзя: коды испытуемых исчерпаны, следующий код "
-                             "2147483648 вне допустимых пределов (от 1 до 2147483647). Ничего не сохранено."));
+    EXPECT_EQ(Msg::shown().front().text, refusal);
     EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
     EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
     EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
@@ -350,7 +344,7 @@ TEST(Registration, NewSubjectRefusedWhenTheCodesRunOut)
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
 }
 
-TEST(Registration, SubjectListHasItsOwnName)
+TEST_F(Registration, SubjectListHasItsOwnName)
 {
     EvrimoDb db;
     auto *reg = db.flow.show<frmRegPerson>();

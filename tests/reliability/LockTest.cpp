@@ -40,9 +40,11 @@ private:
 
 const QString kBusy = QStringLiteral("База данных занята другой программой");
 
+class Lock : public GuiTest {};
+
 } // namespace
 
-TEST(Lock, EveryWritePathWaitsThenReportsAndKeepsItsData)
+TEST_F(Lock, EveryWritePathWaitsThenReportsAndKeepsItsData)
 {
     ScopedWorkDir dir;
     const QString path = dir.file(QStringLiteral("BDPsy.mdb"));
@@ -95,7 +97,7 @@ TEST(Lock, EveryWritePathWaitsThenReportsAndKeepsItsData)
 
 // Starting a test only reads while the subject's row of results exists, so another program's write lock does not
 // hold it up; a subject without the row needs a write, and that still waits and says why.
-TEST(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
+TEST_F(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
 {
     EvrimoDb db;
     db.addTest(13, QStringLiteral("Опрос"), 2, 3);
@@ -120,6 +122,7 @@ TEST(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
         ASSERT_NE(psy->run(), nullptr);
         EXPECT_EQ(psy->run()->question(1), QStringLiteral("Вопрос 1 теста 13"));
 
+        expectBox(BoxText::startingWith(kBusy));
         psy = start(withoutRow);
         ASSERT_EQ(Msg::shown().size(), 1u);
         EXPECT_TRUE(Msg::shown().front().text.startsWith(kBusy)) << Msg::shown().front().text.toStdString();
@@ -138,7 +141,7 @@ TEST(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
 
 // Another program holds the lock when a run finishes: the run stays in the journal, and the next connection after
 // the lock is gone stores it.
-TEST(Lock, FinishedRunWaitsInTheJournal)
+TEST_F(Lock, FinishedRunWaitsInTheJournal)
 {
     ScopedWorkDir dir;
     const QString path = dir.file(QStringLiteral("BDPsy.mdb"));

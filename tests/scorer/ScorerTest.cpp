@@ -155,10 +155,7 @@ TEST_F(Scorer, TakesThePointsInQuestionOrderAndPrintsAsTheTestScreen)
     EXPECT_EQ(test.arrays.QSent[40], QStringLiteral("Вопрос 40"));
 
     EXPECT_EQ(formatSheetResult(QStringLiteral("7А-01"), scoreSheet(test, onePointEach())),
-              QStringLiteral("7А-01\n"
-                             "SPS = .25\n"
-                             "SpL = .25\n"
-                             "Тревожность - личная:  .25   ситуативная:  .25\n"));
+              testData(QStringLiteral("scorer/spielberger-one-point-each.txt")));
 }
 
 TEST_F(Scorer, GivesWhatTheProgramsScoringGives)
@@ -280,8 +277,7 @@ TEST_F(Scorer, TheBinaryScoresEverySheetOrNone)
     m_conn.reset();
 
     const QString scored =
-        QStringLiteral("7А-01\nSPS = .25\nSpL = .25\nТревожность - личная:  .25   ситуативная:  "
-                       ".25\n\n") +
+        testData(QStringLiteral("scorer/spielberger-one-point-each.txt")) + u'\n' +
         formatSheetResult(QStringLiteral("7А-02"), programResult(kSpielberger, kSpielbergerItems, 4, second, true));
     const QString badFaults = QStringLiteral("Файл «%1», строка 2: число ответов 39, а вопросов в тесте 40.\n"
                                              "Файл «%1», строка 3: число ответов 3, а вопросов в тесте 40.\n"

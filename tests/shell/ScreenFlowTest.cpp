@@ -1,6 +1,6 @@
 // Walks through the screen flow with the real windows.
+#include "GuiTestSupport.h"
 #include "shell/ScreenFlow.h"
-#include "TestSupport.h"
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
 #include "shell/Screens.h"
@@ -13,20 +13,23 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
+
+class ScreenWalk : public GuiTest {};
+
 QAction *menuAction(frmTitM &w, const char *name)
 {
-    return w.findChild<QAction *>(QLatin1String(name));
+    return child<QAction>(&w, QLatin1String(name));
 }
+
 } // namespace
 
-TEST(ScreenFlow, MainWindowMenu)
+TEST_F(ScreenWalk, MainWindowMenu)
 {
     store::Session session;
     frmTitM main(session);
@@ -40,7 +43,7 @@ TEST(ScreenFlow, MainWindowMenu)
     EXPECT_EQ(actions[0]->objectName(), QStringLiteral("mnuFile"));
 }
 
-TEST(ScreenFlow, RegistrationIsSingleInstanceAndBackReturns)
+TEST_F(ScreenWalk, RegistrationIsSingleInstanceAndBackReturns)
 {
     store::Session session;
     ScreenFlow flow(session);
@@ -54,12 +57,11 @@ TEST(ScreenFlow, RegistrationIsSingleInstanceAndBackReturns)
     menuAction(main, "mnuFile")->trigger();
     EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
 
-    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdBack")), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(reg, "cmdBack");
     EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
 }
 
-TEST(ScreenFlow, ExitEndsTheProgram)
+TEST_F(ScreenWalk, ExitEndsTheProgram)
 {
     Screens::resetEndRequested();
     store::Session session;
@@ -73,7 +75,7 @@ TEST(ScreenFlow, ExitEndsTheProgram)
 }
 
 // The close box of the main window ends the program as "Выход" does, taking every screen with it.
-TEST(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
+TEST_F(ScreenWalk, MainWindowCloseBoxEndsTheProgram)
 {
     ScopedWorkDir dir;
     Screens::resetEndRequested();
@@ -87,7 +89,7 @@ TEST(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
     QPointer<QWidget> reg = Screens::find<frmRegPerson>();
     ASSERT_FALSE(reg.isNull());
     main.close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteClosedScreens();
     EXPECT_TRUE(Screens::endRequested());
     EXPECT_TRUE(reg.isNull() || !reg->isVisible()) << "the registration screen outlived the program";
     EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
@@ -95,7 +97,7 @@ TEST(ScreenFlow, MainWindowCloseBoxEndsTheProgram)
 }
 
 // The painted title and year reach a screen reader by name.
-TEST(ScreenFlow, MainWindowTitleIsNamedForScreenReaders)
+TEST_F(ScreenWalk, MainWindowTitleIsNamedForScreenReaders)
 {
     store::Session session;
     frmTitM main(session);

@@ -3,7 +3,7 @@
 // journal of kept results.
 #pragma once
 
-#include "TestSupport.h"
+#include "GuiTestSupport.h"
 #include "journal/KeptRuns.h"
 #include "portrait/frmPsyP.h"
 #include "registration/frmRegPerson.h"
@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,13 +38,6 @@ inline void closeAllScreens()
     closeScreen<frmRegPerson>();
     closeScreen<frmPsyP>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Types a text key by key, Cyrillic included (QTest::keyClicks knows Latin-1 only).
-inline void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 class EvrimoDb {

@@ -27,24 +27,17 @@
 
 namespace {
 
+class TestFlow : public GuiTest {};
+
 const QString kKeirsey = QStringLiteral("Тест Кейрси");
 const QString kKeptOnThisComputer = QStringLiteral(
     "Результат теста сохранён на этом компьютере и будет записан в базу данных при следующем подключении к ней.");
-
-template <class T> T *child(QWidget *w, const QString &name)
-{
-    auto *c = w ? w->findChild<T *>(name) : nullptr;
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-}
-
-void click(QWidget *w)
-{
-    ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton);
-    // Closed screens go away as they would between two events of the running program.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+const QString kRepeatKeirsey = QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?");
+const QString kRetry = QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?");
+const QString kBusy = QStringLiteral("База данных занята другой программой");
+const QString kSavedToFile = QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n");
+const QString kStoredFromJournal =
+    QStringLiteral("В базу данных записаны результаты тестов, сохранённые ранее на этом компьютере: 1.");
 
 // Registers a new subject through the registration screen; test selection is then open.
 qint32 registerSubject(const QString &famil)
@@ -103,7 +96,7 @@ void answerByClick(frmPsy *psy, int k)
 
 void answerByKey(frmPsy *psy, int k)
 {
-    QTest::keyClick(psy, static_cast<char>('0' + k));
+    pressKey(psy, static_cast<char>('0' + k));
 }
 
 // Answers for the Keirsey example: pole counts E 7, I 3, S 8, N 12, T 10, F 10, J 13, P 7.
@@ -138,7 +131,7 @@ void answerKeirsey(frmPsy *psy, int from, int to, int byClick)
         if (i <= byClick)
             answerByClick(psy, keirseyAnswer(i));
         else if (i % 5 == 0) // now and then from the numeric keypad
-            QTest::keyClick(psy, static_cast<Qt::Key>(Qt::Key_0 + keirseyAnswer(i)), Qt::KeypadModifier);
+            pressKey(psy, static_cast<Qt::Key>(Qt::Key_0 + keirseyAnswer(i)), Qt::KeypadModifier);
         else
             answerByKey(psy, keirseyAnswer(i));
     }
@@ -153,7 +146,7 @@ void standardCatalogue(EvrimoDb &db)
 
 } // namespace
 
-TEST(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys)
+TEST_F(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -186,7 +179,7 @@ TEST(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys)
     // Keys of hidden labels and stray keys neither answer nor end the test.
     for (int key : {int(Qt::Key_3), int(Qt::Key_7), int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_Return),
                     int(Qt::Key_Enter), int(Qt::Key_Q)})
-        QTest::keyClick(psy, static_cast<Qt::Key>(key));
+        pressKey(psy, static_cast<Qt::Key>(key));
     EXPECT_EQ(Screens::find<frmPsy>(), psy);
     EXPECT_TRUE(psy->inProgress());
     EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   36/ 70"));
@@ -218,7 +211,7 @@ TEST(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys)
     expectKeirseyExample(mdlPsy().scores);
 }
 
-TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
+TEST_F(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -228,11 +221,11 @@ TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     chooseSubject(QStringLiteral("Орлов Иван Петрович"));
     const ScoreSet before = mdlPsy().scores;
 
-    Msg::queueAnswer(QMessageBox::Cancel);
+    expectBox(kRepeatKeirsey, QMessageBox::Cancel);
     EXPECT_EQ(chooseTest(0), nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
     const Msg::Shown &asked = Msg::shown().front();
-    EXPECT_EQ(asked.text, QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?"));
+    EXPECT_EQ(asked.text, kRepeatKeirsey);
     EXPECT_EQ(asked.title, QStringLiteral("Психологическое тестирование"));
     EXPECT_EQ(asked.icon, QMessageBox::NoIcon);
     EXPECT_EQ(asked.buttons, QMessageBox::Ok | QMessageBox::Cancel);
@@ -242,7 +235,7 @@ TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
 
     // OK, then leaving before the last answer: nothing is stored and memory holds the stored result again.
     Msg::clearShown();
-    Msg::queueAnswer(QMessageBox::Ok);
+    expectBox(kRepeatKeirsey, QMessageBox::Ok);
     frmPsy *psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
@@ -253,7 +246,7 @@ TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     EXPECT_EQ(mdlPsy().scores, before);
 
     Msg::clearShown();
-    Msg::queueAnswer(QMessageBox::Ok);
+    expectBox(kRepeatKeirsey, QMessageBox::Ok);
     psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
@@ -266,16 +259,16 @@ TEST(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     expectKeirseyExample(mdlPsy().scores);
 }
 
-TEST(TestFlow, DoubleClickAndEnterInTheListChooseTheTest)
+TEST_F(TestFlow, DoubleClickAndEnterInTheListChooseTheTest)
 {
     EvrimoDb db;
     standardCatalogue(db);
     registerSubject(QStringLiteral("Котов"));
     auto *list = child<QListWidget>(Screens::find<frmVybTst>(), QStringLiteral("List1"));
     const QPoint line = list->visualItemRect(list->item(1)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line); // a double-click begins with a press
+    click(list->viewport(), line); // a double-click begins with a press
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteClosedScreens();
     auto *psy = Screens::find<frmPsy>();
     ASSERT_NE(psy, nullptr);
     EXPECT_EQ(counter(psy), QStringLiteral("Опрос   1/ 2"));
@@ -283,13 +276,13 @@ TEST(TestFlow, DoubleClickAndEnterInTheListChooseTheTest)
 
     list = child<QListWidget>(Screens::find<frmVybTst>(), QStringLiteral("List1"));
     list->setCurrentRow(0);
-    QTest::keyClick(list, Qt::Key_Return);
+    pressKey(list, Qt::Key_Return);
     psy = Screens::find<frmPsy>();
     ASSERT_NE(psy, nullptr);
     EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   1/ 70"));
 }
 
-TEST(TestFlow, LeavingInTheMiddleStoresNothing)
+TEST_F(TestFlow, LeavingInTheMiddleStoresNothing)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -298,7 +291,7 @@ TEST(TestFlow, LeavingInTheMiddleStoresNothing)
     ASSERT_NE(psy, nullptr);
     answerKeirsey(psy, 1, 69, 69);
     click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteClosedScreens();
 
     EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
     auto *vyb = Screens::find<frmVybTst>();
@@ -309,7 +302,7 @@ TEST(TestFlow, LeavingInTheMiddleStoresNothing)
     EXPECT_TRUE(Msg::shown().empty());
 }
 
-TEST(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
+TEST_F(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -324,6 +317,7 @@ TEST(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
     EXPECT_EQ(Screens::find<frmPsy>(), psy);
 
     // Test selection does not throw the open run away.
+    expectBox(QStringLiteral("Тест уже идёт. Ответьте на все вопросы или выйдите из него кнопкой «Выход»."));
     EXPECT_EQ(chooseTest(0), psy);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
@@ -338,7 +332,7 @@ TEST(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 2);
 }
 
-TEST(TestFlow, TestOutsideTheTwelveRunsWithoutResult)
+TEST_F(TestFlow, TestOutsideTheTwelveRunsWithoutResult)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -359,11 +353,13 @@ TEST(TestFlow, TestOutsideTheTwelveRunsWithoutResult)
     EXPECT_EQ(db.stored(kod), before);
 }
 
-TEST(TestFlow, CatalogueRowThatDoesNotFitIsRefused)
+TEST_F(TestFlow, CatalogueRowThatDoesNotFitIsRefused)
 {
     EvrimoDb db;
     db.addTest(1, kKeirsey, 60, 2);
     const qint32 kod = registerSubject(QStringLiteral("Громов"));
+    expectBox(QStringLiteral("Тест «Тест Кейрси» (номер 1) не может быть начат: в каталоге указано вопросов 60, а "
+                             "нужно 70.\nКаталог тестов в базе данных не соответствует программе."));
     EXPECT_EQ(chooseTest(0), nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown().front().text,
@@ -376,11 +372,13 @@ TEST(TestFlow, CatalogueRowThatDoesNotFitIsRefused)
 }
 
 // A row outside the twelve with more questions than any test has is refused before anything is sized by it.
-TEST(TestFlow, OversizedCatalogueRowIsRefusedBeforeAnythingIsSized)
+TEST_F(TestFlow, OversizedCatalogueRowIsRefusedBeforeAnythingIsSized)
 {
     EvrimoDb db;
     db.exec(QStringLiteral("INSERT INTO PerPsyTst (NumTst, NamTst, KolVopr, KolVar) VALUES (20, 'Опрос', 5000, 2)"));
     registerSubject(QStringLiteral("Громов"));
+    expectBox(QStringLiteral("Тест «Опрос» (номер 20) не может быть начат: в каталоге указано вопросов 5000, а можно "
+                             "от 1 до 1000.\nКаталог тестов в базе данных не соответствует программе."));
     EXPECT_EQ(chooseTest(0), nullptr);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown().front().text,
@@ -390,7 +388,7 @@ TEST(TestFlow, OversizedCatalogueRowIsRefusedBeforeAnythingIsSized)
     EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST(TestFlow, EmptyCatalogueStartsNothing)
+TEST_F(TestFlow, EmptyCatalogueStartsNothing)
 {
     EvrimoDb db;
     registerSubject(QStringLiteral("Пустов"));
@@ -398,13 +396,13 @@ TEST(TestFlow, EmptyCatalogueStartsNothing)
     ASSERT_NE(vyb, nullptr);
     EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 0);
     click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
-    QTest::keyClick(child<QListWidget>(vyb, QStringLiteral("List1")), Qt::Key_Return);
+    pressKey(child<QListWidget>(vyb, QStringLiteral("List1")), Qt::Key_Return);
     EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
     EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
     EXPECT_TRUE(Msg::shown().empty());
 }
 
-TEST(TestFlow, SelectionLabelsActAsButtons)
+TEST_F(TestFlow, SelectionLabelsActAsButtons)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -431,14 +429,16 @@ TEST(TestFlow, SelectionLabelsActAsButtons)
     // Printing and the caption leave the screen as it is; without a printer the portrait becomes a PDF
     // file the user is told about.
     Msg::clearShown();
+    const bool noPrinter = QPrinterInfo::defaultPrinter().isNull();
+    if (noPrinter)
+        expectBox(BoxText::startingWith(kSavedToFile));
     click(child<ClickLabel>(vyb, QStringLiteral("Label1")));
     click(child<ClickLabel>(vyb, QStringLiteral("lblPsyPp")));
     EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
-    if (QPrinterInfo::defaultPrinter().isNull()) {
+    if (noPrinter) {
         ASSERT_EQ(Msg::shown().size(), 1u);
         const QString text = Msg::shown().front().text;
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n")))
-            << text.toStdString();
+        EXPECT_TRUE(text.startsWith(kSavedToFile)) << text.toStdString();
         EXPECT_TRUE(QFileInfo::exists(text.section(QLatin1Char('\n'), 1)));
     }
     Msg::clearShown();
@@ -448,11 +448,11 @@ TEST(TestFlow, SelectionLabelsActAsButtons)
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_NE(Screens::find<frmPsyP>(), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteClosedScreens();
     EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST(TestFlow, AnswerLabelsArePressableThroughAccessibility)
+TEST_F(TestFlow, AnswerLabelsArePressableThroughAccessibility)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -469,7 +469,7 @@ TEST(TestFlow, AnswerLabelsArePressableThroughAccessibility)
 }
 
 // Declining to retry keeps the result on screen and in memory; nothing half-written reaches the database.
-TEST(TestFlow, UnsavedResultDeclined)
+TEST_F(TestFlow, UnsavedResultDeclined)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -479,10 +479,11 @@ TEST(TestFlow, UnsavedResultDeclined)
     answerKeirsey(psy, 1, 69, 0);
     db.exec(QStringLiteral("DELETE FROM PsyP WHERE KoD = ?"), {kod});
 
-    Msg::queueAnswer(QMessageBox::Ok);     // the error
-    Msg::queueAnswer(QMessageBox::Ok);     // retry
-    Msg::queueAnswer(QMessageBox::Ok);     // the error again
-    Msg::queueAnswer(QMessageBox::Cancel); // give up
+    expectBox(BoxText::containing(QStringLiteral("нет строки результатов")), QMessageBox::Ok); // the error
+    expectBox(kRetry, QMessageBox::Ok);
+    expectBox(BoxText::containing(QStringLiteral("нет строки результатов")), QMessageBox::Ok); // the error again
+    expectBox(kRetry, QMessageBox::Cancel);                                                    // give up
+    expectBox(kKeptOnThisComputer);
     answerByKey(psy, keirseyAnswer(70));
     ASSERT_EQ(Msg::shown().size(), 5u);
     EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
@@ -500,7 +501,7 @@ TEST(TestFlow, UnsavedResultDeclined)
 }
 
 // A real message box: the row comes back while the question is open, and the retry stores the result.
-TEST(TestFlow, UnsavedResultStoredOnRetry)
+TEST_F(TestFlow, UnsavedResultStoredOnRetry)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -537,11 +538,12 @@ TEST(TestFlow, UnsavedResultStoredOnRetry)
     EXPECT_TRUE(psy->run()->saved());
 }
 
-TEST(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
+TEST_F(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
 {
     EvrimoDb db;
     db.conn.reset();
     ASSERT_TRUE(QFile::remove(db.dir.file(QStringLiteral("BDPsy.mdb"))));
+    expectBox(BoxText::startingWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")));
     auto *vyb = db.flow.show<frmVybTst>();
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_TRUE(Msg::shown().front().text.startsWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")));
@@ -553,7 +555,7 @@ TEST(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
 }
 
 // Another program holds the database: the store waits a while, then the one message says so.
-TEST(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
+TEST_F(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -562,8 +564,9 @@ TEST(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
     ASSERT_NE(psy, nullptr);
     answerKeirsey(psy, 1, 69, 0);
     db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    Msg::queueAnswer(QMessageBox::Ok);
-    Msg::queueAnswer(QMessageBox::Cancel);
+    expectBox(BoxText::startingWith(kBusy), QMessageBox::Ok);
+    expectBox(kRetry, QMessageBox::Cancel);
+    expectBox(kKeptOnThisComputer);
     answerByKey(psy, keirseyAnswer(70));
     db.exec(QStringLiteral("ROLLBACK"));
 
@@ -578,7 +581,7 @@ TEST(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
 
 // The database is locked at the last answer and the user declines to retry: the result is kept on this computer,
 // and stored, with one message, when a screen next opens the database or the program starts again.
-TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
+TEST_F(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
 {
     for (const bool restart : {false, true}) {
         SCOPED_TRACE(restart ? "the program starts again" : "a screen opens");
@@ -590,8 +593,9 @@ TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
         ASSERT_NE(psy, nullptr);
         answerKeirsey(psy, 1, 69, 0);
         db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        Msg::queueAnswer(QMessageBox::Ok);     // "База данных занята…"
-        Msg::queueAnswer(QMessageBox::Cancel); // no retry
+        expectBox(BoxText::startingWith(kBusy), QMessageBox::Ok);
+        expectBox(kRetry, QMessageBox::Cancel);
+        expectBox(kKeptOnThisComputer);
         answerByKey(psy, keirseyAnswer(70));
         ASSERT_EQ(Msg::shown().size(), 3u);
         EXPECT_EQ(Msg::shown()[1].text,
@@ -604,6 +608,7 @@ TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
         EXPECT_EQ(db.stored(kod), ScoreSet{});
 
         Msg::clearShown();
+        expectBox(kStoredFromJournal);
         if (restart) {
             closeAllScreens();
             main.reset();
@@ -614,8 +619,7 @@ TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
             EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
         }
         ASSERT_EQ(Msg::shown().size(), 1u);
-        EXPECT_EQ(Msg::shown()[0].text,
-                  QStringLiteral("В базу данных записаны результаты тестов, сохранённые ранее на этом компьютере: 1."));
+        EXPECT_EQ(Msg::shown()[0].text, kStoredFromJournal);
         expectKeirseyExample(db.stored(kod));
         EXPECT_TRUE(EvrimoDb::journalFiles().isEmpty());
 
@@ -630,7 +634,7 @@ TEST(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
 // A repeat is confirmed, and the test screen cannot load because another program holds the database: memory does not
 // keep the zeros of the repeat, so the portrait and the next choice see the result that stands. (A write lock alone
 // does not stop the screen: with the row of results there, loading only reads.)
-TEST(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
+TEST_F(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
 {
     struct Case {
         const char *lock;
@@ -682,16 +686,16 @@ TEST(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
 
         // The next choice asks again before repeating.
         Msg::clearShown();
-        Msg::queueAnswer(QMessageBox::Cancel);
+        expectBox(kRepeatKeirsey, QMessageBox::Cancel);
         EXPECT_EQ(chooseTest(0), nullptr);
         ASSERT_EQ(Msg::shown().size(), 1u);
-        EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?"));
+        EXPECT_EQ(Msg::shown()[0].text, kRepeatKeirsey);
     }
 }
 
 // The journal can be neither read nor written: the user is told once at start and once when a result cannot be kept,
 // and the result still goes to the database.
-TEST(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
+TEST_F(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -701,6 +705,7 @@ TEST(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
         QFile blocker(folder); // a plain file where the folder should be
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
+    expectBox(BoxText::startingWith(QStringLiteral("Не удаётся прочитать журнал результатов тестов")));
     frmTitM main(db.session);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("Не удаётся прочитать журнал результатов тестов")))
@@ -708,6 +713,7 @@ TEST(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
     const qint32 kod = registerSubject(QStringLiteral("Файлов"));
     frmPsy *psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
+    expectBox(BoxText::startingWith(QStringLiteral("Не удаётся создать журнал результатов тестов")));
     answerKeirsey(psy, 1, 70, 0);
     ASSERT_EQ(Msg::shown().size(), 2u) << Msg::shown().back().text.toStdString();
     for (const Msg::Shown &shown : Msg::shown()) {
@@ -745,18 +751,20 @@ int pdfFiles(const EvrimoDb &db)
 
 } // namespace
 
-TEST(TestFlow, DoubleClickActsOnce)
+TEST_F(TestFlow, DoubleClickActsOnce)
 {
     EvrimoDb db;
     standardCatalogue(db);
     registerSubject(QStringLiteral("Двойнов"));
     if (QPrinterInfo::defaultPrinter().isNull()) { // a printer would put two portraits on paper
+        expectBox(BoxText::startingWith(kSavedToFile));
         doubleClick(child<ClickLabel>(Screens::find<frmVybTst>(), QStringLiteral("Label1")));
         EXPECT_EQ(Msg::shown().size(), 1u) << "one portrait saved and reported";
         EXPECT_EQ(pdfFiles(db), 1);
         // Space held on the focused label prints once too.
         auto *print = child<ClickLabel>(Screens::find<frmVybTst>(), QStringLiteral("Label1"));
         print->setFocus();
+        expectBox(BoxText::startingWith(kSavedToFile));
         holdKey([print] { return print; }, Qt::Key_Space, QStringLiteral(" "));
         EXPECT_EQ(Msg::shown().size(), 2u);
         EXPECT_EQ(pdfFiles(db), 2);
@@ -773,7 +781,7 @@ TEST(TestFlow, DoubleClickActsOnce)
     EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   2/ 70"));
 }
 
-TEST(TestFlow, HeldKeyAnswersOnce)
+TEST_F(TestFlow, HeldKeyAnswersOnce)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -790,7 +798,7 @@ TEST(TestFlow, HeldKeyAnswersOnce)
 }
 
 // Enter in the last field registers the subject; the same Enter held on does not go on into test selection.
-TEST(TestFlow, HeldEnterRegistersAndStops)
+TEST_F(TestFlow, HeldEnterRegistersAndStops)
 {
     EvrimoDb db;
     standardCatalogue(db);
@@ -816,7 +824,7 @@ TEST(TestFlow, HeldEnterRegistersAndStops)
     EXPECT_EQ(psy->run()->answered(), 0);
 }
 
-TEST(TestFlow, FocusedButtonTakesEnterAsSpace)
+TEST_F(TestFlow, FocusedButtonTakesEnterAsSpace)
 {
     struct Case {
         const char *what;
@@ -838,8 +846,8 @@ TEST(TestFlow, FocusedButtonTakesEnterAsSpace)
         auto *button =
             child<QPushButton>(screen, c.onTestScreen ? QStringLiteral("cmdExit") : QStringLiteral("cmdBack"));
         button->setFocus();
-        QTest::keyClick(button, c.key);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pressKey(button, c.key);
+        deleteClosedScreens();
         if (c.onTestScreen) {
             EXPECT_EQ(Screens::find<frmPsy>(), nullptr) << c.what;
             EXPECT_NE(Screens::find<frmVybTst>(), nullptr) << c.what;
@@ -852,7 +860,7 @@ TEST(TestFlow, FocusedButtonTakesEnterAsSpace)
 
 // A screen reader selects a line through the accessibility interface, by the line's own action or through the list;
 // "Дальше" then starts that line's test.
-TEST(TestFlow, LineSelectedByAScreenReaderIsTheOneThatStarts)
+TEST_F(TestFlow, LineSelectedByAScreenReaderIsTheOneThatStarts)
 {
     const std::array<std::pair<const char *, std::function<void(QAccessibleInterface *)>>, 2> ways{{
         {"the line's toggle action",
@@ -891,7 +899,7 @@ TEST(TestFlow, LineSelectedByAScreenReaderIsTheOneThatStarts)
 }
 
 // A close request from the window manager leaves each screen as its own way out does.
-TEST(TestFlow, CloseRequestTakesTheScreensWayOut)
+TEST_F(TestFlow, CloseRequestTakesTheScreensWayOut)
 {
     struct Case {
         const char *what;
@@ -944,14 +952,14 @@ TEST(TestFlow, CloseRequestTakesTheScreensWayOut)
         QWidget *screen = c.open();
         ASSERT_NE(screen, nullptr);
         screen->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deleteClosedScreens();
         c.expectAfter();
         EXPECT_FALSE(Screens::endRequested());
         EXPECT_TRUE(Msg::shown().empty());
     }
 }
 
-TEST(TestFlow, CounterBoxHasAName)
+TEST_F(TestFlow, CounterBoxHasAName)
 {
     EvrimoDb db;
     standardCatalogue(db);

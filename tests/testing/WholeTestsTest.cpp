@@ -13,34 +13,34 @@
 
 namespace {
 
+class WholeTests : public GuiTest {};
+
 frmPsy *startTest(EvrimoDb &db, int listRow)
 {
     auto *reg = db.flow.show<frmRegPerson>();
-    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdAdd")), Qt::LeftButton);
-    typeText(reg->findChild<QLineEdit *>(QStringLiteral("txtFamil")), QStringLiteral("Полный"));
-    typeText(reg->findChild<QLineEdit *>(QStringLiteral("txtImya")), QStringLiteral("Прогон"));
-    typeText(reg->findChild<QLineEdit *>(QStringLiteral("txtOtchest")), QStringLiteral("Тестович"));
-    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdNext")), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Полный"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Прогон"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Тестович"));
+    click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
     auto *vyb = Screens::find<frmVybTst>();
     EXPECT_NE(vyb, nullptr);
     if (!vyb)
         return nullptr;
-    vyb->findChild<QListWidget *>(QStringLiteral("List1"))->setCurrentRow(listRow);
-    QTest::mouseClick(vyb->findChild<QPushButton *>(QStringLiteral("cmdNext")), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    child<QListWidget>(vyb, QStringLiteral("List1"))->setCurrentRow(listRow);
+    click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
     (void)db;
     return Screens::find<frmPsy>();
 }
 
 QString resultText(frmPsy *psy)
 {
-    return psy->findChild<QTextEdit *>(QStringLiteral("txtSent"))->toPlainText();
+    return child<QTextEdit>(psy, QStringLiteral("txtSent"))->toPlainText();
 }
 
 } // namespace
 
-TEST(WholeTests, SpielbergerByPointsIsStoredInItsPrecision)
+TEST_F(WholeTests, SpielbergerByPointsIsStoredInItsPrecision)
 {
     EvrimoDb db;
     db.addTest(5, QStringLiteral("Тест Спилбергера"), 40, 4); // variant k carries k points
@@ -48,7 +48,7 @@ TEST(WholeTests, SpielbergerByPointsIsStoredInItsPrecision)
     ASSERT_NE(psy, nullptr);
     // Personal block: 2 points each (40 of 80); situational: 1 and 2 in turn (30 of 80 = .375, to the even .38).
     for (int i = 1; i <= 40; ++i)
-        QTest::keyClick(psy, static_cast<char>('0' + (i <= 20 ? 2 : (i % 2 ? 1 : 2))));
+        pressKey(psy, static_cast<char>('0' + (i <= 20 ? 2 : (i % 2 ? 1 : 2))));
     EXPECT_EQ(resultText(psy), QStringLiteral("Тревожность - личная:  .5   ситуативная:  .38"));
     const ScoreSet s = db.stored(mdlPsy().KoD);
     EXPECT_EQ(s[Sc::SpL], Score::ofSingle(0.5f));
@@ -56,7 +56,7 @@ TEST(WholeTests, SpielbergerByPointsIsStoredInItsPrecision)
     EXPECT_EQ(mdlPsy().scores[Sc::SPS], Score::ofDouble(0.38));
 }
 
-TEST(WholeTests, MmpiByKeysStoresAllThirtyScales)
+TEST_F(WholeTests, MmpiByKeysStoresAllThirtyScales)
 {
     EvrimoDb db;
     db.addTest(6, QStringLiteral("Тест MMPI"), 566, 2);
@@ -66,7 +66,7 @@ TEST(WholeTests, MmpiByKeysStoresAllThirtyScales)
     for (int i = 1; i <= 566; ++i) {
         const int a = (i % 3 == 0) ? 2 : 1;
         answers.Otv[i] = static_cast<qint16>(a);
-        QTest::keyClick(psy, static_cast<char>('0' + a));
+        pressKey(psy, static_cast<char>('0' + a));
     }
     // The same answers scored directly give the values and the text the screen must show and store.
     ScoreSet expected;
@@ -84,7 +84,7 @@ TEST(WholeTests, MmpiByKeysStoresAllThirtyScales)
     EXPECT_FALSE(s.isTaken(1));
 }
 
-TEST(WholeTests, PortraitFromTestSelectionForASubjectWithEveryTest)
+TEST_F(WholeTests, PortraitFromTestSelectionForASubjectWithEveryTest)
 {
     EvrimoDb db;
     db.addTest(1, QStringLiteral("Тест Кейрси"), 70, 2);
@@ -101,15 +101,13 @@ TEST(WholeTests, PortraitFromTestSelectionForASubjectWithEveryTest)
     ASSERT_TRUE(store::saveTestScores(db.conn, kod, values).ok());
 
     auto *reg = db.flow.show<frmRegPerson>();
-    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdFind")), Qt::LeftButton);
-    auto *cbo = reg->findChild<QComboBox *>(QStringLiteral("Cbo4"));
+    click(child<QPushButton>(reg, QStringLiteral("cmdFind")));
+    auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     cbo->setCurrentIndex(cbo->findText(QStringLiteral("Всепрошедший Олег Ильич")));
-    QTest::mouseClick(reg->findChild<QPushButton *>(QStringLiteral("cmdNext")), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
     auto *vyb = Screens::find<frmVybTst>();
     ASSERT_NE(vyb, nullptr);
-    QTest::mouseClick(vyb->findChild<QWidget *>(QStringLiteral("Label2")), Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    click(child<QWidget>(vyb, QStringLiteral("Label2")));
 
     auto *portrait = Screens::find<frmPsyP>();
     ASSERT_NE(portrait, nullptr);
@@ -117,18 +115,16 @@ TEST(WholeTests, PortraitFromTestSelectionForASubjectWithEveryTest)
     EXPECT_EQ(portrait->windowTitle(), QStringLiteral("Психологический портрет"));
     for (const char *name :
          {"txtTt", "Txt1", "Txt2", "Txt3", "Txt4", "txtSrPr", "txtChar", "txtLeo", "txtPot", "txtKet", "txtMMPI"}) {
-        auto *box = portrait->findChild<QPlainTextEdit *>(QLatin1String(name));
-        ASSERT_NE(box, nullptr) << name;
+        auto *box = child<QPlainTextEdit>(portrait, QLatin1String(name));
         EXPECT_FALSE(box->toPlainText().isEmpty()) << name;
         EXPECT_FALSE(box->toPlainText().contains(QStringLiteral("не пройден"))) << name;
     }
     for (const char *name : {"txtMeh", "txtAIZ", "txtSPI", "txtEl", "txtStr"}) {
-        auto *box = portrait->findChild<QLineEdit *>(QLatin1String(name));
-        ASSERT_NE(box, nullptr) << name;
+        auto *box = child<QLineEdit>(portrait, QLatin1String(name));
         EXPECT_FALSE(box->text().isEmpty()) << name;
         EXPECT_FALSE(box->text().contains(QStringLiteral("не пройден"))) << name;
     }
-    EXPECT_EQ(portrait->findChild<QGroupBox *>(QStringLiteral("fraPsy"))->title(),
+    EXPECT_EQ(child<QGroupBox>(portrait, QStringLiteral("fraPsy"))->title(),
               QStringLiteral("Психологический портрет : Администратор (ESTJ)"));
     EXPECT_EQ(mdlPsy().KeType, QStringLiteral("ESTJ"));
 }
