@@ -3,7 +3,7 @@
 
 #include "Scoring.h"
 #include "shell/ScoreSet.h"
-#include "testing/TestArrays.h"
+#include "scoring/TestArrays.h"
 
 #include <array>
 #include <span>

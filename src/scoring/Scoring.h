@@ -3,7 +3,7 @@
 
 #include "Instruments.h"
 #include "shell/ScoreSet.h"
-#include "testing/TestArrays.h"
+#include "scoring/TestArrays.h"
 
 #include <QString>
 

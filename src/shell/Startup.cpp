@@ -6,6 +6,7 @@
 #include "ScreenFlow.h"
 #include "frmTitM.h"
 #include "journal/KeptRuns.h"
+#include "journal/KeptRunsNotice.h"
 #include "mdlPsy.h"
 #include "store/Session.h"
 
@@ -62,15 +63,6 @@ int runEvrimo(QApplication &app)
     // while the application still exists: nothing is left to write, every change was stored when it was made.
     session.drop();
     return code;
-}
-
-void tellKeptRuns(QWidget *parent, const journal::StoreReport &report, const QString &except)
-{
-    const journal::Notice n = journal::notice(report, journal::programJournal().told, except);
-    if (!n.stored.isEmpty())
-        Msg::show(parent, n.stored, QMessageBox::Information, QMessageBox::Ok);
-    if (!n.problems.isEmpty())
-        Msg::error(parent, n.problems);
 }
 
 void storeKeptRunsAtStart(store::Session &session, QWidget *parent)

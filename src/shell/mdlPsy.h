@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ScoreSet.h"
-#include "testing/TestArrays.h"
+#include "scoring/TestArrays.h"
 
 #include <QString>
 

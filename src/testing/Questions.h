@@ -2,7 +2,7 @@
 #pragma once
 
 #include "store/Store.h"
-#include "testing/TestArrays.h"
+#include "scoring/TestArrays.h"
 
 #include <optional>
 

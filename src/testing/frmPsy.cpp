@@ -1,8 +1,8 @@
 // The test screen.
 #include "frmPsy.h"
 
+#include "journal/KeptRunsNotice.h"
 #include "shell/MessageBox.h"
-#include "shell/Startup.h"
 #include "shell/WindowLayout.h"
 #include "shell/mdlPsy.h"
 #include "store/Session.h"

@@ -7,7 +7,7 @@
 #include "scoring/Scoring.h"
 #include "shell/ScoreSet.h"
 #include "store/Store.h"
-#include "testing/TestArrays.h"
+#include "scoring/TestArrays.h"
 
 #include <QString>
 #include <QVector>

@@ -1,0 +1,14 @@
+// Telling the user about the test results kept on this computer.
+#include "KeptRunsNotice.h"
+
+#include "KeptRuns.h"
+#include "shell/MessageBox.h"
+
+void tellKeptRuns(QWidget *parent, const journal::StoreReport &report, const QString &except)
+{
+    const journal::Notice n = journal::notice(report, journal::programJournal().told, except);
+    if (!n.stored.isEmpty())
+        Msg::show(parent, n.stored, QMessageBox::Information, QMessageBox::Ok);
+    if (!n.problems.isEmpty())
+        Msg::error(parent, n.problems);
+}

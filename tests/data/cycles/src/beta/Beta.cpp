@@ -1,0 +1,2 @@
+#include "Beta.h"
+#include "alpha/Alpha.h"
