@@ -147,6 +147,22 @@ store::Result<qint64> countItems(const store::ConnectionPtr &conn, const Selecti
 
 } // namespace
 
+std::optional<QList<int>> parseNumberList(const QString &text, int low, int high)
+{
+    QList<int> out;
+    for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = item.trimmed().toInt(&ok);
+        if (!ok || n < low || n > high)
+            return std::nullopt;
+        if (!out.contains(n))
+            out << n;
+    }
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
 QList<Sc> scoreColumnsOf(const QList<int> &tests)
 {
     QList<Sc> out;

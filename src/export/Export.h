@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 namespace exporting {
 
@@ -17,6 +18,10 @@ struct Selection {
     store::SubjectFilter subjects;
     QList<int> tests; // NumTst 1..12; empty: every test
 };
+
+// A list of numbers as the user types it, "1,2,5" (blanks allowed, repeats dropped), each within low..high; null
+// when an item is not such a number or the list is empty.
+std::optional<QList<int>> parseNumberList(const QString &text, int low, int high);
 
 // The score columns of the chosen tests, in the order of the descriptors; every column when none is chosen.
 QList<Sc> scoreColumnsOf(const QList<int> &tests);

@@ -26,23 +26,6 @@ std::optional<QDate> parseDate(const QString &text)
     return std::nullopt;
 }
 
-// "1,2,5" as numbers; null when an item is not a whole number within the bounds.
-std::optional<QList<int>> parseList(const QString &text, int low, int high)
-{
-    QList<int> out;
-    for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int n = item.trimmed().toInt(&ok);
-        if (!ok || n < low || n > high)
-            return std::nullopt;
-        if (!out.contains(n))
-            out << n;
-    }
-    if (out.isEmpty())
-        return std::nullopt;
-    return out;
-}
-
 } // namespace
 
 int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -114,14 +97,14 @@ int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
         (option == &from ? request.selection.subjects.from : request.selection.subjects.to) = *date;
     }
     if (parser.isSet(codes)) {
-        const auto list = parseList(parser.value(codes), 1, std::numeric_limits<qint32>::max());
+        const auto list = exporting::parseNumberList(parser.value(codes), 1, std::numeric_limits<qint32>::max());
         if (!list)
             return usage(QStringLiteral("Неверный список кодов: ") + parser.value(codes));
         for (int kod : *list)
             request.selection.subjects.codes << kod;
     }
     if (parser.isSet(tests)) {
-        const auto list = parseList(parser.value(tests), 1, kTestCount);
+        const auto list = exporting::parseNumberList(parser.value(tests), 1, kTestCount);
         if (!list)
             return usage(QStringLiteral("Неверный список тестов: ") + parser.value(tests) +
                          QStringLiteral(" (номера от 1 до %1).").arg(kTestCount));
