@@ -25,22 +25,44 @@ QByteArray roundedTo(double v, int digits)
     return QByteArray(buf, r.ptr - buf);
 }
 
-Cell decimalCell(const QByteArray &decimal)
+Cell decimalCell(const QByteArray &decimal, double number)
 {
     Cell c;
     c.kind = Cell::Kind::Number;
     c.decimal = decimal;
-    c.number = std::strtod(decimal.constData(), nullptr);
+    c.number = number;
     return c;
+}
+
+Cell decimalCell(const QByteArray &decimal)
+{
+    return decimalCell(decimal, std::strtod(decimal.constData(), nullptr));
+}
+
+int significantDigits(const QByteArray &decimal)
+{
+    int digits = 0;
+    bool leading = true;
+    for (const char ch : decimal) {
+        if (ch == 'e' || ch == 'E')
+            break;
+        if (ch < '0' || ch > '9' || (leading && ch == '0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits;
 }
 
 Cell ofDouble(double v)
 {
     if (!std::isfinite(v))
         return Cell::empty();
-    const QByteArray rounded = roundedTo(v, kDoubleDigits);
-    // The shortest form when it needs no more digits; otherwise the value as the program shows it.
-    return decimalCell(std::strtod(rounded.constData(), nullptr) == v ? shortest(v) : rounded);
+    // The shortest form when it needs no more digits than the program shows; otherwise rounded to those.
+    const QByteArray exact = shortest(v);
+    if (significantDigits(exact) <= kDoubleDigits)
+        return decimalCell(exact, v);
+    return decimalCell(roundedTo(v, kDoubleDigits));
 }
 
 } // namespace

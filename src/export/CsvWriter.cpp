@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <charconv>
+
 namespace exporting {
 
 QString csvFileOf(const QString &target, const QString &fileSuffix)
@@ -16,32 +19,46 @@ QString csvFileOf(const QString &target, const QString &fileSuffix)
     return info.dir().filePath(base + QLatin1Char('-') + fileSuffix + QStringLiteral(".csv"));
 }
 
-QByteArray csvField(const Cell &cell, const CsvOptions &options)
+void appendCsvField(QByteArray &out, const Cell &cell, const CsvOptions &options)
 {
     const char separator = options.russian ? ';' : ',';
     switch (cell.kind) {
     case Cell::Kind::Empty:
-        return {};
-    case Cell::Kind::Whole:
-        return QByteArray::number(cell.whole);
+        return;
+    case Cell::Kind::Whole: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, cell.whole);
+        out.append(buf, r.ptr - buf);
+        return;
+    }
     case Cell::Kind::Number: {
-        QByteArray text = cell.decimal;
+        const qsizetype from = out.size();
+        out += cell.decimal;
         if (options.russian)
-            text.replace('.', ',');
-        return text;
+            std::replace(out.begin() + from, out.end(), '.', ',');
+        return;
     }
     case Cell::Kind::Date:
-        return cell.date.toString(options.russian ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("yyyy-MM-dd"))
-            .toLatin1();
+        out += cell.date.toString(options.russian ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("yyyy-MM-dd"))
+                   .toLatin1();
+        return;
     case Cell::Kind::Text:
         break;
     }
     QByteArray text = (looksLikeFormula(cell.text) ? QStringLiteral("'") + cell.text : cell.text).toUtf8();
     if (text.contains(separator) || text.contains('"') || text.contains('\r') || text.contains('\n')) {
         text.replace("\"", "\"\"");
-        return '"' + text + '"';
+        out += '"' + text + '"';
+        return;
     }
-    return text;
+    out += text;
+}
+
+QByteArray csvField(const Cell &cell, const CsvOptions &options)
+{
+    QByteArray out;
+    appendCsvField(out, cell, options);
+    return out;
 }
 
 store::Result<void> CsvWriter::beginSheet(const SheetHeader &header)
@@ -63,7 +80,7 @@ store::Result<void> CsvWriter::addRow(std::span<const Cell> cells)
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0)
             m_line += m_options.russian ? ';' : ',';
-        m_line += csvField(cells[i], m_options);
+        appendCsvField(m_line, cells[i], m_options);
     }
     m_line += "\r\n";
     Target &file = *m_files.back();

@@ -21,6 +21,8 @@ QString csvFileOf(const QString &target, const QString &fileSuffix);
 // One field as it stands in the file (quoted when it must be; a text that a spreadsheet would run as a formula
 // gets an apostrophe before it).
 QByteArray csvField(const Cell &cell, const CsvOptions &options);
+// The same appended to a line.
+void appendCsvField(QByteArray &out, const Cell &cell, const CsvOptions &options);
 
 class CsvWriter : public SheetWriter {
 public:

@@ -71,6 +71,7 @@ store::Result<void> writeSubjects(const store::ConnectionPtr &conn, const Select
         scoreAt << r.column(QLatin1String(scoreColumn(id).name));
 
     std::vector<Cell> cells(kPersonColumns.size() + scores.size());
+    std::vector<Score> values(scores.size());
     for (; !r.eof(); r.moveNext()) {
         cells[0] = Cell::ofStored(r.field(person[0]));
         for (int i = 1; i <= 4; ++i) {
@@ -83,9 +84,18 @@ store::Result<void> writeSubjects(const store::ConnectionPtr &conn, const Select
         const QVariant date = r.field(person[8]);
         const QDate parsed = QDate::fromString(date.toString().left(10), Qt::ISODate);
         cells[8] = parsed.isValid() ? Cell::ofDate(parsed) : Cell::ofStored(date);
+        // A test whose values are all 0 (or null) was not taken: its cells stay empty, so that a statistics
+        // program counts the subject as missing there instead of averaging in zeros. Nothing is lost: an empty
+        // score cell stands for 0.
+        std::array<bool, kTestCount + 1> taken{};
+        for (qsizetype i = 0; i < scores.size(); ++i) {
+            values[i] = Score::fromVariant(r.field(scoreAt[i]), scoreColumn(scores[i]).single);
+            if (!values[i].isNull() && values[i].toDouble() != 0)
+                taken[numTstOf(scoreColumn(scores[i]).test)] = true;
+        }
         for (qsizetype i = 0; i < scores.size(); ++i)
             cells[kPersonColumns.size() + i] =
-                Cell::ofScore(Score::fromVariant(r.field(scoreAt[i]), scoreColumn(scores[i]).single));
+                taken[numTstOf(scoreColumn(scores[i]).test)] ? Cell::ofScore(values[i]) : Cell::empty();
         if (auto added = writer.addRow(cells); !added)
             return added.error();
         if (!step())

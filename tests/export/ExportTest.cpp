@@ -182,6 +182,9 @@ TEST_F(ExportDb, SubjectsAreFilteredAndCarryTheirCurrentScores)
     EXPECT_EQ(w.rows[0][1][5].kind, Cell::Kind::Whole);
     EXPECT_EQ(w.rows[0][1][5].whole, 99);
     EXPECT_EQ(w.rows[0][1][1].kind, Cell::Kind::Text);
+    // Spielberger not taken (both values 0): empty cells, not zeros.
+    EXPECT_EQ(w.rows[0][1][9].kind, Cell::Kind::Empty);
+    EXPECT_EQ(w.rows[0][1][10].kind, Cell::Kind::Empty);
 }
 
 TEST_F(ExportDb, QuestionnaireRowsCarryVariantsAndCounts)

@@ -1,6 +1,7 @@
 // Fills a database built from the bundled content with subjects for the export's file checks: names that a
 // spreadsheet would take for formulas, Cyrillic, every kind of stored score, a subject with two rows of scores and
-// one with none, and questionnaire counts. Writes the score columns (name, single, label) to COLUMNS.tsv.
+// one with none, tests not taken (all values 0), and questionnaire counts. Writes the score columns (name, single,
+// label, test number) to COLUMNS.tsv.
 // Usage: export-fixture DB N COLUMNS.tsv
 #include "store/Ank.h"
 #include "store/Persons.h"
@@ -91,6 +92,11 @@ int main(int argc, char **argv)
             ScoreSet scores;
             for (const ScoreColumn &c : scoreColumns())
                 scores[c.id] = value(c, rng);
+            // About a third of the tests not taken: all their values 0, now and then a null among them.
+            for (int t = 1; t <= kTestCount; ++t)
+                if (rng.bounded(3) == 0)
+                    for (Sc id : scoresOfTest(t))
+                        scores[id] = rng.bounded(10) == 0 ? Score::null() : Score::whole(0);
             if (auto r = store::insertScores(conn.value(), kod, scores); !r)
                 return fail(r.error());
         }
@@ -114,6 +120,7 @@ int main(int argc, char **argv)
     if (!columns.open(QIODevice::WriteOnly))
         return 1;
     for (const ScoreColumn &c : scoreColumns())
-        columns.write(QByteArray(c.name) + '\t' + (c.single ? '1' : '0') + '\t' + c.label.toString().toUtf8() + '\n');
+        columns.write(QByteArray(c.name) + '\t' + (c.single ? '1' : '0') + '\t' + c.label.toString().toUtf8() + '\t' +
+                      QByteArray::number(numTstOf(c.test)) + '\n');
     return 0;
 }

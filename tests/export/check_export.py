@@ -76,8 +76,8 @@ subprocess.run([FIXTURE, db, str(N), columns_file], check=True)
 columns = []
 with open(columns_file, encoding='utf-8') as f:
     for line in f:
-        name, single, label = line.rstrip('\n').split('\t')
-        columns.append((name, single == '1', label))
+        name, single, label, test = line.rstrip('\n').split('\t')
+        columns.append((name, single == '1', label, int(test)))
 check(len(columns) == 83, f'{len(columns)} score columns')
 
 con = sqlite3.connect(db)
@@ -90,6 +90,9 @@ for row in con.execute('SELECT KoD, ' + ', '.join(names) + ' FROM PsyP ORDER BY 
 ank = con.execute('SELECT Resp, KolR FROM Ank ORDER BY RowNo').fetchall()
 con.close()
 check(len(persons) == N, f'{len(persons)} subjects in the database')
+untaken = sum(1 for row in scores.values() for t in range(1, 13)
+              if not any(row[ci] for ci, c in enumerate(columns) if c[3] == t))
+check(untaken > 100, f'the fixture leaves only {untaken} tests untaken')
 
 PERSON_HEADERS = ['Код [KoD]', 'Фамилия [Famil]', 'Имя [Imya]', 'Отчество [Otchest]', 'Пол [mf]',
                   'Статус [NumStatus]', 'Возрастная группа [NumVozGrup]', 'Образование [NumTipObr]',
@@ -97,7 +100,7 @@ PERSON_HEADERS = ['Код [KoD]', 'Фамилия [Famil]', 'Имя [Imya]', 'О
 
 
 def score_headers(chosen):
-    return [f'{label} [{name}]' for name, single, label in columns if name in chosen]
+    return [f'{label} [{name}]' for name, single, label, test in columns if name in chosen]
 
 
 def expected_questionnaire():
@@ -129,11 +132,13 @@ def compare_subject_row(got, person, chosen, where):
         check(isinstance(status, str) and status, f'{where} KoD {kod}: status {status!r} is not a text')
     check(got[8] == datetime.date.fromisoformat(person[8]), f'{where} KoD {kod}: date {got[8]!r} != {person[8]}')
     stored = scores.get(kod)
+    # A test whose values are all 0 or null was not taken: its cells are empty.
+    taken = {test for ci, (name, single, label, test) in enumerate(columns) if stored and stored[ci]}
     k = 9
-    for ci, (name, single, label) in enumerate(columns):
+    for ci, (name, single, label, test) in enumerate(columns):
         if name not in chosen:
             continue
-        want = expected_score(stored[ci], single) if stored else None
+        want = expected_score(stored[ci], single) if test in taken else None
         have = got[k]
         if isinstance(want, float):
             ok = isinstance(have, float) and have == want or (isinstance(have, int) and have == want)
