@@ -95,9 +95,11 @@ store::Result<QStringList> CsvWriter::finish()
     for (auto &file : m_files) {
         auto done = file->place();
         if (!done) {
-            // The files of one export go together: none stays when one cannot be placed.
-            for (const QString &path : placed)
-                QFile::remove(path);
+            // The files of one export go together: none stays when one cannot be placed. A file that replaced
+            // another stays, since the old one is gone already.
+            if (m_ifExists == IfExists::Refuse)
+                for (const QString &path : placed)
+                    QFile::remove(path);
             return done.error();
         }
         placed << done.value();
