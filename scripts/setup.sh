@@ -54,7 +54,8 @@ test)
     # A short fuzzing run of the two readers of outside files (longer: FUZZ_SECONDS=600 tools/fuzz-smoke.sh).
     FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash "$root/tools/fuzz-smoke.sh"
     cd "$root/build-test"
-    ctest --output-on-failure -j"$(nproc)"
+    # Tests labelled "slow" run only on demand: ctest -L slow
+    ctest --output-on-failure -j"$(nproc)" -LE slow
     ;;
 *)
     echo "usage: $0 run|test" >&2

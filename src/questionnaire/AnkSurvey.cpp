@@ -86,6 +86,13 @@ Item AnkSurvey::item(int ib) const
     return it;
 }
 
+QVariant AnkSurvey::storedCount(int ib, int position) const
+{
+    if (ib < 1 || ib > itemCount() || position < 1 || position > kPositions || headerRow(ib) + position >= rowCount())
+        return {};
+    return m_rows[headerRow(ib) + position].kolR;
+}
+
 bool AnkSurvey::answer(int ib, const QList<int> &positions)
 {
     if (ib < 1 || ib > itemCount())

@@ -56,6 +56,8 @@ public:
     int itemCount() const { return (rowCount() + 1) / kRowsPerItem; }
     // Item ib (1..itemCount()).
     Item item(int ib) const;
+    // The count stored for position p (1..9) of item ib, as read; null when the position has no row.
+    QVariant storedCount(int ib, int position) const;
 
     // Replaces the respondent's answer to item ib. A single-choice item takes exactly one offered position
     // (none only when it offers none); a multiple-choice item any set of offered positions, empty included.

@@ -1,0 +1,200 @@
+// The export of results from the main window.
+#include "ExportDialog.h"
+
+#include "ExportFile.h"
+#include "scoring/Instruments.h"
+#include "shell/MessageBox.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace exporting {
+namespace {
+
+SaveFileAsker &asker()
+{
+    static SaveFileAsker a;
+    return a;
+}
+
+QString askFileName(QWidget *parent, const QString &folder, QString *selectedFilter)
+{
+    if (asker())
+        return asker()(parent, selectedFilter);
+    // The overwrite question is asked afterwards, for every file the export writes (CSV writes several).
+    return QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Экспорт результатов"), QDir(folder).filePath(QStringLiteral("Результаты.xlsx")),
+        kXlsxFilter + QStringLiteral(";;") + kCsvFilter, selectedFilter, QFileDialog::DontConfirmOverwrite);
+}
+
+} // namespace
+
+void setSaveFileAsker(SaveFileAsker a)
+{
+    asker() = std::move(a);
+}
+
+ExportDialog::ExportDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ExportDialog"));
+    setWindowTitle(QStringLiteral("Экспорт результатов"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *subjects = new QGroupBox(QStringLiteral("Испытуемые"), this);
+    auto *grid = new QGridLayout(subjects);
+    m_optAll = new QRadioButton(QStringLiteral("Все"), subjects);
+    m_optAll->setObjectName(QStringLiteral("optAll"));
+    m_optAll->setChecked(true);
+    m_optDates = new QRadioButton(QStringLiteral("Зарегистрированные с"), subjects);
+    m_optDates->setObjectName(QStringLiteral("optDates"));
+    m_dtFrom = new QDateEdit(QDate::currentDate().addMonths(-1), subjects);
+    m_dtFrom->setObjectName(QStringLiteral("dtFrom"));
+    auto *lblTo = new QLabel(QStringLiteral("по"), subjects);
+    m_dtTo = new QDateEdit(QDate::currentDate(), subjects);
+    m_dtTo->setObjectName(QStringLiteral("dtTo"));
+    lblTo->setBuddy(m_dtTo);
+    for (QDateEdit *d : {m_dtFrom, m_dtTo}) {
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setCalendarPopup(true);
+    }
+    m_optCodes = new QRadioButton(QStringLiteral("С кодами (через запятую):"), subjects);
+    m_optCodes->setObjectName(QStringLiteral("optCodes"));
+    m_txtCodes = new QLineEdit(subjects);
+    m_txtCodes->setObjectName(QStringLiteral("txtCodes"));
+    grid->addWidget(m_optAll, 0, 0);
+    grid->addWidget(m_optDates, 1, 0);
+    grid->addWidget(m_dtFrom, 1, 1);
+    grid->addWidget(lblTo, 1, 2);
+    grid->addWidget(m_dtTo, 1, 3);
+    grid->addWidget(m_optCodes, 2, 0);
+    grid->addWidget(m_txtCodes, 2, 1, 1, 3);
+    layout->addWidget(subjects);
+
+    auto *tests = new QGroupBox(QStringLiteral("Результаты тестов"), this);
+    auto *testGrid = new QGridLayout(tests);
+    for (const Instrument &in : instruments()) {
+        auto *chk = new QCheckBox(
+            QStringLiteral("%1. Тест %2 (вопросов: %3)").arg(in.numTst()).arg(in.name).arg(in.items), tests);
+        chk->setObjectName(QStringLiteral("chkTest%1").arg(in.numTst()));
+        chk->setChecked(true);
+        const int i = static_cast<int>(m_chkTests.size());
+        testGrid->addWidget(chk, i % 6, i / 6);
+        m_chkTests << chk;
+    }
+    layout->addWidget(tests);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Экспорт..."));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cmdCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &ExportDialog::cmdOK_Click);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+store::Result<Selection> ExportDialog::selection() const
+{
+    Selection s;
+    if (m_optDates->isChecked()) {
+        s.subjects.from = m_dtFrom->date();
+        s.subjects.to = m_dtTo->date();
+    }
+    if (m_optCodes->isChecked()) {
+        const auto codes = parseNumberList(m_txtCodes->text(), 1, std::numeric_limits<qint32>::max());
+        if (!codes)
+            return store::Error{QStringLiteral("Укажите коды испытуемых через запятую, например: 1, 2, 5")};
+        for (int kod : *codes)
+            s.subjects.codes << kod;
+    }
+    for (QCheckBox *chk : m_chkTests)
+        if (chk->isChecked())
+            s.tests << static_cast<int>(m_chkTests.indexOf(chk)) + 1;
+    if (s.tests.isEmpty())
+        return store::Error{QStringLiteral("Отметьте хотя бы один тест.")};
+    if (s.tests.size() == m_chkTests.size())
+        s.tests.clear();
+    return s;
+}
+
+void ExportDialog::cmdOK_Click()
+{
+    if (auto s = selection(); !s) {
+        Msg::error(this, s.error().message);
+        return;
+    }
+    accept();
+}
+
+void runExportDialog(QWidget *parent, const QString &databasePath)
+{
+    ExportDialog options(parent);
+    if (options.exec() != QDialog::Accepted)
+        return;
+    auto selection = options.selection();
+    if (!selection)
+        return;
+
+    QString filter = kXlsxFilter;
+    QString target = askFileName(parent, QFileInfo(databasePath).absolutePath(), &filter);
+    if (target.isEmpty())
+        return;
+    ExportRequest request;
+    request.databasePath = databasePath;
+    request.selection = selection.value();
+    const bool csv = filter == kCsvFilter || formatOfFile(target) == Format::Csv;
+    request.format = csv ? Format::Csv : Format::Xlsx;
+    const QString suffix = csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+    if (!target.endsWith(suffix, Qt::CaseInsensitive))
+        target += suffix;
+    request.target = target;
+
+    QStringList taken;
+    for (const QString &file : targetFiles(request))
+        if (QFileInfo::exists(file))
+            taken << QDir::toNativeSeparators(file);
+    if (!taken.isEmpty()) {
+        const QString question =
+            (taken.size() == 1 ? QStringLiteral("Файл уже существует:\n") : QStringLiteral("Файлы уже существуют:\n")) +
+            taken.join(QLatin1Char('\n')) + QStringLiteral("\nЗаменить?");
+        if (!Msg::askOkCancel(parent, question))
+            return;
+        request.ifExists = IfExists::Replace;
+    }
+
+    QProgressDialog progress(QStringLiteral("Экспорт результатов..."), QStringLiteral("Отмена"), 0, 0, parent);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    const auto written = exportToFile(request, [&progress](qint64 done, qint64 total) {
+        progress.setMaximum(static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max())));
+        progress.setValue(static_cast<int>(std::min<qint64>(done, progress.maximum())));
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    if (!written) {
+        if (written.error().message == kExportCancelled)
+            Msg::show(parent, kExportCancelled, QMessageBox::Information, QMessageBox::Ok);
+        else
+            Msg::error(parent, QStringLiteral("Экспорт не выполнен:\n") + written.error().message);
+        return;
+    }
+    QStringList shown;
+    for (const QString &file : written.value())
+        shown << QDir::toNativeSeparators(file);
+    Msg::show(parent, QStringLiteral("Экспорт завершён. Записано:\n") + shown.join(QLatin1Char('\n')),
+              QMessageBox::Information, QMessageBox::Ok);
+}
+
+} // namespace exporting

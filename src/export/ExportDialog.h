@@ -1,0 +1,50 @@
+// The export of results from the main window: the choice of subjects and tests, the file name, the export with
+// a progress bar, the outcome in a message box.
+#pragma once
+
+#include "Export.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
+
+namespace exporting {
+
+// The whole export from the main window: the options, then a standard save dialog ("Книга Excel (*.xlsx)",
+// "CSV (*.csv)"), then the export under a cancellable progress bar; a stopped export leaves no file.
+void runExportDialog(QWidget *parent, const QString &databasePath);
+
+// Asks for the file name; returns an empty text when the user cancels. `selectedFilter` holds the filter chosen.
+using SaveFileAsker = std::function<QString(QWidget *parent, QString *selectedFilter)>;
+// Tests answer the save dialog themselves; an empty function restores the standard dialog.
+void setSaveFileAsker(SaveFileAsker asker);
+
+inline const QString kXlsxFilter = QStringLiteral("Книга Excel (*.xlsx)");
+inline const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
+
+// The options: which subjects, which tests.
+class ExportDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ExportDialog(QWidget *parent = nullptr);
+    // What the controls say; an error text when they say something impossible (a wrong list of codes).
+    store::Result<Selection> selection() const;
+
+    void cmdOK_Click();
+
+private:
+    QRadioButton *m_optAll;
+    QRadioButton *m_optDates;
+    QRadioButton *m_optCodes;
+    QDateEdit *m_dtFrom;
+    QDateEdit *m_dtTo;
+    QLineEdit *m_txtCodes;
+    QList<QCheckBox *> m_chkTests;
+};
+
+} // namespace exporting

@@ -1,0 +1,47 @@
+// An export of results from a database file to a workbook or CSV files.
+#include "ExportFile.h"
+
+#include "XlsxWriter.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+namespace exporting {
+
+QStringList targetFiles(const ExportRequest &request)
+{
+    if (request.format == Format::Xlsx)
+        return {QFileInfo(request.target).absoluteFilePath()};
+    QStringList files;
+    for (const SheetKind &sheet : exportSheets())
+        files << QFileInfo(csvFileOf(request.target, sheet.fileSuffix)).absoluteFilePath();
+    return files;
+}
+
+Format formatOfFile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? Format::Csv : Format::Xlsx;
+}
+
+store::Result<QStringList> exportToFile(const ExportRequest &request, const Progress &progress)
+{
+    // Every name is looked at before the database is read: a long export must not end in "file exists".
+    if (request.ifExists == IfExists::Refuse)
+        for (const QString &file : targetFiles(request))
+            if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+                return store::Error{takenMessage(file)};
+    if (auto given = store::checkGivenDatabaseFile(request.databasePath); !given)
+        return given.error();
+    auto conn = store::Connection::openFile(request.databasePath);
+    if (!conn)
+        return conn.error();
+    std::unique_ptr<SheetWriter> writer;
+    if (request.format == Format::Xlsx)
+        writer = std::make_unique<XlsxWriter>(request.target, request.ifExists);
+    else
+        writer = std::make_unique<CsvWriter>(request.target, request.csv, request.ifExists);
+    return exportResults(conn.value(), request.selection, *writer, progress);
+}
+
+} // namespace exporting

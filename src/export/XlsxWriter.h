@@ -1,0 +1,48 @@
+// Sheets written as one Excel workbook (.xlsx) with libxlsxwriter in its constant-memory mode: each row goes to
+// disk as soon as the next one begins, so the size of the database does not matter.
+#pragma once
+
+#include "SheetWriter.h"
+#include "Target.h"
+
+#include <locale.h>
+#include <memory>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace exporting {
+
+class XlsxWriter : public SheetWriter {
+public:
+    XlsxWriter(QString target, IfExists ifExists);
+    ~XlsxWriter() override;
+    XlsxWriter(const XlsxWriter &) = delete;
+    XlsxWriter &operator=(const XlsxWriter &) = delete;
+
+    store::Result<void> beginSheet(const SheetHeader &header) override;
+    store::Result<void> addRow(std::span<const Cell> cells) override;
+    store::Result<void> endSheet() override;
+    store::Result<QStringList> finish() override;
+
+private:
+    store::Result<void> open();
+    store::Error failed(int error) const;
+
+    QString m_target;
+    IfExists m_ifExists;
+    std::unique_ptr<Target> m_file;
+    lxw_workbook *m_book = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    lxw_format *m_header = nullptr;
+    lxw_format *m_date = nullptr;
+    quint32 m_row = 0;
+    quint16 m_columns = 0;
+    // The library prints numbers with the C library, which follows the locale: a Russian one would write
+    // "0,27" into the file. The writer's thread reads numbers in the C locale while the writer lives.
+    locale_t m_cLocale = nullptr;
+    locale_t m_previousLocale = nullptr;
+};
+
+} // namespace exporting

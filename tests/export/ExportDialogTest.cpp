@@ -1,0 +1,142 @@
+// The export dialog driven as the user would: the options, the save dialog (answered by the test), the files.
+#include "export/ExportDialog.h"
+#include "TestSupport.h"
+#include "shell/MessageBox.h"
+#include "store/Subjects.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace exporting;
+
+namespace {
+
+class ExportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Msg::clearShown();
+        auto c = store::Connection::createFile(database());
+        ASSERT_TRUE(c.ok());
+        for (const QString &famil : {QStringLiteral("Ёлкина"), QStringLiteral("=ФОРМУЛА()"), QStringLiteral("Жуков")})
+            ASSERT_TRUE(store::addSubject(c.value(), {famil, QStringLiteral("Анна"), QStringLiteral("Юрьевна"),
+                                                      QStringLiteral("Ж"), 1, 1, 1, QDate(2026, 1, 1)})
+                            .ok());
+    }
+    void TearDown() override
+    {
+        setSaveFileAsker({});
+        Msg::clearShown();
+    }
+
+    QString database() const { return dir.file(QStringLiteral("BDPsy.mdb")); }
+
+    // Runs the whole export; `fill` sets the options once the dialog is up and presses its button.
+    void runWith(const std::function<void(ExportDialog *)> &fill)
+    {
+        QTimer::singleShot(0, [fill]() {
+            auto *dialog = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "the options dialog is not shown";
+            fill(dialog);
+        });
+        runExportDialog(nullptr, database());
+    }
+
+    static void press(ExportDialog *d, const char *name)
+    {
+        auto *button = d->findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    ScopedWorkDir dir;
+    int asked = 0;
+};
+
+TEST_F(ExportDialogTest, WritesTheChosenSubjectsAndTestsAsCsv)
+{
+    setSaveFileAsker([this](QWidget *, QString *filter) {
+        ++asked;
+        *filter = kCsvFilter;
+        return dir.file(QStringLiteral("итоги")); // the extension comes from the filter
+    });
+    runWith([](ExportDialog *d) {
+        d->findChild<QRadioButton *>(QStringLiteral("optCodes"))->setChecked(true);
+        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("txtCodes")), QStringLiteral("2, 3"));
+        for (int t = 1; t <= 12; ++t)
+            d->findChild<QCheckBox *>(QStringLiteral("chkTest%1").arg(t))->setChecked(t == 5);
+        press(d, "cmdOK");
+    });
+    EXPECT_EQ(asked, 1);
+    QFile subjects(dir.file(QStringLiteral("итоги-subjects.csv")));
+    ASSERT_TRUE(subjects.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(subjects.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("[SPS];Личностная тревожность [SpL]"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2;'=ФОРМУЛА();"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("3;Жуков;"))) << lines[2].toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("итоги-questionnaire.csv"))));
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Information);
+    EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("Экспорт завершён. Записано:\n")));
+}
+
+TEST_F(ExportDialogTest, AWrongListOfCodesIsSaidAndNothingIsAsked)
+{
+    setSaveFileAsker([this](QWidget *, QString *) {
+        ++asked;
+        return QString();
+    });
+    runWith([](ExportDialog *d) {
+        d->findChild<QRadioButton *>(QStringLiteral("optCodes"))->setChecked(true);
+        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("txtCodes")), QStringLiteral("1, x"));
+        press(d, "cmdOK");
+        EXPECT_TRUE(d->isVisible()); // the dialog stays for the mend
+        press(d, "cmdCancel");
+    });
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Укажите коды испытуемых через запятую, например: 1, 2, 5"));
+}
+
+TEST_F(ExportDialogTest, ATakenNameIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QString target = dir.file(QStringLiteral("итоги.xlsx"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    setSaveFileAsker([&target](QWidget *, QString *filter) {
+        *filter = kXlsxFilter;
+        return target;
+    });
+    const auto accept = [](ExportDialog *d) { press(d, "cmdOK"); };
+
+    Msg::queueAnswer(QMessageBox::Cancel);
+    runWith(accept);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Файл уже существует:\n") + target + QStringLiteral("\nЗаменить?"));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    old.close();
+
+    Msg::clearShown();
+    Msg::queueAnswer(QMessageBox::Ok);
+    runWith(accept);
+    ASSERT_EQ(Msg::shown().size(), 2u);
+    EXPECT_EQ(Msg::shown()[1].text, QStringLiteral("Экспорт завершён. Записано:\n") + target);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.read(2), QByteArray("PK")); // a workbook now
+}
+
+} // namespace

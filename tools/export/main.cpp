@@ -1,0 +1,13 @@
+// evrimo-export [--database FILE] --format xlsx|csv [...] OUTPUT (see --help).
+#include "ExportTool.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("evrimo-export"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return exportMain(QCoreApplication::arguments(), out, err);
+}
