@@ -1,6 +1,6 @@
 // The export dialog driven as the user would: the options, the save dialog (answered by the test), the files.
 #include "export/ExportDialog.h"
-#include "TestSupport.h"
+#include "GuiTestSupport.h"
 #include "shell/MessageBox.h"
 #include "store/Subjects.h"
 
@@ -21,11 +21,11 @@ using namespace exporting;
 
 namespace {
 
-class ExportDialogTest : public ::testing::Test {
+class ExportDialogTest : public GuiTest {
 protected:
     void SetUp() override
     {
-        Msg::clearShown();
+        GuiTest::SetUp();
         auto c = store::Connection::createFile(database());
         ASSERT_TRUE(c.ok());
         for (const QString &famil : {QStringLiteral("Ёлкина"), QStringLiteral("=ФОРМУЛА()"), QStringLiteral("Жуков")})
@@ -36,7 +36,7 @@ protected:
     void TearDown() override
     {
         setSaveFileAsker({});
-        Msg::clearShown();
+        GuiTest::TearDown();
     }
 
     QString database() const { return dir.file(QStringLiteral("BDPsy.mdb")); }
@@ -70,6 +70,7 @@ TEST_F(ExportDialogTest, WritesTheChosenSubjectsAndTestsAsCsv)
         *filter = kCsvFilter;
         return dir.file(QStringLiteral("итоги")); // the extension comes from the filter
     });
+    expectBox(BoxText::startingWith(QStringLiteral("Экспорт завершён. Записано:\n")));
     runWith([](ExportDialog *d) {
         d->findChild<QRadioButton *>(QStringLiteral("optCodes"))->setChecked(true);
         QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("txtCodes")), QStringLiteral("2, 3"));
@@ -97,6 +98,7 @@ TEST_F(ExportDialogTest, AWrongListOfCodesIsSaidAndNothingIsAsked)
         ++asked;
         return QString();
     });
+    expectBox(QStringLiteral("Укажите коды испытуемых через запятую, например: 1, 2, 5"));
     runWith([](ExportDialog *d) {
         d->findChild<QRadioButton *>(QStringLiteral("optCodes"))->setChecked(true);
         QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("txtCodes")), QStringLiteral("1, x"));
@@ -122,7 +124,8 @@ TEST_F(ExportDialogTest, ATakenNameIsReplacedOnlyWhenTheUserSaysSo)
     });
     const auto accept = [](ExportDialog *d) { press(d, "cmdOK"); };
 
-    Msg::queueAnswer(QMessageBox::Cancel);
+    const QString replace = QStringLiteral("Файл уже существует:\n") + target + QStringLiteral("\nЗаменить?");
+    expectBox(replace, QMessageBox::Cancel);
     runWith(accept);
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Файл уже существует:\n") + target + QStringLiteral("\nЗаменить?"));
@@ -131,7 +134,8 @@ TEST_F(ExportDialogTest, ATakenNameIsReplacedOnlyWhenTheUserSaysSo)
     old.close();
 
     Msg::clearShown();
-    Msg::queueAnswer(QMessageBox::Ok);
+    expectBox(replace, QMessageBox::Ok);
+    expectBox(QString(QStringLiteral("Экспорт завершён. Записано:\n") + target));
     runWith(accept);
     ASSERT_EQ(Msg::shown().size(), 2u);
     EXPECT_EQ(Msg::shown()[1].text, QStringLiteral("Экспорт завершён. Записано:\n") + target);
