@@ -4,6 +4,7 @@
 #include "ExportFile.h"
 #include "scoring/Instruments.h"
 #include "shell/MessageBox.h"
+#include "store/Session.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -137,8 +138,10 @@ void ExportDialog::cmdOK_Click()
     accept();
 }
 
-void runExportDialog(QWidget *parent, const QString &databasePath)
+void runExportDialog(QWidget *parent, const store::Session &session)
 {
+    const QString databasePath =
+        session.isServer() ? session.DbLocation : QDir::current().absoluteFilePath(session.DbFile);
     ExportDialog options(parent);
     if (options.exec() != QDialog::Accepted)
         return;
@@ -147,11 +150,14 @@ void runExportDialog(QWidget *parent, const QString &databasePath)
         return;
 
     QString filter = kXlsxFilter;
-    QString target = askFileName(parent, QFileInfo(databasePath).absolutePath(), &filter);
+    QString target =
+        askFileName(parent, session.isServer() ? QDir::currentPath() : QFileInfo(databasePath).absolutePath(), &filter);
     if (target.isEmpty())
         return;
     ExportRequest request;
     request.databasePath = databasePath;
+    request.password = session.DbPassword;
+    request.requireTls = session.DbRequireTls;
     request.selection = selection.value();
     const bool csv = filter == kCsvFilter || formatOfFile(target) == Format::Csv;
     request.format = csv ? Format::Csv : Format::Xlsx;

@@ -13,11 +13,16 @@ class QDateEdit;
 class QLineEdit;
 class QRadioButton;
 
+namespace store {
+class Session;
+}
+
 namespace exporting {
 
 // The whole export from the main window: the options, then a standard save dialog ("Книга Excel (*.xlsx)",
-// "CSV (*.csv)"), then the export under a cancellable progress bar; a stopped export leaves no file.
-void runExportDialog(QWidget *parent, const QString &databasePath);
+// "CSV (*.csv)"), then the export under a cancellable progress bar; a stopped export leaves no file. The database is
+// the session's, a file or a server; the files are offered in the working folder.
+void runExportDialog(QWidget *parent, const store::Session &session);
 
 // Asks for the file name; returns an empty text when the user cancels. `selectedFilter` holds the filter chosen.
 using SaveFileAsker = std::function<QString(QWidget *parent, QString *selectedFilter)>;

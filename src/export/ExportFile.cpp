@@ -1,6 +1,8 @@
 // An export of results from a database file to a workbook or CSV files.
 #include "ExportFile.h"
 
+#include "store/Location.h"
+
 #include "XlsxWriter.h"
 
 #include <QFileInfo>
@@ -24,6 +26,23 @@ Format formatOfFile(const QString &path)
     return path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? Format::Csv : Format::Xlsx;
 }
 
+namespace {
+
+store::Result<store::ConnectionPtr> openExportDatabase(const ExportRequest &request)
+{
+    auto location = store::Location::parse(request.databasePath);
+    if (!location)
+        return location.error();
+    if (location->isServer())
+        return store::Connection::openServer(location->serverLocation(), request.password,
+                                             request.requireTls || location->serverLocation().requireTls);
+    if (auto given = store::checkGivenDatabaseFile(request.databasePath); !given)
+        return given.error();
+    return store::Connection::openFile(request.databasePath);
+}
+
+} // namespace
+
 store::Result<QStringList> exportToFile(const ExportRequest &request, const Progress &progress)
 {
     // Every name is looked at before the database is read: a long export must not end in "file exists".
@@ -31,9 +50,7 @@ store::Result<QStringList> exportToFile(const ExportRequest &request, const Prog
         for (const QString &file : targetFiles(request))
             if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
                 return store::Error{takenMessage(file)};
-    if (auto given = store::checkGivenDatabaseFile(request.databasePath); !given)
-        return given.error();
-    auto conn = store::Connection::openFile(request.databasePath);
+    auto conn = openExportDatabase(request);
     if (!conn)
         return conn.error();
     std::unique_ptr<SheetWriter> writer;

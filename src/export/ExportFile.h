@@ -10,8 +10,10 @@ namespace exporting {
 enum class Format { Xlsx, Csv };
 
 struct ExportRequest {
-    QString databasePath;
-    QString target; // the workbook, or the name the CSV files are made from ("results.csv")
+    QString databasePath;    // a database file, or a server address postgresql://user@host[:port]/database
+    QString password;        // for a server
+    bool requireTls = false; // for a server: only with TLS
+    QString target;          // the workbook, or the name the CSV files are made from ("results.csv")
     Format format = Format::Xlsx;
     CsvOptions csv;
     IfExists ifExists = IfExists::Refuse;

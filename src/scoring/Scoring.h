@@ -2,8 +2,8 @@
 #pragma once
 
 #include "Instruments.h"
-#include "shell/ScoreSet.h"
 #include "scoring/TestArrays.h"
+#include "shell/ScoreSet.h"
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 
 #include "MessageBox.h"
 #include "Screens.h"
+#include "export/ExportDialog.h"
 #include "frmTitM.h"
 #include "portrait/frmPsyP.h"
 #include "questionnaire/frmAnk.h"
@@ -22,6 +23,8 @@ void ScreenFlow::attach(frmTitM &main)
         m_session.drop();
     });
     connect(&main, &frmTitM::questionnaireRequested, this, [this] { show<frmAnk>(); });
+    // The export reads the database through a connection of its own, closed when it is done.
+    connect(&main, &frmTitM::exportRequested, this, [this, &main] { exporting::runExportDialog(&main, m_session); });
     connect(&main, &frmTitM::exitRequested, this, &ScreenFlow::endProgram);
 }
 

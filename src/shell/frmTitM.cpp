@@ -109,10 +109,13 @@ frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent)
     m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
     m_mnuAnk = menuBar()->addAction(QStringLiteral("Анкетирование"));
     m_mnuAnk->setObjectName(QStringLiteral("mnuAnk"));
+    m_mnuExport = menuBar()->addAction(QStringLiteral("Экспорт"));
+    m_mnuExport->setObjectName(QStringLiteral("mnuExport"));
     m_mnuExit = menuBar()->addAction(QStringLiteral("Выход"));
     m_mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(m_mnuFile, &QAction::triggered, this, &frmTitM::mnuFile_Click);
     connect(m_mnuAnk, &QAction::triggered, this, &frmTitM::mnuAnk_Click);
+    connect(m_mnuExport, &QAction::triggered, this, &frmTitM::mnuExport_Click);
     connect(m_mnuExit, &QAction::triggered, this, &frmTitM::mnuExit_Click);
 
     Screens::remember(typeid(frmTitM), this);
@@ -135,6 +138,11 @@ void frmTitM::mnuFile_Click()
 void frmTitM::mnuAnk_Click()
 {
     emit questionnaireRequested();
+}
+
+void frmTitM::mnuExport_Click()
+{
+    emit exportRequested();
 }
 
 void frmTitM::mnuExit_Click()

@@ -1,4 +1,4 @@
-// The main window: the title and the menu that leads to registration, the questionnaire or the end.
+// The main window: the title and the menu that leads to registration, the questionnaire, the export or the end.
 #pragma once
 
 #include <QMainWindow>
@@ -19,12 +19,14 @@ public:
 
     void mnuFile_Click();
     void mnuAnk_Click();
+    void mnuExport_Click();
     void mnuExit_Click();
 
 signals:
-    // "Регистрация", "Анкетирование", "Выход" (and the close box): the screen flow goes on from here.
+    // "Регистрация", "Анкетирование", "Экспорт", "Выход" (and the close box): the screen flow goes on from here.
     void registrationRequested();
     void questionnaireRequested();
+    void exportRequested();
     void exitRequested();
 
 protected:
@@ -35,5 +37,6 @@ private:
     store::Session &m_session;
     QAction *m_mnuFile;
     QAction *m_mnuAnk;
+    QAction *m_mnuExport;
     QAction *m_mnuExit;
 };

@@ -1,8 +1,8 @@
 // The questions of a test as table Psy holds them, read into the arrays a run works on.
 #pragma once
 
-#include "store/Store.h"
 #include "scoring/TestArrays.h"
+#include "store/Store.h"
 
 #include <optional>
 

@@ -2,10 +2,15 @@
 #include "export/ExportDialog.h"
 #include "GuiTestSupport.h"
 #include "shell/MessageBox.h"
+#include "shell/ScreenFlow.h"
+#include "shell/frmTitM.h"
+#include "store/Session.h"
 #include "store/Subjects.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +54,10 @@ protected:
             ASSERT_NE(dialog, nullptr) << "the options dialog is not shown";
             fill(dialog);
         });
-        runExportDialog(nullptr, database());
+        store::Session session;
+        session.overrideLocation(database());
+        session.loadDbSettings();
+        runExportDialog(nullptr, session);
     }
 
     static void press(ExportDialog *d, const char *name)
@@ -141,6 +149,33 @@ TEST_F(ExportDialogTest, ATakenNameIsReplacedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(Msg::shown()[1].text, QStringLiteral("Экспорт завершён. Записано:\n") + target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.read(2), QByteArray("PK")); // a workbook now
+}
+
+// "Экспорт" in the main window's menu opens the export; cancelled there, it asks nothing and writes nothing.
+TEST_F(ExportDialogTest, TheMainWindowsMenuOpensTheExport)
+{
+    store::Session session;
+    session.overrideLocation(database());
+    ScreenFlow flow(session);
+    frmTitM main(session);
+    flow.attach(main);
+    main.showMaximized();
+    setSaveFileAsker([this](QWidget *, QString *) {
+        ++asked;
+        return QString();
+    });
+    bool shown = false;
+    QTimer::singleShot(0, [&shown]() {
+        auto *dialog = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "the options dialog is not shown";
+        shown = true;
+        press(dialog, "cmdCancel");
+    });
+    child<QAction>(&main, QStringLiteral("mnuExport"))->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("BDPsy.mdb")});
 }
 
 } // namespace

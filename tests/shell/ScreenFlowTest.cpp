@@ -1,6 +1,6 @@
 // Walks through the screen flow with the real windows.
-#include "GuiTestSupport.h"
 #include "shell/ScreenFlow.h"
+#include "GuiTestSupport.h"
 #include "registration/frmRegPerson.h"
 #include "shell/MessageBox.h"
 #include "shell/Screens.h"
@@ -36,10 +36,12 @@ TEST_F(ScreenWalk, MainWindowMenu)
     main.showMaximized();
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Эвримо"));
     const auto actions = main.menuBar()->actions();
-    ASSERT_EQ(actions.size(), 3);
+    ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Регистрация"));
     EXPECT_EQ(actions[1]->text(), QStringLiteral("Анкетирование"));
-    EXPECT_EQ(actions[2]->text(), QStringLiteral("Выход"));
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Экспорт"));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Выход"));
+    EXPECT_EQ(actions[2]->objectName(), QStringLiteral("mnuExport"));
     EXPECT_EQ(actions[0]->objectName(), QStringLiteral("mnuFile"));
 }
 

@@ -1,5 +1,6 @@
 // The command line of evrimo-export.
 #include "ExportTool.h"
+#include "ServerPassword.h"
 
 #include "export/ExportFile.h"
 
@@ -35,8 +36,10 @@ int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QStringLiteral("Выгружает испытуемых с их результатами и анкету в книгу Excel (.xlsx) или в файлы CSV\n"
                        "для статистических программ (Excel, LibreOffice, SPSS, R, jamovi)."));
     const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("Файл базы данных (по умолчанию BDPsy.mdb в текущей папке)."),
-                                      QStringLiteral("файл"), QStringLiteral("BDPsy.mdb"));
+                                      QStringLiteral("База данных: файл (по умолчанию BDPsy.mdb в текущей папке) или "
+                                                     "сервер PostgreSQL, postgresql://пользователь@сервер[:порт]/база "
+                                                     "(пароль из PGPASSWORD или настройки database/password)."),
+                                      QStringLiteral("файл|адрес"), QStringLiteral("BDPsy.mdb"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Формат: xlsx или csv."),
                                     QStringLiteral("формат"));
     const QCommandLineOption csvComma(
@@ -74,6 +77,7 @@ int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
 
     exporting::ExportRequest request;
     request.databasePath = parser.value(database);
+    request.password = tools::serverPassword();
     request.target = parser.positionalArguments().constFirst();
     const QString formatName = parser.value(format);
     if (formatName == QLatin1String("xlsx"))

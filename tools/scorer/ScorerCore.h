@@ -5,9 +5,9 @@
 #include "AnswerSheet.h"
 
 #include "scoring/Scoring.h"
+#include "scoring/TestArrays.h"
 #include "shell/ScoreSet.h"
 #include "store/Store.h"
-#include "scoring/TestArrays.h"
 
 #include <QString>
 #include <QVector>
