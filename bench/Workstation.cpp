@@ -5,7 +5,8 @@
 // began). Every line on standard output is one of:
 //   op NAME MS OUTCOME                     an operation and its duration in milliseconds
 //   pupil SEED-I KOD                       a pupil registered under the code KOD
-//   run RUN_ID KOD NUM_TST stored|kept COLUMN=VALUE...   a finished run: in the database, or in the journal
+//   run RUN_ID KOD NUM_TST stored|kept|lost COLUMN=VALUE...   a finished run: in the database, in the journal
+//                                          (stored later), or neither
 //   ank SEED-I ROWNO:INCREMENT...          a questionnaire stored
 //   done                                   every pupil taken and the journal empty
 #include "journal/Journal.h"
@@ -200,15 +201,15 @@ int main(int argc, char **argv)
                 if (!done)
                     warn(QStringLiteral("save"), done.error());
             }
-            op("save", t, stored ? "stored" : (run->kept() ? "kept" : "lost"));
-            if (stored || run->kept())
-                line(QStringLiteral("run %1-t%2 %3 %4 %5 %6")
-                         .arg(pupil)
-                         .arg(numTst)
-                         .arg(run->kod())
-                         .arg(numTst)
-                         .arg(QLatin1String(stored ? "stored" : "kept"))
-                         .arg(recordText(*run)));
+            const char *const outcome = stored ? "stored" : (run->kept() ? "kept" : "lost");
+            op("save", t, outcome);
+            line(QStringLiteral("run %1-t%2 %3 %4 %5 %6")
+                     .arg(pupil)
+                     .arg(numTst)
+                     .arg(run->kod())
+                     .arg(numTst)
+                     .arg(QLatin1String(outcome))
+                     .arg(recordText(*run)));
             conn.reset();
             session.drop();
         }

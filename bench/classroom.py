@@ -228,6 +228,8 @@ def audit(cluster, stations, ank_before):
                 if parts[1] in runs:
                     problems.append("run %s printed twice" % parts[1])
                 runs[parts[1]] = (int(parts[2]), dict(p.split("=") for p in parts[5:]))
+                if parts[4] == "lost":
+                    problems.append("run %s neither stored nor kept in the journal" % parts[1])
             elif parts[0] == "pupil":
                 pupils[parts[1]] = int(parts[2])
             elif parts[0] == "ank":
@@ -368,11 +370,16 @@ def main():
                 % (percentile(choose, 95) / percentile(many, 95)))
             log("  choose median (class) / psql median (as many at once) = %.2f"
                 % (statistics.median(choose) / statistics.median(many)))
+            if "one" in results:
+                log("  choose p95 (one workstation) / psql p95 (alone) = %.2f"
+                    % (percentile(results["one"][1], 95) / percentile(alone, 95)))
         if "one" in results:
             log("== save p95 (class) / save p95 (one workstation) = %.2f (target <= 3)"
                 % (percentile(results["class"][0], 95) / percentile(results["one"][0], 95)))
             log("   save median (class) / save median (one) = %.2f"
                 % (statistics.median(results["class"][0]) / statistics.median(results["one"][0])))
+            log("   choose p95 (class) / choose p95 (one) = %.2f"
+                % (percentile(results["class"][1], 95) / percentile(results["one"][1], 95)))
         log("load after: %s" % " ".join("%.2f" % x for x in os.getloadavg()))
         log("AUDIT " + ("PASSED" if ok else "FAILED"))
         return 0 if ok else 1
