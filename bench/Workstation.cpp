@@ -1,8 +1,9 @@
 // One pupil's computer in a classroom benchmark, without a window: registers pupils, takes tests through the test
 // run and its saving, fills the questionnaire and chooses a stored subject, as the screens do.
-// Usage: evrimo-workstation LOCATION JOURNAL_DIR SEED COUNT [FIRST]   (a server's password: PGPASSWORD)
+// Usage: evrimo-workstation LOCATION JOURNAL_DIR SEED COUNT [FIRST [PACE_MS]]   (a server's password: PGPASSWORD)
 // Pupils FIRST..COUNT-1 are taken (FIRST, by default 0, lets a restarted workstation go on after the last one it
-// began). Every line on standard output is one of:
+// began). With PACE_MS, a pupil spends a random 0 to PACE_MS milliseconds on each test before the last answer, as
+// pupils in a class do, so the workstations do not all answer at once. Every line on standard output is one of:
 //   op NAME MS OUTCOME                     an operation and its duration in milliseconds
 //   pupil SEED-I KOD                       a pupil registered under the code KOD
 //   run RUN_ID KOD NUM_TST stored|kept|lost COLUMN=VALUE...   a finished run: in the database, in the journal
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 5) {
-        std::fprintf(stderr, "usage: evrimo-workstation LOCATION JOURNAL_DIR SEED COUNT [FIRST]\n");
+        std::fprintf(stderr, "usage: evrimo-workstation LOCATION JOURNAL_DIR SEED COUNT [FIRST [PACE_MS]]\n");
         return 2;
     }
     const QString location = QString::fromLocal8Bit(argv[1]);
@@ -91,6 +92,8 @@ int main(int argc, char **argv)
     const uint seed = QString::fromLatin1(argv[3]).toUInt();
     const int count = QString::fromLatin1(argv[4]).toInt();
     const int first = argc > 5 ? QString::fromLatin1(argv[5]).toInt() : 0;
+    const int paceMs = argc > 6 ? QString::fromLatin1(argv[6]).toInt() : 0;
+    QRandomGenerator pace(seed ^ 0x5eedu);
 
     store::Session session;
     session.overrideLocation(location);
@@ -184,6 +187,8 @@ int main(int argc, char **argv)
                 return 1;
             while (run->answer(int(rng.bounded(1, run->shownLabels() + 1))) != TestRun::Step::Completed) {
             }
+            if (paceMs > 0)
+                QThread::msleep(pace.bounded(paceMs + 1));
             run->score();
             run->applyTo(state);
             // Saving as the test screen does: kept on this computer first, then stored after the runs kept before;

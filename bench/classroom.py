@@ -2,7 +2,7 @@
 """A classroom on the server: many workstations (bench/Workstation.cpp) at once against one PostgreSQL cluster.
 
     classroom.py --bin BUILD_DIR --work WORK_DIR [--workstations 30] [--subjects 100000] [--pupils 3] [--faults]
-                 [--baseline] [--psql]
+                 [--baseline] [--psql] [--pace MS]
 
 Starts a throwaway cluster (scripts/pg-test-server.sh), builds the bundled content into it, adds the subjects, and
 runs the workstations as separate processes through a TCP proxy on 127.0.0.1. With --faults, while they run: one
@@ -118,8 +118,9 @@ class Cluster:
 
 
 class Workstation:
-    def __init__(self, binary, location, folder, seed, pupils):
+    def __init__(self, binary, location, folder, seed, pupils, pace):
         self.binary, self.location, self.folder, self.seed, self.pupils = binary, location, folder, seed, pupils
+        self.pace = pace
         os.makedirs(folder, exist_ok=True)
         self.out_path = os.path.join(folder, "out.txt")
         self.journal = os.path.join(folder, "journal")
@@ -131,7 +132,7 @@ class Workstation:
         out = open(self.out_path, "a")
         err = open(os.path.join(self.folder, "err.txt"), "a")
         self.proc = subprocess.Popen([self.binary, self.location, self.journal, str(self.seed), str(self.pupils),
-                                      str(first)], stdout=out, stderr=err)
+                                      str(first), str(self.pace)], stdout=out, stderr=err)
 
     def lines(self):
         with open(self.out_path) as f:
@@ -161,7 +162,7 @@ def durations(stations, name):
 
 def run_stations(args, location, label, count, faults, cluster, proxy, seed_base):
     stations = [Workstation(args.workstation, location, os.path.join(args.work, label, "w%02d" % i),
-                            seed_base + i, args.pupils) for i in range(count)]
+                            seed_base + i, args.pupils, args.pace) for i in range(count)]
     started = time.monotonic()
     for w in stations:
         w.start()
@@ -314,6 +315,8 @@ def main():
     ap.add_argument("--baseline", action="store_true")
     ap.add_argument("--psql", action="store_true")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--pace", type=int, default=0,
+                    help="a pupil spends a random 0 to PACE ms on each test (0: the workstations run flat out)")
     ap.add_argument("--cut-seconds", type=float, default=3)
     ap.add_argument("--timeout", type=float, default=600)
     args = ap.parse_args()
