@@ -322,6 +322,9 @@ def main():
     args = ap.parse_args()
     args.work = os.path.abspath(args.work)
     args.workstation = os.path.join(args.bin, "bench/evrimo-workstation")
+    # A cluster left by an interrupted run in this folder goes first.
+    subprocess.run(["bash", os.path.join(ROOT, "scripts/pg-test-server.sh"), "stop", os.path.join(args.work, "pg")],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     pgbin = sorted(d for d in (os.path.join("/usr/lib/postgresql", v, "bin")
