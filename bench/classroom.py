@@ -21,6 +21,7 @@ import os
 import random
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -42,7 +43,7 @@ class Proxy:
         self.loop = asyncio.new_event_loop()
         self.server = None
         self.writers = set()
-        sock = __import__("socket").socket()
+        sock = socket.socket()
         sock.bind(("127.0.0.1", 0))
         self.port = sock.getsockname()[1]
         sock.close()
