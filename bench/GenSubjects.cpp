@@ -1,6 +1,7 @@
 // Fills a database with N subjects and realistic scores, for measuring the program at size.
-// Usage: evrimo-gensubjects DB N [SEED]
+// Usage: evrimo-gensubjects DB|postgresql://USER@HOST[:PORT]/DATABASE N [SEED]   (a server's password: PGPASSWORD)
 #include "shell/ScoreSet.h"
+#include "store/Location.h"
 #include "store/Persons.h"
 #include "store/Scores.h"
 #include "store/Store.h"
@@ -40,13 +41,20 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: evrimo-gensubjects DB N [SEED]\n");
+        std::fprintf(stderr, "usage: evrimo-gensubjects DB|postgresql://USER@HOST[:PORT]/DATABASE N [SEED]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int n = QString::fromLatin1(argv[2]).toInt();
     QRandomGenerator rng(argc > 3 ? QString::fromLatin1(argv[3]).toUInt() : 1u);
-    auto conn = store::Connection::openFile(path);
+    auto location = store::Location::parse(path);
+    if (!location) {
+        std::fprintf(stderr, "%s\n", location.error().message.toUtf8().constData());
+        return 1;
+    }
+    auto conn = location->isServer() ? store::Connection::openServer(location->serverLocation(),
+                                                                     QString::fromLocal8Bit(qgetenv("PGPASSWORD")))
+                                     : store::Connection::openFile(path);
     if (!conn) {
         std::fprintf(stderr, "%s\n", conn.error().message.toUtf8().constData());
         return 1;
