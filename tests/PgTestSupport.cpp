@@ -174,3 +174,23 @@ bool OwnPgServer::stopFast()
     p.start(QStringLiteral("bash"), {QStringLiteral("-c"), cmd});
     return p.waitForFinished(120000) && p.exitCode() == 0;
 }
+
+bool OwnPgServer::start()
+{
+    if (!m_server)
+        return false;
+    QProcess p;
+    const QString pgCtl = QStringLiteral("ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1");
+    // The options the script started it with, so that it comes back where the tests reach it.
+    const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c ssl=%3 "
+                                           "-c max_connections=200")
+                                .arg(QString::number(m_server->port), m_server->data,
+                                     m_server->ssl ? QStringLiteral("on") : QStringLiteral("off"));
+    const QString ctl = QStringLiteral("\"$bin/pg_ctl\" -D '%1/db' -l '%1/server.log' -w -t 60 -o '%2' start")
+                            .arg(m_server->data, options);
+    const QString cmd =
+        QStringLiteral("bin=$(%1); if [ \"$(id -u)\" = 0 ]; then runuser -u postgres -- %2; else %2; fi")
+            .arg(pgCtl, ctl);
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), cmd});
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}

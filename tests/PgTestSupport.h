@@ -57,6 +57,8 @@ public:
     const QString &error() const { return m_error; }
     // pg_ctl stop -m fast; true when the server has stopped.
     bool stopFast();
+    // Starts the stopped server again on its folder and port; true when it accepts connections.
+    bool start();
 
 private:
     QTemporaryDir m_state;

@@ -208,7 +208,10 @@ Connection::Connection(QString name, QString path, Dialect dialect)
 Error Connection::failure(const QSqlError &error) const
 {
     m_lastErrorCode = error.nativeErrorCode();
-    Error e = describe(error, m_path);
+    // When the server ended the session the driver closes the connection, and what runs on it afterwards fails
+    // with no error text at all: that is the same lost session, not a failure without a reason.
+    Error e = m_server && !db().isOpen() ? Error{serverConnectionLostMessage() + QLatin1Char('\n') + m_path}
+                                         : describe(error, m_path);
     if (!m_server || !e.message.startsWith(serverConnectionLostMessage()))
         return e;
     // The server ended this session. A second connection tells why: refused or told that the server is going down,

@@ -2,8 +2,11 @@
 // no respondent's answers are lost, by another respondent or by a failure half-way.
 #include "questionnaire/AnkSurvey.h"
 #include "AnkFixture.h"
+#include "PgTestSupport.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 using namespace ank;
 
@@ -30,6 +33,58 @@ store::ConnectionPtr secondConnection(const ScopedWorkDir &dir)
     EXPECT_TRUE(c.ok()) << (c.ok() ? "" : c.error().message.toStdString());
     return c.ok() ? c.value() : nullptr;
 }
+
+enum class Backend { File, Server };
+
+// The tests that save answers run on a file and on a database of the test run's PostgreSQL server.
+class AnkOnBoth : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() != Backend::Server)
+            return;
+        QString why;
+        const auto s = testServer(&why);
+        ASSERT_TRUE(s) << why.toStdString();
+        m_server.emplace(*s);
+        ASSERT_TRUE(m_server->ok()) << m_server->error().toStdString();
+    }
+
+    // A new database holding `rows` in table Ank.
+    store::ConnectionPtr makeDb(const QVector<AnkCells> &rows)
+    {
+        if (!m_server)
+            return makeAnkDb(m_dir, rows);
+        auto conn = store::Connection::createOnServer(m_server->location(), {});
+        EXPECT_TRUE(conn.ok()) << (conn.ok() ? "" : conn.error().message.toStdString());
+        if (!conn)
+            return nullptr;
+        for (const AnkCells &c : rows) {
+            auto r = store::exec(conn.value(), QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, ?, ?)"),
+                                 {c.num, c.resp, c.kolR});
+            EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message.toStdString());
+        }
+        return conn.value();
+    }
+
+    // Another connection to the same database, as another pupil's program has.
+    store::ConnectionPtr another()
+    {
+        if (!m_server)
+            return secondConnection(m_dir);
+        auto c = store::Connection::openServer(m_server->location(), {});
+        EXPECT_TRUE(c.ok()) << (c.ok() ? "" : c.error().message.toStdString());
+        return c.ok() ? c.value() : nullptr;
+    }
+
+    ScopedWorkDir m_dir;
+    std::optional<ScopedServerDatabase> m_server;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, AnkOnBoth, ::testing::Values(Backend::File, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend> &i) {
+                             return std::string(i.param == Backend::File ? "File" : "Server");
+                         });
 
 } // namespace
 
@@ -129,12 +184,11 @@ TEST(AnkSurvey, AnswersTheItemCanTake)
     EXPECT_EQ(s.increments(), expected);
 }
 
-TEST(AnkSurvey, SaveRaisesOnlyTheChosenCounts)
+TEST_P(AnkOnBoth, SaveRaisesOnlyTheChosenCounts)
 {
-    ScopedWorkDir dir;
     QVector<AnkCells> rows = surveyRows(25, {0, 1});
     rows[12].kolR = QVariant();
-    auto db = makeAnkDb(dir, rows);
+    auto db = makeDb(rows);
     AnkSurvey s = loaded(db);
     ASSERT_EQ(s.itemCount(), 2);
     ASSERT_TRUE(s.answer(1, {5}));
@@ -146,13 +200,12 @@ TEST(AnkSurvey, SaveRaisesOnlyTheChosenCounts)
     EXPECT_ANK_TABLE(db, raised(rows, {5, 12, 16})) << "a second save adds nothing";
 }
 
-TEST(AnkSurvey, TwoRespondentsAtOnceAreBothCounted)
+TEST_P(AnkOnBoth, TwoRespondentsAtOnceAreBothCounted)
 {
-    ScopedWorkDir dir;
     const QVector<AnkCells> rows = surveyRows(20, {0, 1});
-    auto db = makeAnkDb(dir, rows);
-    auto first = secondConnection(dir);
-    auto second = secondConnection(dir);
+    auto db = makeDb(rows);
+    auto first = another();
+    auto second = another();
 
     // Both read the counts before either writes.
     AnkSurvey a = loaded(first);
@@ -168,6 +221,7 @@ TEST(AnkSurvey, TwoRespondentsAtOnceAreBothCounted)
     EXPECT_ANK_TABLE(db, expected);
 }
 
+// File only: the failure half-way comes from an SQLite trigger.
 TEST(AnkSurvey, FailureHalfWayStoresNothingAndCanBeRetried)
 {
     ScopedWorkDir dir;
@@ -193,11 +247,10 @@ TEST(AnkSurvey, FailureHalfWayStoresNothingAndCanBeRetried)
     EXPECT_ANK_TABLE(db, raised(rows, {2, 14, 18}));
 }
 
-TEST(AnkSurvey, RowRemovedMeanwhileIsAFailureNotALostAnswer)
+TEST_P(AnkOnBoth, RowRemovedMeanwhileIsAFailureNotALostAnswer)
 {
-    ScopedWorkDir dir;
     const QVector<AnkCells> rows = surveyRows(10);
-    auto db = makeAnkDb(dir, rows);
+    auto db = makeDb(rows);
     AnkSurvey s = loaded(db);
     ASSERT_TRUE(s.answer(1, {6}));
     ASSERT_TRUE(store::exec(db, QStringLiteral("DELETE FROM Ank WHERE RowNo = 7")).ok());
@@ -208,11 +261,10 @@ TEST(AnkSurvey, RowRemovedMeanwhileIsAFailureNotALostAnswer)
     EXPECT_FALSE(s.saved());
 }
 
-TEST(AnkSurvey, LoadReadsTheRowsInTableOrder)
+TEST_P(AnkOnBoth, LoadReadsTheRowsInTableOrder)
 {
-    ScopedWorkDir dir;
     const QVector<AnkCells> rows = surveyRows(19, {1, 0});
-    auto db = makeAnkDb(dir, rows);
+    auto db = makeDb(rows);
     const AnkSurvey s = loaded(db);
     EXPECT_EQ(s.rowCount(), 19);
     EXPECT_EQ(s.item(1).kind, ItemKind::Multiple);

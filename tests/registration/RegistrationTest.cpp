@@ -16,6 +16,10 @@ namespace {
 
 class Registration : public GuiTest {};
 
+// The tests whose body works on the database run on a file and on the test run's PostgreSQL server.
+class RegistrationOnBoth : public GuiTest, public ::testing::WithParamInterface<Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, RegistrationOnBoth, ::testing::Values(Backend::File, Backend::Server), backendName);
+
 const QString kMissingDatabase = QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!");
 
 QStringList items(QComboBox *c)
@@ -31,9 +35,9 @@ const std::array<const char *, 8> kEntryControls{"txtFamil", "txtImya", "txtOtch
 
 } // namespace
 
-TEST_F(Registration, ModesEnableTheirFieldsAndFillTheListsOnce)
+TEST_P(RegistrationOnBoth, ModesEnableTheirFieldsAndFillTheListsOnce)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     auto *reg = db.flow.show<frmRegPerson>();
     EXPECT_EQ(reg->palette().color(QPalette::Window), QColor(0, 192, 192));
     for (const char *name : kEntryControls)
@@ -90,7 +94,7 @@ TEST_F(Registration, CaptionsAreBuddiesOfTheirFields)
     }
 }
 
-TEST_F(Registration, NameCheckStopsWithItsMessage)
+TEST_P(RegistrationOnBoth, NameCheckStopsWithItsMessage)
 {
     struct Case {
         const char *what;
@@ -104,7 +108,7 @@ TEST_F(Registration, NameCheckStopsWithItsMessage)
         {"no patronymic", true, QStringLiteral("Петров"), QStringLiteral("Иван"), QStringLiteral(" ")},
     }};
     for (const Case &c : cases) {
-        EvrimoDb db;
+        EvrimoDb db(GetParam());
         auto *reg = db.flow.show<frmRegPerson>();
         if (c.pressAdd)
             click(reg, "cmdAdd");
@@ -127,9 +131,9 @@ TEST_F(Registration, NameCheckStopsWithItsMessage)
     }
 }
 
-TEST_F(Registration, NewSubjectIsStoredAsTyped)
+TEST_P(RegistrationOnBoth, NewSubjectIsStoredAsTyped)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     const qint32 older = db.addSubject(QStringLiteral(" Ким "), QStringLiteral("Ли"), QStringLiteral("Сунович "));
     auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdAdd");
@@ -163,12 +167,12 @@ TEST_F(Registration, NewSubjectIsStoredAsTyped)
     EXPECT_EQ(person->value(5).toInt(), 3);
     EXPECT_EQ(person->value(6).toInt(), 6);
     EXPECT_EQ(person->value(7).toDate(), QDate::currentDate());
-    EXPECT_EQ(db.stored(kod), ScoreSet{});
+    EXPECT_EQ(db.stored(kod), db.asStored(ScoreSet{}));
 }
 
-TEST_F(Registration, StoredSubjectsInRussianAlphabeticalOrder)
+TEST_P(RegistrationOnBoth, StoredSubjectsInRussianAlphabeticalOrder)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     for (const char *famil : {"Жуков", "Ёлкин", "Абрамов", "Евдокимов", "ёжиков", "Ёлкин"})
         db.addSubject(QString::fromUtf8(famil));
     auto *reg = db.flow.show<frmRegPerson>();
@@ -188,9 +192,9 @@ TEST_F(Registration, StoredSubjectsInRussianAlphabeticalOrder)
     EXPECT_EQ(items(cbo), expected);
 }
 
-TEST_F(Registration, EmptyPersonTableAndNoMatch)
+TEST_P(RegistrationOnBoth, EmptyPersonTableAndNoMatch)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdFind");
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
@@ -216,9 +220,9 @@ TEST_F(Registration, EmptyPersonTableAndNoMatch)
     EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST_F(Registration, StoredSubjectComesBackWithItsScores)
+TEST_P(RegistrationOnBoth, StoredSubjectComesBackWithItsScores)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     const qint32 kod = db.addSubject(QStringLiteral("  Ветров"), QStringLiteral("Олег"), QStringLiteral("Ильич "));
     db.addSubject(QStringLiteral("Другой"));
     const QVector<std::pair<Sc, Score>> values{{Sc::SPS, Score::ofDouble(0.58)},
@@ -237,14 +241,14 @@ TEST_F(Registration, StoredSubjectComesBackWithItsScores)
     EXPECT_EQ(mdlPsy().Famil, QStringLiteral("  Ветров"));
     EXPECT_EQ(mdlPsy().Otchest, QStringLiteral("Ильич "));
     for (const auto &[id, v] : values)
-        EXPECT_EQ(mdlPsy().scores[id], v) << scoreColumn(id).name;
+        EXPECT_EQ(mdlPsy().scores[id], db.asStored(id, v)) << scoreColumn(id).name;
     EXPECT_EQ(mdlPsy().scores[Sc::SpL].kind(), Score::Kind::Single);
     EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST_F(Registration, LastOfEqualNamesWinsAndGetsARowOfResults)
+TEST_P(RegistrationOnBoth, LastOfEqualNamesWinsAndGetsARowOfResults)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     const qint32 first = db.addSubject(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
     ASSERT_TRUE(store::saveTestScores(db.conn, first, {{Sc::Meh, Score::whole(12)}}).ok());
     const qint32 last =
@@ -257,6 +261,7 @@ TEST_F(Registration, LastOfEqualNamesWinsAndGetsARowOfResults)
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {last}), 1);
 }
 
+// File only: the database file itself is removed.
 TEST_F(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
 {
     EvrimoDb db;
@@ -290,6 +295,7 @@ TEST_F(Registration, SortingKeepsRussianOrder)
                                   QStringLiteral("Жуков"), QStringLiteral("Эдуардов"), QStringLiteral("Яковлев")}));
 }
 
+// File only: a code outside 1..2147483647 fits only the file's untyped integers; the server's KoD column refuses it.
 TEST_F(Registration, SubjectWithACodeOutsideTheRangeIsMarkedInTheListAndRefused)
 {
     EvrimoDb db;
@@ -320,6 +326,7 @@ TEST_F(Registration, SubjectWithACodeOutsideTheRangeIsMarkedInTheListAndRefused)
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 5);
 }
 
+// File only: the last code is set through SQLite's own table of sequences.
 TEST_F(Registration, NewSubjectRefusedWhenTheCodesRunOut)
 {
     EvrimoDb db;
@@ -344,9 +351,9 @@ TEST_F(Registration, NewSubjectRefusedWhenTheCodesRunOut)
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
 }
 
-TEST_F(Registration, SubjectListHasItsOwnName)
+TEST_P(RegistrationOnBoth, SubjectListHasItsOwnName)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     auto *reg = db.flow.show<frmRegPerson>();
     const std::array<std::pair<const char *, const char *>, 2> names{
         {{"Cbo4", "Список испытуемых"}, {"cmdFind", "Найти в списке"}}};

@@ -62,13 +62,17 @@ const std::array<ChoiceCase, 5> kCases{{
      -1},
 }};
 
+// Every test here runs on a file and on the test run's PostgreSQL server.
+class SubjectChoiceOnBoth : public ::testing::TestWithParam<Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, SubjectChoiceOnBoth, ::testing::Values(Backend::File, Backend::Server), backendName);
+
 } // namespace
 
-TEST(SubjectChoice, OnlyTheWholeTrimmedLineMatchesAndTheLastWins)
+TEST_P(SubjectChoiceOnBoth, OnlyTheWholeTrimmedLineMatchesAndTheLastWins)
 {
     for (const ChoiceCase &c : kCases) {
         SCOPED_TRACE(c.title);
-        EvrimoDb db;
+        EvrimoDb db(GetParam());
         std::array<qint32, 3> kods{};
         for (size_t i = 0; i < c.rows.size(); ++i)
             kods[i] = addPerson(db, c.rows[i]);
@@ -110,6 +114,8 @@ QVector<qint64> scoreRowCodes(EvrimoDb &db)
 // A code outside 1..2147483647 would wrap round into another subject's code (4294967301 into 5,
 // 9223372036854775000 into -808): such a row is listed with the reason and can be chosen neither by its marked
 // line nor by its names, and no row of results is read or written for it.
+// File only: a code outside 1..2147483647 fits only the file's untyped integers; the server's KoD column
+// refuses it.
 TEST(SubjectChoice, CodesOutsideTheRangeAreListedWithTheReasonAndNeverChosen)
 {
     EvrimoDb db;
@@ -157,6 +163,8 @@ TEST(SubjectChoice, CodesOutsideTheRangeAreListedWithTheReasonAndNeverChosen)
 }
 
 // Names shared by a usable row and a later one whose code is outside the range: the names choose the usable one.
+// File only: a code outside 1..2147483647 fits only the file's untyped integers; the server's KoD column
+// refuses it.
 TEST(SubjectChoice, SameNamesUnderAnUnusableCodeLeaveTheUsableRowChoosable)
 {
     EvrimoDb db;

@@ -1,5 +1,7 @@
 // Kills a writer at random moments and checks that the database keeps every stored row whole.
 // EVRIMO_CRASH_ITERATIONS sets the number of kills per write path (default 200).
+// File only: what is checked is the file's own journal keeping rows whole when its writer dies; a server keeps its
+// transactions whole whatever happens to the client.
 #include "JournalRun.h"
 #include "TestSupport.h"
 #include "journal/KeptRuns.h"

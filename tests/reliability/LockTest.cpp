@@ -1,5 +1,7 @@
 // Another program holds the write lock: every write path waits a bounded time, says so in one message,
 // loses nothing, and succeeds when tried again after the lock is gone.
+// File only: the lock is SQLite's lock on the database file. What a pupil sees when the class's server is down is in
+// tests/testing/TestFlowTest.cpp.
 #include "JournalRun.h"
 #include "TestSupport.h"
 #include "journal/KeptRuns.h"

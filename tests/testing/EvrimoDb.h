@@ -1,9 +1,11 @@
-// A fresh BDPsy.mdb in a temporary working folder, with a small catalogue, subjects and questions made up for tests,
-// and helpers that read back what the screens stored. Also closes every screen a test left open and empties the
-// journal of kept results.
+// A fresh database, either BDPsy.mdb in a temporary working folder or a database of its own on the test run's
+// PostgreSQL server (the session then names it, so the screens and core code work on the server), with a small
+// catalogue, subjects and questions made up for tests, and helpers that read back what the screens stored. Also closes
+// every screen a test left open and empties the journal of kept results.
 #pragma once
 
 #include "GuiTestSupport.h"
+#include "PgTestSupport.h"
 #include "journal/KeptRuns.h"
 #include "portrait/frmPsyP.h"
 #include "registration/frmRegPerson.h"
@@ -20,6 +22,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -40,17 +45,41 @@ inline void closeAllScreens()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The database a test runs on: the file, or the test run's PostgreSQL server.
+enum class Backend { File, Server };
+
+// The name of a value-parameterised case: "File" or "Server".
+inline std::string backendName(const ::testing::TestParamInfo<Backend> &info)
+{
+    return info.param == Backend::File ? "File" : "Server";
+}
+
 class EvrimoDb {
 public:
-    EvrimoDb()
+    // `own`: for the server, a server of the test's own instead of the test run's (for tests that stop it).
+    explicit EvrimoDb(Backend backend = Backend::File, const std::optional<PgServer> &own = {}) : backend(backend)
     {
         closeAllScreens();
         Screens::resetEndRequested(); // a program ended by an earlier test starts again
         resetMdlPsy();
+        if (backend == Backend::Server) {
+            QString why;
+            const auto s = own ? own : testServer(&why);
+            EXPECT_TRUE(s) << why.toStdString(); // a server case fails, never skips, without the server
+            if (s) {
+                server.emplace(*s);
+                EXPECT_TRUE(server->ok()) << server->error().toStdString();
+                session.overrideLocation(server->location().display());
+            }
+        }
         session.loadDbSettings();
         Msg::clearShown();
         clearJournal();
-        auto c = store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
+        auto c = backend == Backend::Server
+                     ? (server && server->ok()
+                            ? store::Connection::createOnServer(server->location(), {})
+                            : store::Result<store::ConnectionPtr>(store::Error{QStringLiteral("no test server")}))
+                     : store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
         EXPECT_TRUE(c.ok()) << (c.ok() ? std::string() : c.error().message.toStdString());
         if (c)
             conn = c.value();
@@ -63,6 +92,16 @@ public:
         Msg::clearShown();
         clearJournal();
         s_current = nullptr;
+    }
+
+    // Opens the database again for the test's own statements, as after its server came back.
+    void reconnect()
+    {
+        conn.reset();
+        auto c = onServer() ? store::Connection::openServer(server->location(), {})
+                            : store::Connection::openFile(dir.file(QStringLiteral("BDPsy.mdb")));
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+        conn = c.value();
     }
 
     // The test database that lives now (one at a time), for helpers that open screens through its flow.
@@ -149,6 +188,24 @@ public:
         return s.ok() && s->has_value() ? **s : ScoreSet{};
     }
 
+    // A score as it comes back from this database. The file keeps the form a score was written in; the server's
+    // columns are typed by the score's precision, so a whole number comes back as a fraction of the same value.
+    // The screens show and print both alike.
+    Score asStored(Sc id, const Score &s) const
+    {
+        if (!onServer() || s.kind() != Score::Kind::Whole)
+            return s;
+        return scoreColumn(id).single ? Score::ofSingle(static_cast<float>(s.toDouble()))
+                                      : Score::ofDouble(s.toDouble());
+    }
+    ScoreSet asStored(const ScoreSet &set) const
+    {
+        ScoreSet out = set;
+        for (const auto &c : scoreColumns())
+            out[c.id] = asStored(c.id, set[c.id]);
+        return out;
+    }
+
     qint64 count(const QString &sqlCount, const QVariantList &binds = {})
     {
         auto r = store::exec(conn, sqlCount, binds);
@@ -157,7 +214,11 @@ public:
         return r->value(0).toLongLong();
     }
 
+    bool onServer() const { return backend == Backend::Server; }
+
+    const Backend backend;
     ScopedWorkDir dir;
+    std::optional<ScopedServerDatabase> server; // on the server: the test's own database, dropped after it
     store::ConnectionPtr conn;
     store::Session session;
     ScreenFlow flow{session};

@@ -29,6 +29,10 @@ namespace {
 
 class TestFlow : public GuiTest {};
 
+// The tests whose body stores or reads results run on a file and on the test run's PostgreSQL server.
+class TestFlowOnBoth : public GuiTest, public ::testing::WithParamInterface<Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, TestFlowOnBoth, ::testing::Values(Backend::File, Backend::Server), backendName);
+
 const QString kKeirsey = QStringLiteral("Тест Кейрси");
 const QString kKeptOnThisComputer = QStringLiteral(
     "Результат теста сохранён на этом компьютере и будет записан в базу данных при следующем подключении к ней.");
@@ -146,9 +150,9 @@ void standardCatalogue(EvrimoDb &db)
 
 } // namespace
 
-TEST_F(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys)
+TEST_P(TestFlowOnBoth, NewSubjectAnswersKeirseyByClicksAndKeys)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Смирнова"));
     ASSERT_GT(kod, 0);
@@ -211,9 +215,9 @@ TEST_F(TestFlow, NewSubjectAnswersKeirseyByClicksAndKeys)
     expectKeirseyExample(mdlPsy().scores);
 }
 
-TEST_F(TestFlow, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
+TEST_P(TestFlowOnBoth, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     const qint32 kod = db.addSubject(QStringLiteral("Орлов"));
     ASSERT_TRUE(
@@ -282,9 +286,9 @@ TEST_F(TestFlow, DoubleClickAndEnterInTheListChooseTheTest)
     EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   1/ 70"));
 }
 
-TEST_F(TestFlow, LeavingInTheMiddleStoresNothing)
+TEST_P(TestFlowOnBoth, LeavingInTheMiddleStoresNothing)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Белов"));
     frmPsy *psy = chooseTest(0);
@@ -297,14 +301,14 @@ TEST_F(TestFlow, LeavingInTheMiddleStoresNothing)
     auto *vyb = Screens::find<frmVybTst>();
     ASSERT_NE(vyb, nullptr);
     EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 2) << "the catalogue is loaded afresh";
-    EXPECT_EQ(db.stored(kod), ScoreSet{});
-    EXPECT_EQ(mdlPsy().scores, ScoreSet{});
+    EXPECT_EQ(db.stored(kod), db.asStored(ScoreSet{}));
+    EXPECT_EQ(db.asStored(mdlPsy().scores), db.asStored(ScoreSet{}));
     EXPECT_TRUE(Msg::shown().empty());
 }
 
-TEST_F(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
+TEST_P(TestFlowOnBoth, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     const qint32 first = registerSubject(QStringLiteral("Первова"));
     frmPsy *psy = chooseTest(0);
@@ -326,15 +330,15 @@ TEST_F(TestFlow, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
     answerByKey(psy, keirseyAnswer(70));
     EXPECT_EQ(result(psy), kKeirseyFormula);
     expectKeirseyExample(db.stored(first));
-    EXPECT_EQ(db.stored(second), ScoreSet{}) << "the second subject's row stays as it was";
+    EXPECT_EQ(db.stored(second), db.asStored(ScoreSet{})) << "the second subject's row stays as it was";
     EXPECT_EQ(mdlPsy().KoD, second);
     EXPECT_EQ(mdlPsy().scores, ScoreSet{}) << "the shared scores belong to the second subject";
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 2);
 }
 
-TEST_F(TestFlow, TestOutsideTheTwelveRunsWithoutResult)
+TEST_P(TestFlowOnBoth, TestOutsideTheTwelveRunsWithoutResult)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Данилов"));
     ASSERT_TRUE(store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.5)}}).ok());
@@ -353,9 +357,9 @@ TEST_F(TestFlow, TestOutsideTheTwelveRunsWithoutResult)
     EXPECT_EQ(db.stored(kod), before);
 }
 
-TEST_F(TestFlow, CatalogueRowThatDoesNotFitIsRefused)
+TEST_P(TestFlowOnBoth, CatalogueRowThatDoesNotFitIsRefused)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     db.addTest(1, kKeirsey, 60, 2);
     const qint32 kod = registerSubject(QStringLiteral("Громов"));
     expectBox(QStringLiteral("Тест «Тест Кейрси» (номер 1) не может быть начат: в каталоге указано вопросов 60, а "
@@ -368,13 +372,13 @@ TEST_F(TestFlow, CatalogueRowThatDoesNotFitIsRefused)
     EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
     EXPECT_EQ(Msg::shown().front().title, QStringLiteral("Эвримо"));
     EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
-    EXPECT_EQ(db.stored(kod), ScoreSet{});
+    EXPECT_EQ(db.stored(kod), db.asStored(ScoreSet{}));
 }
 
 // A row outside the twelve with more questions than any test has is refused before anything is sized by it.
-TEST_F(TestFlow, OversizedCatalogueRowIsRefusedBeforeAnythingIsSized)
+TEST_P(TestFlowOnBoth, OversizedCatalogueRowIsRefusedBeforeAnythingIsSized)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     db.exec(QStringLiteral("INSERT INTO PerPsyTst (NumTst, NamTst, KolVopr, KolVar) VALUES (20, 'Опрос', 5000, 2)"));
     registerSubject(QStringLiteral("Громов"));
     expectBox(QStringLiteral("Тест «Опрос» (номер 20) не может быть начат: в каталоге указано вопросов 5000, а можно "
@@ -388,9 +392,9 @@ TEST_F(TestFlow, OversizedCatalogueRowIsRefusedBeforeAnythingIsSized)
     EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
 }
 
-TEST_F(TestFlow, EmptyCatalogueStartsNothing)
+TEST_P(TestFlowOnBoth, EmptyCatalogueStartsNothing)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     registerSubject(QStringLiteral("Пустов"));
     auto *vyb = Screens::find<frmVybTst>();
     ASSERT_NE(vyb, nullptr);
@@ -469,9 +473,9 @@ TEST_F(TestFlow, AnswerLabelsArePressableThroughAccessibility)
 }
 
 // Declining to retry keeps the result on screen and in memory; nothing half-written reaches the database.
-TEST_F(TestFlow, UnsavedResultDeclined)
+TEST_P(TestFlowOnBoth, UnsavedResultDeclined)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Сбоев"));
     frmPsy *psy = chooseTest(0);
@@ -501,9 +505,9 @@ TEST_F(TestFlow, UnsavedResultDeclined)
 }
 
 // A real message box: the row comes back while the question is open, and the retry stores the result.
-TEST_F(TestFlow, UnsavedResultStoredOnRetry)
+TEST_P(TestFlowOnBoth, UnsavedResultStoredOnRetry)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     const qint32 kod = registerSubject(QStringLiteral("Повторов"));
     frmPsy *psy = chooseTest(0);
@@ -538,6 +542,7 @@ TEST_F(TestFlow, UnsavedResultStoredOnRetry)
     EXPECT_TRUE(psy->run()->saved());
 }
 
+// File only: the database file itself is removed.
 TEST_F(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
 {
     EvrimoDb db;
@@ -555,6 +560,7 @@ TEST_F(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
 }
 
 // Another program holds the database: the store waits a while, then the one message says so.
+// File only: the lock is SQLite's BEGIN EXCLUSIVE on the file.
 TEST_F(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
 {
     EvrimoDb db;
@@ -581,6 +587,7 @@ TEST_F(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
 
 // The database is locked at the last answer and the user declines to retry: the result is kept on this computer,
 // and stored, with one message, when a screen next opens the database or the program starts again.
+// File only: the lock is SQLite's BEGIN EXCLUSIVE on the file.
 TEST_F(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
 {
     for (const bool restart : {false, true}) {
@@ -634,6 +641,7 @@ TEST_F(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
 // A repeat is confirmed, and the test screen cannot load because another program holds the database: memory does not
 // keep the zeros of the repeat, so the portrait and the next choice see the result that stands. (A write lock alone
 // does not stop the screen: with the row of results there, loading only reads.)
+// File only: the locks are SQLite's own on the file.
 TEST_F(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
 {
     struct Case {
@@ -695,9 +703,9 @@ TEST_F(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
 
 // The journal can be neither read nor written: the user is told once at start and once when a result cannot be kept,
 // and the result still goes to the database.
-TEST_F(TestFlow, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
+TEST_P(TestFlowOnBoth, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     const QString folder = journal::programJournal().journal.directory();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
@@ -751,9 +759,9 @@ int pdfFiles(const EvrimoDb &db)
 
 } // namespace
 
-TEST_F(TestFlow, DoubleClickActsOnce)
+TEST_P(TestFlowOnBoth, DoubleClickActsOnce)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     registerSubject(QStringLiteral("Двойнов"));
     if (QPrinterInfo::defaultPrinter().isNull()) { // a printer would put two portraits on paper
@@ -781,9 +789,9 @@ TEST_F(TestFlow, DoubleClickActsOnce)
     EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   2/ 70"));
 }
 
-TEST_F(TestFlow, HeldKeyAnswersOnce)
+TEST_P(TestFlowOnBoth, HeldKeyAnswersOnce)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     registerSubject(QStringLiteral("Держин"));
     frmPsy *psy = chooseTest(0);
@@ -798,9 +806,9 @@ TEST_F(TestFlow, HeldKeyAnswersOnce)
 }
 
 // Enter in the last field registers the subject; the same Enter held on does not go on into test selection.
-TEST_F(TestFlow, HeldEnterRegistersAndStops)
+TEST_P(TestFlowOnBoth, HeldEnterRegistersAndStops)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     standardCatalogue(db);
     auto *reg = db.flow.show<frmRegPerson>();
     click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
@@ -969,4 +977,86 @@ TEST_F(TestFlow, CounterBoxHasAName)
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(child<QLineEdit>(psy, QStringLiteral("txtTName")));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Тест и номер вопроса"));
+}
+
+// The class's server stops while a pupil answers the last question: one message, the result stays on screen and in
+// the journal, and once the server is back the next screen stores it, once.
+TEST_F(TestFlow, ResultFinishedWhileTheServerIsDownIsKeptAndStoredOnceItIsBack)
+{
+    OwnPgServer own(false);
+    ASSERT_TRUE(own.server()) << own.error().toStdString();
+    EvrimoDb db(Backend::Server, own.server());
+    standardCatalogue(db);
+    auto main = std::make_unique<frmTitM>(db.session);
+    const qint32 kod = registerSubject(QStringLiteral("Обрывов"));
+    frmPsy *psy = chooseTest(0);
+    ASSERT_NE(psy, nullptr);
+    answerKeirsey(psy, 1, 69, 0);
+
+    ASSERT_TRUE(own.stopFast());
+    const QString stopped = store::serverShuttingDownMessage() + QLatin1Char('\n') + db.session.DbLocation;
+    expectBox(stopped, QMessageBox::Ok);
+    expectBox(kRetry, QMessageBox::Ok); // tried again while the server is still down: the same message
+    expectBox(stopped, QMessageBox::Ok);
+    expectBox(kRetry, QMessageBox::Cancel);
+    expectBox(kKeptOnThisComputer);
+    answerByKey(psy, keirseyAnswer(70));
+    ASSERT_EQ(Msg::shown().size(), 5u);
+    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Msg::shown()[2].icon, QMessageBox::Critical);
+    EXPECT_EQ(result(psy), kKeirseyFormula);
+    expectKeirseyExample(mdlPsy().scores);
+    EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);
+
+    ASSERT_TRUE(own.start());
+    Msg::clearShown();
+    expectBox(kStoredFromJournal);
+    click(child<QPushButton>(psy, QStringLiteral("cmdExit"))); // test selection opens the database
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    db.reconnect();
+    expectKeirseyExample(db.stored(kod));
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {kod}), 1);
+    EXPECT_TRUE(EvrimoDb::journalFiles().isEmpty());
+
+    Msg::clearShown();
+    db.flow.show<frmRegPerson>();
+    EXPECT_TRUE(Msg::shown().empty());
+    expectKeirseyExample(db.stored(kod));
+}
+
+// A new subject entered while the server is down is refused with a message, nothing of it is stored, and the screen
+// registers the subject once the server is back.
+TEST_F(TestFlow, SubjectRegisteredWhileTheServerIsDownIsRefused)
+{
+    OwnPgServer own(false);
+    ASSERT_TRUE(own.server()) << own.error().toStdString();
+    EvrimoDb db(Backend::Server, own.server());
+    auto *reg = db.flow.show<frmRegPerson>();
+    click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Отказов"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Анна"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Сергеевна"));
+
+    ASSERT_TRUE(own.stopFast());
+    expectBox(QString(store::serverUnreachableMessage() + QLatin1Char('\n') + db.session.DbLocation), QMessageBox::Ok);
+    click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
+    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
+    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(mdlPsy().KoD, 0);
+
+    ASSERT_TRUE(own.start());
+    db.reconnect();
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 0);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
+
+    Msg::clearShown();
+    click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
+    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_GT(mdlPsy().KoD, 0);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {mdlPsy().KoD}), 1);
 }

@@ -13,7 +13,9 @@
 
 namespace {
 
-class WholeTests : public GuiTest {};
+// The tests whose body stores or reads results run on a file and on the test run's PostgreSQL server.
+class WholeTestsOnBoth : public GuiTest, public ::testing::WithParamInterface<Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, WholeTestsOnBoth, ::testing::Values(Backend::File, Backend::Server), backendName);
 
 frmPsy *startTest(EvrimoDb &db, int listRow)
 {
@@ -40,9 +42,9 @@ QString resultText(frmPsy *psy)
 
 } // namespace
 
-TEST_F(WholeTests, SpielbergerByPointsIsStoredInItsPrecision)
+TEST_P(WholeTestsOnBoth, SpielbergerByPointsIsStoredInItsPrecision)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     db.addTest(5, QStringLiteral("Тест Спилбергера"), 40, 4); // variant k carries k points
     frmPsy *psy = startTest(db, 0);
     ASSERT_NE(psy, nullptr);
@@ -56,9 +58,9 @@ TEST_F(WholeTests, SpielbergerByPointsIsStoredInItsPrecision)
     EXPECT_EQ(mdlPsy().scores[Sc::SPS], Score::ofDouble(0.38));
 }
 
-TEST_F(WholeTests, MmpiByKeysStoresAllThirtyScales)
+TEST_P(WholeTestsOnBoth, MmpiByKeysStoresAllThirtyScales)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     db.addTest(6, QStringLiteral("Тест MMPI"), 566, 2);
     frmPsy *psy = startTest(db, 0);
     ASSERT_NE(psy, nullptr);
@@ -84,9 +86,9 @@ TEST_F(WholeTests, MmpiByKeysStoresAllThirtyScales)
     EXPECT_FALSE(s.isTaken(1));
 }
 
-TEST_F(WholeTests, PortraitFromTestSelectionForASubjectWithEveryTest)
+TEST_P(WholeTestsOnBoth, PortraitFromTestSelectionForASubjectWithEveryTest)
 {
-    EvrimoDb db;
+    EvrimoDb db(GetParam());
     db.addTest(1, QStringLiteral("Тест Кейрси"), 70, 2);
     const qint32 kod = db.addSubject(QStringLiteral("Всепрошедший"), QStringLiteral("Олег"), QStringLiteral("Ильич"));
     // Every value of every test above 0, each in its own precision; the Keirsey type comes out ESTJ.
