@@ -31,8 +31,15 @@ def check(condition, message):
             print('FAIL:', message)
 
 
-def run(*args, expect=0):
-    p = subprocess.run([EXPORT, *args], cwd=WORK, capture_output=True, text=True)
+def run(*args, expect=0, cwd=None, config=None):
+    # The program's settings of the run: a folder of the test's own (empty unless `config` holds the file's text).
+    home = os.path.join(WORK, 'config-' + str(len(os.listdir(WORK))))
+    os.makedirs(os.path.join(home, 'Evrimo'), exist_ok=True)
+    if config is not None:
+        with open(os.path.join(home, 'Evrimo', 'Эвримо.conf'), 'w', encoding='utf-8') as f:
+            f.write(config)
+    env = dict(os.environ, XDG_CONFIG_HOME=home)
+    p = subprocess.run([EXPORT, *args], cwd=cwd or WORK, capture_output=True, text=True, env=env)
     check(p.returncode == expect, f'{args}: exit {p.returncode}, expected {expect}; stderr: {p.stderr}')
     return p
 
@@ -262,6 +269,14 @@ p = run('--help')
 check('Коды завершения' in p.stdout and '--csv-comma' in p.stdout, 'help is not the Russian one')
 leftovers = [f for f in os.listdir(WORK) if '.tmp-' in f or f.startswith('x.')]
 check(not leftovers, f'files left behind: {leftovers}')
+
+# Without --database the tool takes the database the program's setting names.
+elsewhere = os.path.join(WORK, 'elsewhere')
+os.makedirs(elsewhere)
+run('--format', 'csv', 'named.csv', cwd=elsewhere, config=f'[database]\nlocation={db}\n')
+check(os.path.exists(os.path.join(elsewhere, 'named-subjects.csv')), 'the setting database/location is not read')
+p = run('--format', 'csv', 'none.csv', cwd=elsewhere, expect=1)
+check('BDPsy.mdb' in p.stderr, f'without the setting the tool looks for BDPsy.mdb: {p.stderr}')
 
 if failures:
     print(f'{len(failures)} failures')

@@ -36,10 +36,12 @@ int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
         QStringLiteral("Выгружает испытуемых с их результатами и анкету в книгу Excel (.xlsx) или в файлы CSV\n"
                        "для статистических программ (Excel, LibreOffice, SPSS, R, jamovi)."));
     const QCommandLineOption database(QStringLiteral("database"),
-                                      QStringLiteral("База данных: файл (по умолчанию BDPsy.mdb в текущей папке) или "
-                                                     "сервер PostgreSQL, postgresql://пользователь@сервер[:порт]/база "
-                                                     "(пароль из PGPASSWORD или настройки database/password)."),
-                                      QStringLiteral("файл|адрес"), QStringLiteral("BDPsy.mdb"));
+                                      QStringLiteral("База данных: файл или сервер PostgreSQL, "
+                                                     "postgresql://пользователь@сервер[:порт]/база; по умолчанию та, "
+                                                     "что названа в настройке программы database/location, иначе "
+                                                     "BDPsy.mdb в текущей папке (пароль сервера из PGPASSWORD или "
+                                                     "настройки database/password)."),
+                                      QStringLiteral("файл|адрес"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("Формат: xlsx или csv."),
                                     QStringLiteral("формат"));
     const QCommandLineOption csvComma(
@@ -76,7 +78,7 @@ int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return usage(QStringLiteral("Укажите один выходной файл."));
 
     exporting::ExportRequest request;
-    request.databasePath = parser.value(database);
+    request.databasePath = parser.isSet(database) ? parser.value(database) : tools::configuredDatabase();
     request.password = tools::serverPassword();
     request.target = parser.positionalArguments().constFirst();
     const QString formatName = parser.value(format);
