@@ -1,6 +1,8 @@
 // Reaching the test run's PostgreSQL server as its superuser.
 #include "PgTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QProcess>
@@ -193,4 +195,15 @@ bool OwnPgServer::start()
             .arg(pgCtl, ctl);
     p.start(QStringLiteral("bash"), {QStringLiteral("-c"), cmd});
     return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+PgServer theServer()
+{
+    QString why;
+    auto s = testServer(&why);
+    if (!s) {
+        ADD_FAILURE() << why.toStdString();
+        return {};
+    }
+    return *s;
 }

@@ -20,6 +20,9 @@ struct PgServer {
 // The server named by the file in EVRIMO_PG_TEST_ENV; none, with the reason in `why`, when it is not running.
 std::optional<PgServer> testServer(QString *why);
 
+// The test run's server; a missing one fails the test (a server case never skips) and gives an empty PgServer.
+PgServer theServer();
+
 // Runs statements (separated by ";\n") as the superuser in `database`; the server's error text otherwise.
 std::optional<QString> adminExec(const PgServer &server, const QString &database, const QString &sql);
 

@@ -331,6 +331,26 @@ Result<std::shared_ptr<Connection>> Connection::createFile(const QString &path)
     return createInEmptyFile(absolute);
 }
 
+namespace {
+
+// A new database's schema, at the last step, and what `fill` adds, in one transaction.
+Result<std::shared_ptr<Connection>> buildSchema(const std::shared_ptr<Connection> &conn, const Connection::Fill &fill)
+{
+    auto tx = Transaction::begin(conn);
+    if (!tx)
+        return tx.error();
+    if (auto r = runSteps(conn, 0, schemaSteps()); !r)
+        return r.error();
+    if (fill)
+        if (auto r = fill(conn); !r)
+            return r.error();
+    if (auto r = tx.value()->commit(); !r)
+        return r.error();
+    return conn;
+}
+
+} // namespace
+
 Result<std::shared_ptr<Connection>> Connection::createInEmptyFile(const QString &path, const Fill &fill)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -344,17 +364,7 @@ Result<std::shared_ptr<Connection>> Connection::createInEmptyFile(const QString 
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())
         return describe(db.lastError(), absolute);
-    auto tx = Transaction::begin(conn);
-    if (!tx)
-        return tx.error();
-    if (auto r = runSteps(conn, 0, schemaSteps()); !r)
-        return r.error();
-    if (fill)
-        if (auto r = fill(conn); !r)
-            return r.error();
-    if (auto r = tx.value()->commit(); !r)
-        return r.error();
-    return conn;
+    return buildSchema(conn, fill);
 }
 
 Result<std::shared_ptr<Connection>> Connection::connectServer(const ServerLocation &location, const QString &password,
@@ -405,17 +415,7 @@ Result<std::shared_ptr<Connection>> Connection::createOnServer(const ServerLocat
         return Error{QStringLiteral("В базе данных на сервере уже есть таблицы Эвримо: она не будет перезаписана.\n%1")
                          .arg(conn->path())};
     tables->finish();
-    auto tx = Transaction::begin(conn);
-    if (!tx)
-        return tx.error();
-    if (auto r = runSteps(conn, 0, schemaSteps()); !r)
-        return r.error();
-    if (fill)
-        if (auto r = fill(conn); !r)
-            return r.error();
-    if (auto r = tx.value()->commit(); !r)
-        return r.error();
-    return conn;
+    return buildSchema(conn, fill);
 }
 
 Result<void> checkGivenDatabaseFile(const QString &path)

@@ -17,17 +17,6 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-PgServer theServer()
-{
-    QString why;
-    auto s = testServer(&why);
-    if (!s) {
-        ADD_FAILURE() << why.toStdString();
-        return {};
-    }
-    return *s;
-}
-
 NewSubject subject()
 {
     return {u("Иванов"), u("Иван"), u("Иванович"), u("М"), 1, 1, 1, QDate(2026, 12, 13)};

@@ -24,17 +24,6 @@ private:
     static void clear() { QSettings().remove(QStringLiteral("database")); }
 };
 
-PgServer theServer()
-{
-    QString why;
-    auto s = testServer(&why);
-    if (!s) {
-        ADD_FAILURE() << why.toStdString();
-        return {};
-    }
-    return *s;
-}
-
 } // namespace
 
 TEST(Session, LocationComesFromTheSettingOrTheCommandLine)

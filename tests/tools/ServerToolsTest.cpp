@@ -27,17 +27,6 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-PgServer theServer()
-{
-    QString why;
-    auto s = testServer(&why);
-    if (!s) {
-        ADD_FAILURE() << why.toStdString();
-        return {};
-    }
-    return *s;
-}
-
 qint64 rows(const ConnectionPtr &c, const QString &table)
 {
     auto r = exec(c, QStringLiteral("SELECT COUNT(*) FROM ") + table);
