@@ -1,6 +1,7 @@
 // The batch form of the printed portrait: one PDF file per stored subject, read from the database only.
 #include "PrintPortraits.h"
 
+#include "portrait/PortraitPrinter.h"
 #include "portrait/PortraitRender.h"
 #include "portrait/PrintPortrait.h"
 #include "store/Store.h"
@@ -44,6 +45,7 @@ struct Options {
     QString output;
     QDate date;
     std::vector<qint32> codes; // empty: every subject
+    bool charts = true;        // the profile charts after the text
     bool helpOnly = false;
 };
 
@@ -60,8 +62,10 @@ std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTe
     const QCommandLineOption date(QStringLiteral("date"),
                                   QStringLiteral("Дата в заголовке портрета, ГГГГ-ММ-ДД (по умолчанию сегодняшняя)."),
                                   QStringLiteral("дата"));
+    const QCommandLineOption noCharts(QStringLiteral("no-charts"),
+                                      QStringLiteral("Без диаграмм профилей после текста портрета."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Эта справка."));
-    parser.addOptions({database, output, date, help});
+    parser.addOptions({database, output, date, noCharts, help});
     parser.addPositionalArgument(QStringLiteral("коды"),
                                  QStringLiteral("Коды испытуемых (KoD); без них - все испытуемые."),
                                  QStringLiteral("[код...]"));
@@ -78,6 +82,7 @@ std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTe
     Options o;
     o.database = parser.value(database);
     o.output = parser.value(output);
+    o.charts = !parser.isSet(noCharts);
     o.date = QDate::currentDate();
     if (parser.isSet(date)) {
         o.date = QDate::fromString(parser.value(date), Qt::ISODate);
@@ -166,7 +171,8 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
         const ScoreSet values = scores.value().value_or(ScoreSet());
         const QStringList lines = PrintPortrait(s.Famil, s.Imya, s.Otchest, values, options->date);
         const store::Result<QString> written = writePortraitPdf(
-            lines, folder.absoluteFilePath(portraitFileName(s.Famil, s.Imya, s.Otchest, options->date)));
+            lines, folder.absoluteFilePath(portraitFileName(s.Famil, s.Imya, s.Otchest, options->date)),
+            options->charts ? chartPagesOf(values) : FurtherPages());
         if (!written) {
             err << QStringLiteral("Испытуемый с кодом %1: не удалось записать файл ").arg(s.KoD)
                 << written.error().message << Qt::endl;

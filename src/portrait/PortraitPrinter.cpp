@@ -2,6 +2,7 @@
 #include "PortraitPrinter.h"
 
 #include "PrintPortrait.h"
+#include "ProfileChartView.h"
 #include "shell/MessageBox.h"
 #include "shell/mdlPsy.h"
 
@@ -19,12 +20,13 @@ QString where(const QString &path)
 
 } // namespace
 
-PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const QString &pdfFileName, QWidget *parent)
+PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const QString &pdfFileName, QWidget *parent,
+                             const FurtherPages &further)
 {
     PrintOutcome outcome;
     if (printer) {
         outcome.printerName = printer->printerName();
-        if (paintPortrait(*printer, lines)) {
+        if (paintPortrait(*printer, lines, further)) {
             outcome.kind = PrintOutcome::Kind::Printed;
             return outcome;
         }
@@ -36,7 +38,7 @@ PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const 
         printerPart = outcome.printerName.isEmpty() ? QStringLiteral("Не удалось напечатать портрет.")
                                                     : QStringLiteral("Не удалось напечатать портрет на принтере «") +
                                                           outcome.printerName + QStringLiteral("».");
-    const store::Result<QString> written = writePortraitPdf(lines, target);
+    const store::Result<QString> written = writePortraitPdf(lines, target, further);
     if (!written) {
         outcome.kind = PrintOutcome::Kind::Failed;
         outcome.filePath = target;
@@ -51,6 +53,13 @@ PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const 
     return outcome;
 }
 
+FurtherPages chartPagesOf(const ScoreSet &scores)
+{
+    return [charts = profileCharts(scores)](QPainter &painter, QPagedPaintDevice &device) {
+        return paintChartPages(painter, device, charts);
+    };
+}
+
 PrintOutcome PrintPortrait(QWidget *parent)
 {
     MdlPsy &state = mdlPsy();
@@ -59,9 +68,10 @@ PrintOutcome PrintPortrait(QWidget *parent)
     const QString fileName = portraitFileName(state.Famil, state.Imya, state.Otchest, today);
 
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    const FurtherPages charts = chartPagesOf(state.scores);
     if (defaultPrinter.isNull())
-        return deliverPortrait(lines, nullptr, fileName, parent);
+        return deliverPortrait(lines, nullptr, fileName, parent, charts);
     QPrinter printer(defaultPrinter, QPrinter::HighResolution);
     printer.setDocName(QFileInfo(fileName).completeBaseName());
-    return deliverPortrait(lines, &printer, fileName, parent);
+    return deliverPortrait(lines, &printer, fileName, parent, charts);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PortraitRender.h"
+#include "shell/ScoreSet.h"
 #include "store/Result.h"
 
 #include <QDate>
@@ -23,10 +24,14 @@ struct PrintOutcome {
     QString filePath;    // the PDF written (SavedPdf) or that could not be written (Failed)
 };
 
-// Prints `lines` on `printer`; without a printer, or when it cannot print, saves them as a PDF in the working
-// directory (never overwriting an earlier file) and tells the user where it is.
+// Prints `lines` on `printer`, then the pages `further` paints; without a printer, or when it cannot print, saves
+// them as a PDF in the working directory (never overwriting an earlier file) and tells the user where it is.
 PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const QString &pdfFileName,
-                             QWidget *parent = nullptr);
+                             QWidget *parent = nullptr, const FurtherPages &further = {});
 
-// The click on " Печатать": the current subject's portrait of today on the default printer, no dialog.
+// The pages of the profile charts of `scores` that follow the printed text.
+FurtherPages chartPagesOf(const ScoreSet &scores);
+
+// The click on " Печатать": the current subject's portrait of today, its profile charts after the text, on the
+// default printer, no dialog.
 PrintOutcome PrintPortrait(QWidget *parent = nullptr);

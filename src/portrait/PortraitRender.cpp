@@ -122,7 +122,7 @@ QStringList wrapLine(const QString &line, const QFontMetricsF &metrics, qreal wi
 
 } // namespace
 
-bool paintPortrait(QPagedPaintDevice &device, const QStringList &lines)
+bool paintPortrait(QPagedPaintDevice &device, const QStringList &lines, const FurtherPages &further)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -153,10 +153,14 @@ bool paintPortrait(QPagedPaintDevice &device, const QStringList &lines)
             top += lineHeight;
         }
     }
+    if (further && !further(painter, device)) {
+        painter.end();
+        return false;
+    }
     return painter.end();
 }
 
-store::Result<QString> writePortraitPdf(const QStringList &lines, const QString &path)
+store::Result<QString> writePortraitPdf(const QStringList &lines, const QString &path, const FurtherPages &further)
 {
     auto out = output::OutputFile::create(path, output::IfTaken::NumberedName);
     if (!out)
@@ -168,7 +172,7 @@ store::Result<QString> writePortraitPdf(const QStringList &lines, const QString 
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                                       QPageLayout::Point));
         pdf.setTitle(QFileInfo(path).completeBaseName());
-        if (!paintPortrait(pdf, lines))
+        if (!paintPortrait(pdf, lines, further))
             return store::Error{QDir::toNativeSeparators(out.value()->target()) +
                                 QStringLiteral(": не удалось подготовить документ")};
     }

@@ -7,12 +7,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPagedPaintDevice;
+class QPainter;
+
+// Paints pages of its own after the text, with the text's painter still active; it starts each page it paints.
+// False when it could not.
+using FurtherPages = std::function<bool(QPainter &, QPagedPaintDevice &)>;
 
 // Paints the lines in Arial 12 pt from the top of the first page, running on to further pages as they fill. A line
 // wider than the printable area runs on to the next lines, indented by four blanks, breaking at blanks where it can.
-// The printer must be set up already; false when painting could not start or the output could not be finished.
-bool paintPortrait(QPagedPaintDevice &device, const QStringList &lines);
+// Then `further` paints its pages, when given. The printer must be set up already; false when painting could not
+// start or the output could not be finished.
+bool paintPortrait(QPagedPaintDevice &device, const QStringList &lines, const FurtherPages &further = {});
 
 // A file name for the subject's portrait of `date`, safe on any file system:
 // "Портрет Иванов Иван Иванович 2026-12-13.pdf". Characters a file name cannot hold (folder separators, characters
@@ -22,5 +30,6 @@ QString portraitFileName(const QString &Famil, const QString &Imya, const QStrin
 
 // Writes the lines as a new PDF file at `path`, or at the first free "name (2).pdf", "name (3).pdf", ... when the
 // name is taken, so that no earlier file is lost. Returns the path written; on failure nothing is left behind and
-// the message names the path and the reason.
-store::Result<QString> writePortraitPdf(const QStringList &lines, const QString &path);
+// the message names the path and the reason. `further` paints pages after the text, as for paintPortrait().
+store::Result<QString> writePortraitPdf(const QStringList &lines, const QString &path,
+                                        const FurtherPages &further = {});

@@ -1,20 +1,24 @@
 // The portrait screen.
 #include "frmPsyP.h"
 
+#include "ProfileChartView.h"
 #include "shell/mdlPsy.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QChartView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -200,6 +204,10 @@ frmPsyP::frmPsyP() : Screen("frmPsyP", QStringLiteral("Психологичес�
     buildFirstTab(tab1);
     buildSecondTab(tab2);
     buildThirdTab(tab3);
+    m_tabProf = new QWidget;
+    m_tabProf->setObjectName(QStringLiteral("tabProf"));
+    m_SSTab1->addTab(m_tabProf, QStringLiteral("Профили"));
+    connect(m_SSTab1, &QTabWidget::currentChanged, this, &frmPsyP::SSTab1_Click);
 
     m_cmdExit = new QPushButton(QStringLiteral("Выход"), this);
     m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
@@ -382,6 +390,40 @@ bool frmPsyP::eventFilter(QObject *watched, QEvent *event)
     else if (event->type() == QEvent::MouseButtonRelease && left() && std::exchange(m_boxPressed, false))
         FraOP_Click();
     return Screen::eventFilter(watched, event);
+}
+
+void frmPsyP::SSTab1_Click()
+{
+    if (m_SSTab1->currentWidget() == m_tabProf && !m_profilesBuilt)
+        buildProfiles();
+}
+
+void frmPsyP::buildProfiles()
+{
+    m_profilesBuilt = true;
+    auto *layout = new QVBoxLayout(m_tabProf);
+    const QList<ProfileChart> charts = profileCharts(m_texts.scores);
+    if (charts.isEmpty()) {
+        auto *none =
+            new QLabel(QStringLiteral("Нет пройденных тестов с несколькими шкалами: профили не построены."), m_tabProf);
+        none->setObjectName(QStringLiteral("lblProf"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setFont(captionFont());
+        layout->addWidget(none);
+        return;
+    }
+    auto *scroll = new QScrollArea(m_tabProf);
+    scroll->setObjectName(QStringLiteral("scrProf"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("pnlProf"));
+    auto *column = new QVBoxLayout(page);
+    // One chart under the other, each as wide as the tab, so that long scale names stand whole.
+    for (const ProfileChart &c : charts)
+        column->addWidget(makeChartView(c, page));
+    scroll->setWidget(page);
+    layout->addWidget(scroll);
 }
 
 void frmPsyP::cmdExit_Click()

@@ -1,4 +1,5 @@
-// The portrait screen: every stored result of the current subject, interpreted, on three tabs.
+// The portrait screen: every stored result of the current subject, interpreted, on three tabs, and the profile charts
+// of the taken tests on a tab of their own.
 #pragma once
 
 #include "portrait/Portrait.h"
@@ -18,6 +19,8 @@ public:
     void cmdExit_Click();
     // Shows the next behaviour page; nothing happens while the Keirsey test counts as not taken.
     void FraOP_Click();
+    // A tab chosen: the profile charts are drawn the first time their tab is shown.
+    void SSTab1_Click();
 
     int KePage() const { return m_texts.KePage; }
 
@@ -29,6 +32,7 @@ private:
     void buildFirstTab(QWidget *tab);
     void buildSecondTab(QWidget *tab);
     void buildThirdTab(QWidget *tab);
+    void buildProfiles();
     QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption);
     QWidget *makeBox(QGroupBox *frame, const char *name, bool multiLine);
     // Puts the texts of m_texts into the frames and boxes.
@@ -37,6 +41,8 @@ private:
 
     PortraitTexts m_texts;
     QTabWidget *m_SSTab1;
+    QWidget *m_tabProf;
+    bool m_profilesBuilt = false;
     QGroupBox *m_FraOP = nullptr;
     QPushButton *m_cmdExit;
 };

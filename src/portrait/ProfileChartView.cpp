@@ -1,0 +1,383 @@
+// Draws the profile charts with Qt Charts, for the screen and for paper.
+#include "ProfileChartView.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const QColor kBarColour(0x46, 0x82, 0xB4);
+const QColor kLineColour(0x00, 0x00, 0xC0);
+const QColor kBandColour(0x80, 0x00, 0x00);
+const QColor kFieldColour(0x80, 0x80, 0x80);
+
+// Room between a bar's or point's end and its value.
+constexpr qreal kValueGap = 4;
+
+// Texts placed at points of the plot; they move with the plot area whenever the chart is laid out anew.
+class PlotTexts : public QObject {
+    Q_OBJECT // settle() finds it among the chart's children by its class
+
+        public : enum class Anchor {
+            LeftOf,  // the text ends just before the point
+            RightOf, // the text starts just after the point
+            Centre,  // centred on the point
+            Above,   // centred above the plot area at the point's x
+        };
+
+    explicit PlotTexts(QChart *chart) : QObject(chart), m_chart(chart)
+    {
+        connect(chart, &QChart::plotAreaChanged, this, &PlotTexts::place);
+    }
+
+    void add(const QString &text, QPointF at, QAbstractSeries *series, Anchor anchor, const QFont &font,
+             const QColor &colour)
+    {
+        auto *item = new QGraphicsSimpleTextItem(text, m_chart);
+        item->setFont(font);
+        item->setBrush(colour);
+        item->setZValue(10); // above the series
+        m_texts.push_back({item, at, series, anchor});
+    }
+
+    void place()
+    {
+        const QRectF plot = m_chart->plotArea();
+        for (const Text &t : m_texts) {
+            const QPointF p = m_chart->mapToPosition(t.at, t.series);
+            const QRectF box = t.item->boundingRect();
+            QPointF origin;
+            switch (t.anchor) {
+            case Anchor::LeftOf:
+                origin = {p.x() - kValueGap - box.width(), p.y() - box.height() / 2};
+                break;
+            case Anchor::RightOf:
+                origin = {p.x() + kValueGap, p.y() - box.height() / 2};
+                break;
+            case Anchor::Centre:
+                origin = {p.x() - box.width() / 2, p.y() - box.height() / 2};
+                break;
+            case Anchor::Above:
+                origin = {p.x() - box.width() / 2, plot.top() - box.height()};
+                break;
+            }
+            t.item->setPos(origin);
+        }
+    }
+
+private:
+    struct Text {
+        QGraphicsSimpleTextItem *item;
+        QPointF at;
+        QAbstractSeries *series;
+        Anchor anchor;
+    };
+    QChart *m_chart;
+    std::vector<Text> m_texts;
+};
+
+QValueAxis *valueAxis(const ProfileChart &c, const ChartFonts &fonts, const QString &title)
+{
+    auto *axis = new QValueAxis;
+    axis->setRange(c.min, c.max);
+    axis->setTickCount(11);
+    axis->setLabelFormat(QStringLiteral("%.1f"));
+    axis->setLabelsFont(fonts.labels);
+    axis->setTitleText(title);
+    axis->setTitleFont(fonts.axis);
+    return axis;
+}
+
+// From the middle both ways the length of a bar is the value, so the ticks count up from the middle on both sides.
+// The labels of an axis must differ: those of the first pole's side carry a blank more.
+QCategoryAxis *bipolarAxis(const ProfileChart &c, const ChartFonts &fonts)
+{
+    auto *axis = new QCategoryAxis;
+    axis->setRange(-1, 1);
+    axis->setStartValue(-1);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (int step = -4; step <= 4; ++step) {
+        const double at = step / 4.0;
+        QString label = QLocale(QLocale::Russian).toString(std::abs(at), 'f', 2);
+        if (step < 0)
+            label += QLatin1Char(' ');
+        axis->append(label, at);
+    }
+    axis->setLabelsFont(fonts.labels);
+    axis->setTitleText(c.valueAxis);
+    axis->setTitleFont(fonts.axis);
+    return axis;
+}
+
+// The axis runs upwards: the first scale, on top as the texts list it, is the last category.
+QBarCategoryAxis *scaleAxis(const QStringList &labels, const ChartFonts &fonts, const QString &title)
+{
+    auto *axis = new QBarCategoryAxis;
+    for (auto label = labels.crbegin(); label != labels.crend(); ++label)
+        axis->append(*label);
+    axis->setLabelsFont(fonts.labels);
+    axis->setTitleText(title);
+    axis->setTitleFont(fonts.axis);
+    axis->setGridLineVisible(false);
+    return axis;
+}
+
+// The position of scale `i` of `count` on that axis.
+qreal row(qsizetype i, qsizetype count)
+{
+    return static_cast<qreal>(count - 1 - i);
+}
+
+QLineSeries *bandLine(QChart *chart, QPointF from, QPointF to, const QString &name)
+{
+    auto *line = new QLineSeries;
+    line->setName(name);
+    line->append(from);
+    line->append(to);
+    QPen pen(kBandColour);
+    pen.setStyle(Qt::DashLine);
+    pen.setWidthF(1.5);
+    line->setPen(pen);
+    chart->addSeries(line);
+    return line;
+}
+
+void attach(QAbstractSeries *series, QAbstractAxis *x, QAbstractAxis *y)
+{
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+// Bars, profiles and the pairs of Keirsey: the scales down the side, the values along.
+void buildScales(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, PlotTexts *texts)
+{
+    QStringList labels;
+    for (const ChartScale &s : c.scales)
+        labels << s.label;
+    QAbstractAxis *x = c.kind == ChartKind::Bipolar ? static_cast<QAbstractAxis *>(bipolarAxis(c, fonts))
+                                                    : valueAxis(c, fonts, c.valueAxis);
+    QBarCategoryAxis *y = scaleAxis(labels, fonts, c.kind == ChartKind::Bipolar ? QString() : c.scaleAxis);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+
+    QAbstractSeries *values = nullptr;
+    if (c.kind == ChartKind::Profile) {
+        auto *line = new QLineSeries;
+        auto *points = new QScatterSeries;
+        line->setName(c.title);
+        points->setName(c.title);
+        QPen pen(kLineColour);
+        pen.setWidthF(2);
+        line->setPen(pen);
+        points->setColor(kLineColour);
+        points->setBorderColor(kLineColour);
+        points->setMarkerSize(7);
+        for (qsizetype i = 0; i < c.scales.size(); ++i) {
+            line->append(c.scales[i].value, row(i, c.scales.size()));
+            points->append(c.scales[i].value, row(i, c.scales.size()));
+        }
+        chart->addSeries(line);
+        chart->addSeries(points);
+        attach(line, x, y);
+        attach(points, x, y);
+        values = points;
+    } else {
+        auto *set = new QBarSet(c.title);
+        set->setColor(kBarColour);
+        set->setBorderColor(kBarColour);
+        for (qsizetype i = c.scales.size() - 1; i >= 0; --i)
+            set->append(c.scales[i].value);
+        auto *bars = new QHorizontalBarSeries;
+        bars->setName(c.title);
+        bars->append(set);
+        bars->setBarWidth(0.6);
+        chart->addSeries(bars);
+        attach(bars, x, y);
+        values = bars;
+    }
+    for (qsizetype i = 0; i < c.scales.size(); ++i) {
+        const ChartScale &s = c.scales[i];
+        texts->add(s.valueText, {s.value, row(i, c.scales.size())}, values,
+                   s.value < 0 ? PlotTexts::Anchor::LeftOf : PlotTexts::Anchor::RightOf, fonts.values, Qt::black);
+    }
+
+    const qreal bottom = -0.5;
+    const qreal top = static_cast<qreal>(c.scales.size()) - 0.5;
+    for (const ChartBand &b : c.bands) {
+        QLineSeries *line = bandLine(chart, {b.at, top}, {b.at, bottom}, b.label);
+        attach(line, x, y);
+        texts->add(b.label, {b.at, top}, line, PlotTexts::Anchor::Above, fonts.values, kBandColour);
+    }
+
+    if (c.kind == ChartKind::Bipolar) {
+        // The middle, and the second poles named at the right, each across from its first pole.
+        QLineSeries *middle = bandLine(chart, {0, top}, {0, bottom}, QString());
+        middle->setPen(QPen(Qt::black, 1));
+        attach(middle, x, y);
+        QStringList others;
+        for (const ChartScale &s : c.scales)
+            others << s.otherLabel;
+        QBarCategoryAxis *right = scaleAxis(others, fonts, QString());
+        chart->addAxis(right, Qt::AlignRight);
+        auto *anchor = new QLineSeries; // empty: it only carries the right axis
+        chart->addSeries(anchor);
+        attach(anchor, x, right);
+    }
+}
+
+// Eysenck: the point (E, N) among the four temperaments.
+void buildQuadrant(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, PlotTexts *texts)
+{
+    QValueAxis *x = valueAxis(c, fonts, c.valueAxis);
+    QValueAxis *y = valueAxis(c, fonts, c.scaleAxis);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (const ChartBand &b : c.bands) {
+        QLineSeries *across = bandLine(chart, {b.at, c.min}, {b.at, c.max}, b.label);
+        attach(across, x, y);
+        QLineSeries *along = bandLine(chart, {c.min, b.at}, {c.max, b.at}, b.label);
+        attach(along, x, y);
+        texts->add(b.label, {b.at, c.max}, across, PlotTexts::Anchor::Above, fonts.values, kBandColour);
+    }
+    auto *point = new QScatterSeries;
+    point->setName(c.title);
+    point->setColor(kLineColour);
+    point->setBorderColor(kLineColour);
+    point->setMarkerSize(11);
+    point->append(c.scales[0].value, c.scales[1].value);
+    chart->addSeries(point);
+    attach(point, x, y);
+    for (const ChartField &f : c.fields)
+        texts->add(f.label, {f.x, f.y}, point, PlotTexts::Anchor::Centre, fonts.values, kFieldColour);
+    texts->add(c.pointText, {c.scales[0].value, c.scales[1].value}, point, PlotTexts::Anchor::RightOf, fonts.values,
+               Qt::black);
+}
+
+QFont arial(qreal pointSize, bool bold = false, bool italic = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+// Print fonts are given in the scene's units, points, so that the layout and the painting agree on every device.
+QFont arialPoints(int size, bool bold = false, bool italic = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(size);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+// On paper, the most scales whose names stand whole in half a page; a chart of more takes a page of its own.
+constexpr qsizetype kScalesInHalfPage = 20;
+
+ChartFonts printChartFonts()
+{
+    return {arialPoints(12, true), arialPoints(8, false, true), arialPoints(8), arialPoints(8, true)};
+}
+
+// The chart laid out at its size now, with its texts in place, as it would be before it is next shown.
+void settle(QChart *chart)
+{
+    if (QGraphicsLayout *layout = chart->layout())
+        layout->activate();
+    QCoreApplication::sendPostedEvents(chart);
+    for (auto *texts : chart->findChildren<PlotTexts *>(Qt::FindDirectChildrenOnly))
+        texts->place();
+}
+
+} // namespace
+
+ChartFonts screenChartFonts()
+{
+    return {arial(11, true), arial(9, false, true), arial(9), arial(9, true)};
+}
+
+QChart *buildChart(const ProfileChart &c, const ChartFonts &fonts)
+{
+    auto *chart = new QChart;
+    chart->setObjectName(c.name);
+    chart->setTitle(c.title);
+    chart->setTitleFont(fonts.title);
+    chart->legend()->hide();
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundRoundness(0);
+    auto *texts = new PlotTexts(chart);
+    if (c.kind == ChartKind::Quadrant)
+        buildQuadrant(chart, c, fonts, texts);
+    else
+        buildScales(chart, c, fonts, texts);
+    return chart;
+}
+
+QChartView *makeChartView(const ProfileChart &c, QWidget *parent)
+{
+    auto *view = new QChartView(buildChart(c, screenChartFonts()), parent);
+    view->setObjectName(c.name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setAccessibleName(c.title);
+    view->setAccessibleDescription(c.description);
+    // Reached by Tab, so that a screen reader reads the chart's name and description.
+    view->setFocusPolicy(Qt::TabFocus);
+    const int rows = c.kind == ChartKind::Quadrant ? 16 : static_cast<int>(c.scales.size());
+    const int lineHeight = QFontMetrics(screenChartFonts().labels).lineSpacing();
+    view->setMinimumHeight(std::max(rows, 4) * (lineHeight + 8) + 6 * lineHeight + 60);
+    return view;
+}
+
+bool paintChartPages(QPainter &painter, QPagedPaintDevice &device, const QList<ProfileChart> &charts)
+{
+    // The scene is laid out in points; the painter scales it to the device.
+    const qreal perPoint = device.logicalDpiY() / 72.0;
+    const QSizeF page(device.width() / perPoint, device.height() / perPoint);
+    const qreal half = page.height() / 2;
+    const ChartFonts fonts = printChartFonts();
+    QGraphicsScene scene;
+    int used = 2; // halves of the current page taken; the text's last page counts as full
+    for (const ProfileChart &c : charts) {
+        const int halves = c.scales.size() > kScalesInHalfPage ? 2 : 1;
+        if (used + halves > 2) {
+            if (!device.newPage())
+                return false;
+            used = 0;
+        }
+        QChart *chart = buildChart(c, fonts);
+        chart->setBackgroundVisible(false);
+        chart->setMargins({0, 8, 0, 8});
+        scene.addItem(chart);
+        const QRectF source(0, 0, page.width(), half * halves);
+        chart->setGeometry(source);
+        settle(chart);
+        const QRectF target(0, used * half * perPoint, source.width() * perPoint, source.height() * perPoint);
+        scene.render(&painter, target, source, Qt::IgnoreAspectRatio);
+        scene.removeItem(chart);
+        delete chart;
+        used += halves;
+    }
+    return true;
+}
+
+#include "ProfileChartView.moc"

@@ -1,0 +1,199 @@
+// The profile charts' content: scales, values, labels and bounds of each taken test, from the instrument descriptors.
+#include "ProfileCharts.h"
+
+#include "Portrait.h"
+#include "PrintPortrait.h"
+#include "scoring/Instruments.h"
+#include "scoring/MmpiKey.h"
+#include "shell/NumberFormat.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+const QString kValueAxis = QStringLiteral("Коэффициент (от 0 до 1)");
+
+// A value rounded to hundredths in the precision of its column.
+double shownValue(const ScoreSet &s, Sc id)
+{
+    return scoreColumn(id).single ? static_cast<double>(round2(s.f(id))) : round2(s.d(id));
+}
+
+ProfileChart chartOf(Tst test, ChartKind kind, QString name, QString title, QString valueAxis, QString scaleAxis)
+{
+    ProfileChart c;
+    c.test = test;
+    c.kind = kind;
+    c.name = std::move(name);
+    c.title = std::move(title);
+    c.valueAxis = std::move(valueAxis);
+    c.scaleAxis = std::move(scaleAxis);
+    return c;
+}
+
+ChartScale scaleOf(const ScoreSet &s, Sc id, QString label)
+{
+    const double v = shownValue(s, id);
+    return {id, std::move(label), {}, v, chartValueText(v)};
+}
+
+QList<ChartBand> bandsOf(Tst test)
+{
+    QList<ChartBand> bands;
+    for (double b : instrument(test).bounds)
+        bands.push_back({b, chartValueText(b)});
+    return bands;
+}
+
+// The letter code of a Cattell factor, from its column name: "A", "Q1".
+QString cattellCode(Sc id)
+{
+    return QLatin1String(scoreColumn(id).name).mid(2);
+}
+
+ProfileChart keirsey(const ScoreSet &s)
+{
+    ProfileChart c = chartOf(Tst::Keirsey, ChartKind::Bipolar, QStringLiteral("chtKeirsey"),
+                             QStringLiteral("Психологический тип (по Кейрси): ") + BuildKePrintType(s).KeType,
+                             QStringLiteral("Перевес полюса (от 0 до 1)"), QStringLiteral("Пары полюсов"));
+    c.min = -1;
+    // The bar points to the pole the printed portrait names: the first of a pair wins a tie.
+    constexpr std::array<std::pair<Sc, Sc>, 4> pairs{
+        {{Sc::KeE, Sc::KeI}, {Sc::KeS, Sc::KeN}, {Sc::KeT, Sc::KeF}, {Sc::KeJ, Sc::KeP}}};
+    for (const auto &[first, second] : pairs) {
+        const bool firstWins = s.d(first) >= s.d(second);
+        const double v = shownValue(s, firstWins ? first : second);
+        c.scales.push_back({first, scoreColumn(first).label.toString(), scoreColumn(second).label.toString(),
+                            firstWins ? -v : v, chartValueText(v)});
+    }
+    return c;
+}
+
+ProfileChart eysenck(const ScoreSet &s)
+{
+    const PortraitTexts design;
+    ProfileChart c = chartOf(Tst::Eysenck, ChartKind::Quadrant, QStringLiteral("chtEysenck"), design.fraAIZ,
+                             scoreColumn(Sc::AzE).label.toString(), scoreColumn(Sc::AzN).label.toString());
+    for (Sc id : {Sc::AzE, Sc::AzN})
+        c.scales.push_back(scaleOf(s, id, scoreColumn(id).label.toString()));
+    c.bands = bandsOf(Tst::Eysenck);
+    // Each field named by the temperament of its centre.
+    for (double x : {0.25, 0.75})
+        for (double y : {0.25, 0.75})
+            c.fields.push_back({temperamentOf(x, y).name.toString(), x, y});
+    c.pointText = c.scales[0].valueText + QStringLiteral("; ") + c.scales[1].valueText;
+    return c;
+}
+
+ProfileChart bars(const ScoreSet &s, Tst test, QString name, QString title, QString scaleAxis)
+{
+    ProfileChart c =
+        chartOf(test, ChartKind::Bars, std::move(name), std::move(title), kValueAxis, std::move(scaleAxis));
+    for (Sc id : scoresOfTest(test))
+        c.scales.push_back(scaleOf(s, id, scoreColumn(id).label.toString()));
+    c.bands = bandsOf(test);
+    return c;
+}
+
+ProfileChart cattell(const ScoreSet &s)
+{
+    // The sixteen factors make the profile; the adequacy of self-assessment is no factor and stands in the title.
+    const PortraitTexts design;
+    ProfileChart c = chartOf(Tst::Cattell, ChartKind::Profile, QStringLiteral("chtCattell"),
+                             design.fraKet + QStringLiteral(", ") + scoreColumn(Sc::KLMD).label.toString() +
+                                 QLatin1Char(' ') + chartValueText(shownValue(s, Sc::KLMD)),
+                             kValueAxis, QStringLiteral("Фактор"));
+    for (Sc id : scoresOfTest(Tst::Cattell))
+        if (id != Sc::KLMD)
+            c.scales.push_back(scaleOf(s, id, cattellCode(id) + QStringLiteral(" : ") + scoreColumn(id).label));
+    c.bands = bandsOf(Tst::Cattell);
+    return c;
+}
+
+ProfileChart mmpi(const ScoreSet &s)
+{
+    const PortraitTexts design;
+    ProfileChart c = chartOf(Tst::Mmpi, ChartKind::Profile, QStringLiteral("chtMMPI"), design.Frame1, kValueAxis,
+                             QStringLiteral("Шкала"));
+    // The scales in the order of the portrait's text.
+    for (const MmpiScale &scale : MmpiKey)
+        c.scales.push_back(scaleOf(s, scale.value,
+                                   QLatin1String(scale.code) + QStringLiteral(" : ") + scoreColumn(scale.value).label));
+    c.bands = bandsOf(Tst::Mmpi);
+    return c;
+}
+
+QString describe(const ProfileChart &c)
+{
+    QStringList parts;
+    switch (c.kind) {
+    case ChartKind::Profile:
+    case ChartKind::Bars:
+        for (const ChartScale &sc : c.scales)
+            parts << sc.label + QStringLiteral(" - ") + sc.valueText;
+        break;
+    case ChartKind::Bipolar:
+        for (const ChartScale &sc : c.scales)
+            parts << sc.label + QStringLiteral(" или ") + sc.otherLabel + QStringLiteral(": ") +
+                         (sc.value < 0 ? sc.label : sc.otherLabel) + QStringLiteral(" - ") + sc.valueText;
+        break;
+    case ChartKind::Quadrant:
+        for (const ChartScale &sc : c.scales)
+            parts << sc.label + QStringLiteral(" - ") + sc.valueText;
+        break;
+    }
+    static const std::array<QString, 4> kinds{QStringLiteral("Профиль"), QStringLiteral("Столбцы"),
+                                              QStringLiteral("Столбцы от середины к полюсу"),
+                                              QStringLiteral("Точка на поле из четырех типов")};
+    QString text = c.title + QStringLiteral(". ") + kinds[static_cast<std::size_t>(c.kind)] + QStringLiteral(": ") +
+                   parts.join(QStringLiteral("; ")) + QLatin1Char('.');
+    if (c.kind == ChartKind::Quadrant)
+        text += QStringLiteral(" Тип: ") + temperamentOf(c.scales[0].value, c.scales[1].value).name + QLatin1Char('.');
+    if (!c.bands.isEmpty()) {
+        QStringList lines;
+        for (const ChartBand &b : c.bands)
+            lines << b.label;
+        text += (lines.size() == 1 ? QStringLiteral(" Граница: ") : QStringLiteral(" Границы: ")) +
+                lines.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
+    return text;
+}
+
+} // namespace
+
+QString chartValueText(double v)
+{
+    return QString::number(round2(v), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QList<ProfileChart> profileCharts(const ScoreSet &s)
+{
+    const PortraitTexts design;
+    QList<ProfileChart> charts;
+    const auto add = [&](Tst test, auto make) {
+        if (s.isTaken(test))
+            charts.push_back(make());
+    };
+    add(Tst::Keirsey, [&] { return keirsey(s); });
+    add(Tst::Eysenck, [&] { return eysenck(s); });
+    add(Tst::Spielberger, [&] {
+        return bars(s, Tst::Spielberger, QStringLiteral("chtSpielberger"), design.fraSPI,
+                    QStringLiteral("Тревожность"));
+    });
+    add(Tst::Leonhard, [&] {
+        return bars(s, Tst::Leonhard, QStringLiteral("chtLeonhard"), design.fraHar, QStringLiteral("Тип акцентуации"));
+    });
+    add(Tst::Potemkina, [&] {
+        return bars(s, Tst::Potemkina, QStringLiteral("chtPotemkina"),
+                    QStringLiteral("Установки личности в мотивационно-потребностной сфере (по Потемкиной)"),
+                    QStringLiteral("Ориентация"));
+    });
+    add(Tst::Strelau,
+        [&] { return bars(s, Tst::Strelau, QStringLiteral("chtStrelau"), design.FraStr, QStringLiteral("Свойство")); });
+    add(Tst::Cattell, [&] { return cattell(s); });
+    add(Tst::Mmpi, [&] { return mmpi(s); });
+    for (ProfileChart &c : charts)
+        c.description = describe(c);
+    return charts;
+}
