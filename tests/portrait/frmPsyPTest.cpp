@@ -116,7 +116,10 @@ TEST_F(PortraitWindow, WindowControlsAndLook)
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
 
     auto *tabs = child<QTabWidget>(&w, QStringLiteral("SSTab1"));
-    ASSERT_EQ(tabs->count(), 3);
+    // The three tabs of the texts come first; the profile charts have the last tab.
+    ASSERT_GE(tabs->count(), 4);
+    EXPECT_EQ(tabs->indexOf(child<QWidget>(&w, QStringLiteral("tabProf"))), tabs->count() - 1);
+    EXPECT_EQ(tabs->tabText(tabs->count() - 1), QStringLiteral("Профили"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Кейрси, Мехрабин, Айзенк, Спилбергер"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Леонгард, Потемкина, Элерс (МУ, ИН), Стреляу"));
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Кеттел, MMPI"));

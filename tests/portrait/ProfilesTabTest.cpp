@@ -1,0 +1,188 @@
+// The tab "Профили" of the real portrait window, offscreen: one chart per taken test with more than one scale, each
+// showing its labels and values, announced to screen readers with the same values as text.
+#include "portrait/ProfileCharts.h"
+#include "portrait/frmPsyP.h"
+#include "shell/mdlPsy.h"
+
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Every text the view shows: the texts of the visible items of its scene within the view, as the chart set them
+// (a label too long for its place would show here shortened, as it is painted).
+QStringList shownTexts(QChartView *view)
+{
+    QStringList texts;
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (const QGraphicsItem *item : view->scene()->items()) {
+        if (!item->isVisible() || item->effectiveOpacity() <= 0 || !shown.contains(item->sceneBoundingRect()))
+            continue;
+        if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item))
+            texts << text->toPlainText();
+        else if (const auto *simple = dynamic_cast<const QGraphicsSimpleTextItem *>(item))
+            texts << simple->text();
+    }
+    return texts;
+}
+
+// Every column its own value, the losing Keirsey poles 0.
+ScoreSet everyTestTaken()
+{
+    ScoreSet s;
+    for (const ScoreColumn &c : scoreColumns()) {
+        const double v = 0.05 + 0.011 * static_cast<int>(c.id);
+        s[c.id] = c.single ? Score::ofSingle(static_cast<float>(v)) : Score::ofDouble(v);
+    }
+    for (Sc losing : {Sc::KeI, Sc::KeN, Sc::KeT, Sc::KeJ})
+        s[losing] = Score::whole(0);
+    return s;
+}
+
+QStringList viewNames(const QWidget *window)
+{
+    QStringList names;
+    for (const QChartView *v : window->findChildren<QChartView *>())
+        names << v->objectName();
+    return names;
+}
+
+QStringList chartNames(const QList<ProfileChart> &charts)
+{
+    QStringList names;
+    for (const ProfileChart &c : charts)
+        names << c.name;
+    return names;
+}
+
+class ProfilesTab : public GuiTest {
+protected:
+    void TearDown() override
+    {
+        m_window.reset();
+        resetMdlPsy();
+        GuiTest::TearDown();
+    }
+
+    // Opens the portrait of `scores` and chooses the tab "Профили", found by its name wherever it stands.
+    frmPsyP &openProfiles(const ScoreSet &scores)
+    {
+        mdlPsy().scores = scores;
+        m_window = std::make_unique<frmPsyP>();
+        m_window->load();
+        m_window->show();
+        auto *tabs = child<QTabWidget>(m_window.get(), QStringLiteral("SSTab1"));
+        tabs->setCurrentWidget(child<QWidget>(m_window.get(), QStringLiteral("tabProf")));
+        // Let the window and the charts lay themselves out as they would before being seen.
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        return *m_window;
+    }
+
+    std::unique_ptr<frmPsyP> m_window;
+};
+
+} // namespace
+
+TEST_F(ProfilesTab, EveryTakenTestShowsItsLabelsAndValues)
+{
+    const ScoreSet scores = everyTestTaken();
+    frmPsyP &w = openProfiles(scores);
+    const QList<ProfileChart> charts = profileCharts(scores);
+    ASSERT_EQ(charts.size(), 8);
+    EXPECT_EQ(viewNames(&w), chartNames(charts));
+
+    for (const ProfileChart &c : charts) {
+        auto *view = child<QChartView>(&w, c.name);
+        const QStringList shown = shownTexts(view);
+        const auto expectShown = [&](const QString &what) {
+            EXPECT_TRUE(shown.contains(what))
+                << c.name.toStdString() << " does not show «" << what.toStdString() << "»; it shows:\n"
+                << shown.join(QLatin1Char('\n')).toStdString();
+        };
+        expectShown(c.title);
+        expectShown(c.valueAxis);
+        if (c.kind != ChartKind::Bipolar)
+            expectShown(c.scaleAxis);
+        // Eysenck's two values stand together at the point, and its scales name the axes.
+        for (const ChartScale &s : c.scales) {
+            if (c.kind != ChartKind::Quadrant) {
+                expectShown(s.valueText);
+                expectShown(s.label);
+            }
+            if (!s.otherLabel.isEmpty())
+                expectShown(s.otherLabel);
+        }
+        for (const ChartBand &b : c.bands)
+            expectShown(b.label);
+        for (const ChartField &f : c.fields)
+            expectShown(f.label);
+        if (c.kind == ChartKind::Quadrant)
+            expectShown(c.pointText);
+    }
+}
+
+TEST_F(ProfilesTab, ScreenReadersHearTheNameAndTheValuesAsText)
+{
+    const ScoreSet scores = everyTestTaken();
+    frmPsyP &w = openProfiles(scores);
+    for (const ProfileChart &c : profileCharts(scores)) {
+        auto *view = child<QChartView>(&w, c.name);
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(access, nullptr) << c.name.toStdString();
+        EXPECT_EQ(access->text(QAccessible::Name), c.title);
+        EXPECT_EQ(access->text(QAccessible::Description), c.description);
+        // Reached from the keyboard, so that the reader gets to it.
+        EXPECT_TRUE(view->focusPolicy() & Qt::TabFocus) << c.name.toStdString();
+        for (const ChartScale &s : c.scales)
+            EXPECT_TRUE(c.description.contains(s.valueText)) << c.name.toStdString();
+    }
+}
+
+TEST_F(ProfilesTab, OnlyTakenTestsWithSeveralScalesAreDrawn)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<Sc, double>> values;
+        QStringList views;
+    };
+    const std::array<Case, 4> cases{{
+        {"Leonhard and Mehrabian", {{Sc::Le3, 0.6}, {Sc::Meh, 0.8}}, {QStringLiteral("chtLeonhard")}},
+        {"Eysenck and Strelau",
+         {{Sc::AzE, 0.7}, {Sc::StrP, 0.4}},
+         {QStringLiteral("chtEysenck"), QStringLiteral("chtStrelau")}},
+        {"the two Ehlers tests, one scale each", {{Sc::ElMu, 0.5}, {Sc::ElIn, 0.3}}, {}},
+        {"no test", {}, {}},
+    }};
+    for (const Case &c : cases) {
+        ScoreSet s;
+        for (const auto &[id, v] : c.values)
+            s[id] = Score::ofDouble(v);
+        frmPsyP &w = openProfiles(s);
+        EXPECT_EQ(viewNames(&w), c.views) << c.what;
+        // With nothing to draw, the tab says so.
+        if (c.views.isEmpty()) {
+            auto *none = child<QLabel>(&w, QStringLiteral("lblProf"));
+            EXPECT_TRUE(none->isVisible()) << c.what;
+            EXPECT_EQ(none->text(),
+                      QStringLiteral("Нет пройденных тестов с несколькими шкалами: профили не построены."));
+        } else {
+            EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblProf")), nullptr) << c.what;
+        }
+    }
+}
