@@ -1,4 +1,5 @@
-// In-process figures at size: the subject list, choosing and adding a subject, answering a test, the portrait.
+// In-process figures at size: the subject list, choosing and adding a subject, answering a test, the portrait, its
+// profile charts on screen and on paper.
 // Usage: evrimo-bench --evrimo_dir=DIR [Google Benchmark flags]
 // DIR holds n1000/BDPsy.mdb and n100000/BDPsy.mdb (bench/run.sh makes them); they are only read, the benchmarks
 // that write work on copies.
@@ -19,9 +20,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -318,6 +324,74 @@ void BM_PortraitPdf(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PortraitPdf)->Unit(benchmark::kMillisecond);
+
+// The processor time of this thread so far: a busy machine does not stretch it as it stretches the clock.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The tab "Профили" chosen on the open portrait of a subject with every test, until it is painted with the charts
+// of its first screen; the portrait's own opening is not counted. Counters: cpu_ms, the processor time of the same;
+// all_ms, until the charts below the first screen, drawn one per event afterwards, are all drawn as well.
+void BM_PortraitProfilesTab(benchmark::State &state)
+{
+    resetMdlPsy();
+    setSubjectWithAllTests();
+    const auto allDrawn = [](const QWidget *tab) {
+        const auto views = tab->findChildren<QChartView *>();
+        return !views.isEmpty() && std::all_of(views.begin(), views.end(),
+                                               [](const QChartView *v) { return !v->chart()->objectName().isEmpty(); });
+    };
+    std::vector<double> all, cpu;
+    for (auto _ : state) {
+        auto *p = g_flow->show<frmPsyP>();
+        QCoreApplication::processEvents();
+        auto *tabs = p->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        auto *tab = p->findChild<QWidget *>(QStringLiteral("tabProf"));
+        const auto start = Clock::now();
+        const double startCpu = threadCpuMs();
+        tabs->setCurrentWidget(tab);
+        QCoreApplication::processEvents();
+        p->repaint();
+        state.SetIterationTime(seconds(start, Clock::now()));
+        cpu.push_back(threadCpuMs() - startCpu);
+        while (!allDrawn(tab))
+            QCoreApplication::processEvents();
+        all.push_back(seconds(start, Clock::now()) * 1000);
+        closeAll();
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["all_ms"] = median(all);
+    state.counters["cpu_ms"] = median(cpu);
+}
+BENCHMARK(BM_PortraitProfilesTab)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// " Печатать" without a printer, with the profile charts after the text: the counter is the file's size.
+void BM_PortraitPdfWithCharts(benchmark::State &state)
+{
+    resetMdlPsy();
+    setSubjectWithAllTests();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("portrait.pdf"));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QStringList lines = PrintPortrait(mdlPsy(), QDate::currentDate());
+        if (!writePortraitPdf(lines, path, chartPagesOf(mdlPsy().scores))) {
+            state.SkipWithError("the PDF was not written");
+            break;
+        }
+        bytes = QFileInfo(path).size();
+        QFile::remove(path);
+    }
+    state.counters["kib"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_PortraitPdfWithCharts)->Unit(benchmark::kMillisecond);
 
 // The offscreen platform warns about every raise() and size hint; the figures are what matters here.
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &text)

@@ -107,6 +107,11 @@ mmpi=$(bm BM_MmpiByKeys/100000/iterations:5/manual_time)
 answer=$(bm BM_MmpiByKeys/100000/iterations:5/manual_time answer_median_ms)
 portrait=$(bm BM_PortraitOpen/manual_time)
 pdf=$(bm BM_PortraitPdf)
+profiles=$(bm BM_PortraitProfilesTab/manual_time)
+profilesAll=$(bm BM_PortraitProfilesTab/manual_time all_ms)
+profilesCpu=$(bm BM_PortraitProfilesTab/manual_time cpu_ms)
+pdfCharts=$(bm BM_PortraitPdfWithCharts)
+pdfChartsKiB=$(bm BM_PortraitPdfWithCharts kib)
 
 row() { # figure, measured, floor, ratio, target, met
     printf '| %-58s | %12s | %12s | %6s | %-8s | %-4s |\n' "$@"
@@ -136,6 +141,11 @@ row "One answer on the test screen, median handler time" "$(ms "$answer")" "" ""
 row "A whole MMPI by keys (566 answers), scored and stored" "$(ms "$mmpi")" "" "" "<= 1 s" "$(meets "$mmpi" 1000)"
 row "Opening the portrait (all twelve tests taken)" "$(ms "$portrait")" "" "" "<= 50 ms" "$(meets "$portrait" 50)"
 row "The printed portrait rendered to PDF" "$(ms "$pdf")" "" "" "<= 500 ms" "$(meets "$pdf" 500)"
+row "The tab \"Профили\" opened (all twelve tests taken)" "$(ms "$profiles")" "" "" "<= 50 ms" "$(meets "$profiles" 50)"
+row "  the same in processor time" "$(ms "$profilesCpu")" "" "" "" ""
+row "  the same until the charts below the first screen are drawn" "$(ms "$profilesAll")" "" "" "" ""
+row "The printed portrait with its charts to PDF" "$(ms "$pdfCharts")" "" "" "<= 500 ms" "$(meets "$pdfCharts" 500)"
+row "  the size of that file" "$(awk -v v="$pdfChartsKiB" 'BEGIN { printf "%.0f KiB", v }')" "" "" "<= 300 KB" "$(meets "$pdfChartsKiB" 293)"
 row "Peak memory, list of $listLines open (floor: minimal Qt)" "$(mib "$rssList")" "$(mib "$rssMinimal")" "$(ratio "$rssList" "$rssMinimal")" "" ""
 row "  peak added by the list (probe with minus without list)" "$(mib $((rssList - rssNoList)))" "" "" "" ""
 row "  held once the list is up (resident, with minus without)" "$(mib $((settledKiB - settledNoList)))" "$(mib "$listKiB")" "$(ratio $((settledKiB - settledNoList)) "$listKiB")" "" ""

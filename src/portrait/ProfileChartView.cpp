@@ -333,9 +333,11 @@ QChart *buildChart(const ProfileChart &c, const ChartFonts &fonts)
     return chart;
 }
 
-QChartView *makeChartView(const ProfileChart &c, QWidget *parent)
+QChartView *makeChartView(const ProfileChart &c, QWidget *parent, bool drawNow)
 {
-    auto *view = new QChartView(buildChart(c, screenChartFonts()), parent);
+    auto *view = new QChartView(parent);
+    if (drawNow)
+        drawChart(view, c);
     view->setObjectName(c.name);
     view->setRenderHint(QPainter::Antialiasing);
     view->setAccessibleName(c.title);
@@ -346,6 +348,13 @@ QChartView *makeChartView(const ProfileChart &c, QWidget *parent)
     const int lineHeight = QFontMetrics(screenChartFonts().labels).lineSpacing();
     view->setMinimumHeight(std::max(rows, 4) * (lineHeight + 8) + 6 * lineHeight + 60);
     return view;
+}
+
+void drawChart(QChartView *view, const ProfileChart &c)
+{
+    QChart *empty = view->chart();
+    view->setChart(buildChart(c, screenChartFonts()));
+    delete empty; // the view lets go of it without deleting it
 }
 
 bool paintChartPages(QPainter &painter, QPagedPaintDevice &device, const QList<ProfileChart> &charts)

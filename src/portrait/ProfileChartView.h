@@ -26,8 +26,10 @@ ChartFonts screenChartFonts();
 QChart *buildChart(const ProfileChart &c, const ChartFonts &fonts);
 
 // A view of the chart on the screen, named c.name, announced by its title with c.description as its description,
-// tall enough for every label of its scales.
-QChartView *makeChartView(const ProfileChart &c, QWidget *parent = nullptr);
+// tall enough for every label of its scales. Without `drawNow` it stays empty until drawChart().
+QChartView *makeChartView(const ProfileChart &c, QWidget *parent = nullptr, bool drawNow = true);
+// Puts the chart of `c` into the view.
+void drawChart(QChartView *view, const ProfileChart &c);
 
 // Paints the charts after what the painter has drawn, on new pages, two to a page (a chart of many scales, the MMPI's
 // thirty, takes a page of its own so that every name stands whole), in Arial, the font of the printed portrait, as

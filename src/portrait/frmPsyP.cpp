@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -419,11 +420,32 @@ void frmPsyP::buildProfiles()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pnlProf"));
     auto *column = new QVBoxLayout(page);
-    // One chart under the other, each as wide as the tab, so that long scale names stand whole.
-    for (const ProfileChart &c : charts)
-        column->addWidget(makeChartView(c, page));
+    // One chart under the other, each as wide as the tab, so that long scale names stand whole. The charts of the
+    // first screen are drawn at once; those below it, one at a time once the tab is on the screen, so that it opens
+    // without waiting for all of them.
+    int height = 0;
+    for (const ProfileChart &c : charts) {
+        const bool now = height < m_tabProf->height();
+        QChartView *view = makeChartView(c, page, now);
+        column->addWidget(view);
+        height += view->minimumHeight() + column->spacing();
+        if (!now)
+            m_chartsToDraw.push_back({view, c});
+    }
     scroll->setWidget(page);
     layout->addWidget(scroll);
+    if (!m_chartsToDraw.isEmpty())
+        QTimer::singleShot(0, this, &frmPsyP::drawNextChart);
+}
+
+void frmPsyP::drawNextChart()
+{
+    if (m_chartsToDraw.isEmpty())
+        return;
+    const auto [view, chart] = m_chartsToDraw.takeFirst();
+    drawChart(view, chart);
+    if (!m_chartsToDraw.isEmpty())
+        QTimer::singleShot(0, this, &frmPsyP::drawNextChart);
 }
 
 void frmPsyP::cmdExit_Click()

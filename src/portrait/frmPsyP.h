@@ -3,8 +3,14 @@
 #pragma once
 
 #include "portrait/Portrait.h"
+#include "portrait/ProfileCharts.h"
 #include "shell/Screens.h"
 
+#include <QList>
+
+#include <utility>
+
+class QChartView;
 class QGroupBox;
 class QPushButton;
 class QTabWidget;
@@ -33,6 +39,8 @@ private:
     void buildSecondTab(QWidget *tab);
     void buildThirdTab(QWidget *tab);
     void buildProfiles();
+    // Draws the next chart whose drawing waited until the tab was first shown.
+    void drawNextChart();
     QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption);
     QWidget *makeBox(QGroupBox *frame, const char *name, bool multiLine);
     // Puts the texts of m_texts into the frames and boxes.
@@ -43,6 +51,7 @@ private:
     QTabWidget *m_SSTab1;
     QWidget *m_tabProf;
     bool m_profilesBuilt = false;
+    QList<std::pair<QChartView *, ProfileChart>> m_chartsToDraw; // below the first screen, drawn one per event
     QGroupBox *m_FraOP = nullptr;
     QPushButton *m_cmdExit;
 };

@@ -16,6 +16,9 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
+
+#include <algorithm>
 
 #include <array>
 #include <memory>
@@ -88,9 +91,15 @@ protected:
         m_window->show();
         auto *tabs = child<QTabWidget>(m_window.get(), QStringLiteral("SSTab1"));
         tabs->setCurrentWidget(child<QWidget>(m_window.get(), QStringLiteral("tabProf")));
-        // Let the window and the charts lay themselves out as they would before being seen.
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
+        // The charts below the first screen are drawn one per event after the tab is shown; then everything is laid
+        // out as it would be before being seen.
+        const auto drawn = [this] {
+            const auto views = m_window->findChildren<QChartView *>();
+            return std::all_of(views.begin(), views.end(),
+                               [](const QChartView *v) { return !v->chart()->objectName().isEmpty(); });
+        };
+        EXPECT_TRUE(QTest::qWaitFor(drawn)) << "a chart was never drawn";
+        QApplication::processEvents();
         return *m_window;
     }
 
