@@ -31,16 +31,18 @@ const QColor kFieldColour(0x80, 0x80, 0x80);
 // Room between a bar's or point's end and its value.
 constexpr qreal kValueGap = 4;
 
-// Texts placed at points of the plot; they move with the plot area whenever the chart is laid out anew.
+// Texts placed at points of the plot; they move with the plot area whenever the chart is laid out anew. Its own
+// meta-object lets settle() find it among the chart's children.
 class PlotTexts : public QObject {
-    Q_OBJECT // settle() finds it among the chart's children by its class
+    Q_OBJECT
 
-        public : enum class Anchor {
-            LeftOf,  // the text ends just before the point
-            RightOf, // the text starts just after the point
-            Centre,  // centred on the point
-            Above,   // centred above the plot area at the point's x
-        };
+public:
+    enum class Anchor {
+        LeftOf,  // the text ends just before the point
+        RightOf, // the text starts just after the point
+        Centre,  // centred on the point
+        Below,   // starts just after and below the point
+    };
 
     explicit PlotTexts(QChart *chart) : QObject(chart), m_chart(chart)
     {
@@ -59,7 +61,6 @@ class PlotTexts : public QObject {
 
     void place()
     {
-        const QRectF plot = m_chart->plotArea();
         for (const Text &t : m_texts) {
             const QPointF p = m_chart->mapToPosition(t.at, t.series);
             const QRectF box = t.item->boundingRect();
@@ -74,8 +75,8 @@ class PlotTexts : public QObject {
             case Anchor::Centre:
                 origin = {p.x() - box.width() / 2, p.y() - box.height() / 2};
                 break;
-            case Anchor::Above:
-                origin = {p.x() - box.width() / 2, plot.top() - box.height()};
+            case Anchor::Below:
+                origin = {p.x() + kValueGap, p.y()};
                 break;
             }
             t.item->setPos(origin);
@@ -168,7 +169,11 @@ void attach(QAbstractSeries *series, QAbstractAxis *x, QAbstractAxis *y)
 // Bars, profiles and the pairs of Keirsey: the scales down the side, the values along.
 void buildScales(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, PlotTexts *texts)
 {
+    // Where there are bounds, a row without a scale stands on top, for their values beside their lines.
+    const bool headroom = !c.bands.isEmpty();
     QStringList labels;
+    if (headroom)
+        labels << QStringLiteral(" ");
     for (const ChartScale &s : c.scales)
         labels << s.label;
     QAbstractAxis *x = c.kind == ChartKind::Bipolar ? static_cast<QAbstractAxis *>(bipolarAxis(c, fonts))
@@ -204,6 +209,8 @@ void buildScales(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, 
         set->setBorderColor(kBarColour);
         for (qsizetype i = c.scales.size() - 1; i >= 0; --i)
             set->append(c.scales[i].value);
+        if (headroom)
+            set->append(0);
         auto *bars = new QHorizontalBarSeries;
         bars->setName(c.title);
         bars->append(set);
@@ -219,11 +226,12 @@ void buildScales(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, 
     }
 
     const qreal bottom = -0.5;
-    const qreal top = static_cast<qreal>(c.scales.size()) - 0.5;
+    const auto rows = static_cast<qreal>(c.scales.size());
+    const qreal top = rows - 0.5 + (headroom ? 1 : 0);
     for (const ChartBand &b : c.bands) {
         QLineSeries *line = bandLine(chart, {b.at, top}, {b.at, bottom}, b.label);
         attach(line, x, y);
-        texts->add(b.label, {b.at, top}, line, PlotTexts::Anchor::Above, fonts.values, kBandColour);
+        texts->add(b.label, {b.at, rows}, line, PlotTexts::Anchor::RightOf, fonts.values, kBandColour);
     }
 
     if (c.kind == ChartKind::Bipolar) {
@@ -254,7 +262,7 @@ void buildQuadrant(QChart *chart, const ProfileChart &c, const ChartFonts &fonts
         attach(across, x, y);
         QLineSeries *along = bandLine(chart, {c.min, b.at}, {c.max, b.at}, b.label);
         attach(along, x, y);
-        texts->add(b.label, {b.at, c.max}, across, PlotTexts::Anchor::Above, fonts.values, kBandColour);
+        texts->add(b.label, {b.at, c.max}, across, PlotTexts::Anchor::Below, fonts.values, kBandColour);
     }
     auto *point = new QScatterSeries;
     point->setName(c.title);
@@ -375,7 +383,10 @@ bool paintChartPages(QPainter &painter, QPagedPaintDevice &device, const QList<P
         }
         QChart *chart = buildChart(c, fonts);
         chart->setBackgroundVisible(false);
-        chart->setMargins({0, 8, 0, 8});
+        QMargins margins = chart->margins();
+        margins.setLeft(0);
+        margins.setRight(0);
+        chart->setMargins(margins);
         scene.addItem(chart);
         const QRectF source(0, 0, page.width(), half * halves);
         chart->setGeometry(source);
