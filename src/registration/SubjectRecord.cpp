@@ -1,13 +1,19 @@
 // The subject record and its stored results.
 #include "SubjectRecord.h"
 
+#include "store/PersonWalk.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
 #include <QCollator>
 #include <QLocale>
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace registration {
 namespace {
@@ -16,6 +22,15 @@ namespace {
 QString unusableLine(const QString &line, const QString &why)
 {
     return line + QStringLiteral(" — выбрать нельзя: ") + why;
+}
+
+// A row's line, made in one piece.
+QString joinedLine(const store::PersonNames &row)
+{
+    QString line;
+    line.reserve(row.famil.size() + row.imya.size() + row.otchest.size() + 2);
+    line.append(row.famil).append(QLatin1Char(' ')).append(row.imya).append(QLatin1Char(' ')).append(row.otchest);
+    return line;
 }
 
 } // namespace
@@ -84,25 +99,71 @@ QString subjectLine(const QString &famil, const QString &imya, const QString &ot
 
 void sortSubjectLines(QStringList &lines)
 {
-    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // Sort keys once per line: a hundred thousand subjects sort without a collation per comparison.
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-    keys.reserve(static_cast<size_t>(lines.size()));
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        keys.emplace_back(collator.sortKey(lines[i]), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    // The keys take as much memory as the lines: let them go before the sorted list is built.
-    std::vector<qsizetype> order;
-    order.reserve(keys.size());
-    for (const auto &k : keys)
-        order.push_back(k.second);
-    keys = {};
-    QStringList sorted;
-    sorted.reserve(lines.size());
-    for (const qsizetype i : order)
-        sorted.append(std::move(lines[i]));
-    lines = std::move(sorted);
+    // The sort keys of the Russian collation (Ё beside Е; case after the letters), made once per line into a few
+    // large blocks and compared as bytes. A key object per line would take as much memory again as the lines.
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCollator, void (*)(UCollator *)> collator(ucol_open("ru", &status), ucol_close);
+    if (U_SUCCESS(status)) {
+        ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(collator.get(), UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+        ucol_setAttribute(collator.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    }
+    if (U_FAILURE(status)) {
+        QCollator fallback{QLocale(QLocale::Russian, QLocale::Russia)};
+        fallback.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(lines.begin(), lines.end(), fallback);
+        return;
+    }
+    constexpr qsizetype kBlock = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    qsizetype used = kBlock, room = kBlock;
+    struct Keyed {
+        const char *key; // ends with a zero byte, and holds none before it
+        qsizetype line;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto *text = reinterpret_cast<const UChar *>(lines[i].utf16());
+        const auto length = int32_t(lines[i].size());
+        auto *at = reinterpret_cast<uint8_t *>(blocks.empty() ? nullptr : blocks.back().get() + used);
+        int32_t need = ucol_getSortKey(collator.get(), text, length, at, int32_t(room - used));
+        if (need > room - used) {
+            room = std::max(kBlock, qsizetype(need));
+            blocks.push_back(std::make_unique<char[]>(size_t(room)));
+            used = 0;
+            at = reinterpret_cast<uint8_t *>(blocks.back().get());
+            need = ucol_getSortKey(collator.get(), text, length, at, int32_t(room));
+        }
+        keyed.push_back({blocks.back().get() + used, i});
+        used += need;
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        const int c = std::strcmp(a.key, b.key);
+        return c != 0 ? c < 0 : a.line < b.line; // equal keys keep the order the lines came in
+    });
+    std::vector<qsizetype> from;
+    from.reserve(keyed.size());
+    for (const Keyed &k : keyed)
+        from.push_back(k.line);
+    keyed = {};
+    blocks.clear();
+    // The lines move into their places in the same list, one cycle of the permutation at a time.
+    for (qsizetype i = 0; i < qsizetype(from.size()); ++i) {
+        if (from[size_t(i)] == i)
+            continue;
+        QString first = std::move(lines[i]);
+        qsizetype j = i;
+        while (from[size_t(j)] != i) {
+            const qsizetype next = from[size_t(j)];
+            lines[j] = std::move(lines[next]);
+            from[size_t(j)] = j;
+            j = next;
+        }
+        lines[j] = std::move(first);
+        from[size_t(j)] = j;
+    }
 }
 
 QString checkNames(const SubjectEntry &entry)
@@ -117,24 +178,15 @@ store::Result<QStringList> storedSubjectLines(store::Session &session, MdlPsy &s
     auto conn = session.open(state);
     if (!conn)
         return conn.error();
-    auto rs = store::personRows(conn.value());
-    if (!rs)
-        return rs.error();
     QStringList lines;
-    auto &r = *rs.value();
-    const int kod = r.column(QStringLiteral("KoD"));
-    const int famil = r.column(QStringLiteral("Famil"));
-    const int imya = r.column(QStringLiteral("Imya"));
-    const int otchest = r.column(QStringLiteral("Otchest"));
-    for (; !r.eof(); r.moveNext()) {
-        QString line = subjectLine(r.field(famil).toString(), r.field(imya).toString(), r.field(otchest).toString());
-        if (const auto code = store::readKod(r.field(kod)); !code)
+    auto walked = store::walkPersonNames(conn.value(), [&lines](const store::PersonNames &row) {
+        QString line = joinedLine(row);
+        if (const auto code = store::readKod(row.kod); !code)
             line = unusableLine(line, code.error().message);
         lines.append(std::move(line));
-    }
-    if (const auto &e = rs.value()->walkError())
-        return *e;
-    rs.value()->close();
+    });
+    if (!walked)
+        return walked.error();
     lines.squeeze(); // the room left by growing would stay taken while the list is sorted
     sortSubjectLines(lines);
     return lines;
@@ -176,10 +228,6 @@ store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, 
     if (!conn)
         return conn.error();
     // Every row is compared, in the order the rows were entered; the last match wins.
-    auto rs = store::personRows(conn.value());
-    if (!rs)
-        return rs.error();
-
     struct Found {
         qint32 kod;
         QString famil, imya, otchest;
@@ -189,28 +237,25 @@ store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, 
     };
     std::optional<Found> found;
     std::optional<Unusable> unusable;
-    auto &r = *rs.value();
-    const int kodCol = r.column(QStringLiteral("KoD"));
-    const int familCol = r.column(QStringLiteral("Famil"));
-    const int imyaCol = r.column(QStringLiteral("Imya"));
-    const int otchestCol = r.column(QStringLiteral("Otchest"));
-    for (; !r.eof(); r.moveNext()) {
-        const QString famil = r.field(familCol).toString();
-        const QString imya = r.field(imyaCol).toString();
-        const QString otchest = r.field(otchestCol).toString();
-        const QString names = subjectLine(famil, imya, otchest);
-        const auto kod = store::readKod(r.field(kodCol));
+    QString names; // one buffer for every row's line
+    auto walked = store::walkPersonNames(conn.value(), [&](const store::PersonNames &row) {
+        names.resize(0);
+        names.append(row.famil).append(QLatin1Char(' ')).append(row.imya).append(QLatin1Char(' ')).append(row.otchest);
+        const QStringView trimmed = QStringView(names).trimmed();
+        // The row's line, or its line marked as one that cannot be chosen, begins with its trimmed names.
+        if (!wanted.startsWith(trimmed))
+            return;
+        const auto kod = store::readKod(row.kod);
         if (kod) {
-            if (names.trimmed() == wanted)
-                found = Found{kod.value(), famil, imya, otchest}; // the last match wins
-        } else if (names.trimmed() == wanted || unusableLine(names, kod.error().message).trimmed() == wanted) {
+            if (trimmed == wanted) // the last match wins
+                found = Found{kod.value(), row.famil.toString(), row.imya.toString(), row.otchest.toString()};
+        } else if (trimmed == wanted || unusableLine(names, kod.error().message).trimmed() == wanted) {
             // Listed with the reason it cannot be chosen; its names still choose a row whose code can be used.
-            unusable = Unusable{names.trimmed(), kod.error().message};
+            unusable = Unusable{trimmed.toString(), kod.error().message};
         }
-    }
-    if (const auto &e = rs.value()->walkError())
-        return *e;
-    rs.value()->close();
+    });
+    if (!walked)
+        return walked.error();
     if (!found && unusable)
         return store::Error{QStringLiteral("Испытуемого «") + unusable->line + QStringLiteral("» выбрать нельзя: ") +
                             unusable->why + QLatin1Char('.')};
