@@ -5,32 +5,15 @@
 #include "store/Store.h"
 #include "store/Subjects.h"
 
-#include <QCollator>
-#include <QLocale>
-
-#include <unicode/ucol.h>
-
-#include <algorithm>
-#include <cstring>
-#include <memory>
-#include <vector>
-
 namespace registration {
 namespace {
 
 // The line of a subject whose stored code cannot be used: its names, and why it cannot be chosen.
+const QString kCannotBeChosen = QStringLiteral(" — выбрать нельзя: ");
+
 QString unusableLine(const QString &line, const QString &why)
 {
-    return line + QStringLiteral(" — выбрать нельзя: ") + why;
-}
-
-// A row's line, made in one piece.
-QString joinedLine(const store::PersonNames &row)
-{
-    QString line;
-    line.reserve(row.famil.size() + row.imya.size() + row.otchest.size() + 2);
-    line.append(row.famil).append(QLatin1Char(' ')).append(row.imya).append(QLatin1Char(' ')).append(row.otchest);
-    return line;
+    return line + kCannotBeChosen + why;
 }
 
 } // namespace
@@ -97,75 +80,6 @@ QString subjectLine(const QString &famil, const QString &imya, const QString &ot
     return famil + QLatin1Char(' ') + imya + QLatin1Char(' ') + otchest;
 }
 
-void sortSubjectLines(QStringList &lines)
-{
-    // The sort keys of the Russian collation (Ё beside Е; case after the letters), made once per line into a few
-    // large blocks and compared as bytes. A key object per line would take as much memory again as the lines.
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UCollator, void (*)(UCollator *)> collator(ucol_open("ru", &status), ucol_close);
-    if (U_SUCCESS(status)) {
-        ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-        ucol_setAttribute(collator.get(), UCOL_STRENGTH, UCOL_SECONDARY, &status);
-        ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
-        ucol_setAttribute(collator.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-    }
-    if (U_FAILURE(status)) {
-        QCollator fallback{QLocale(QLocale::Russian, QLocale::Russia)};
-        fallback.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(lines.begin(), lines.end(), fallback);
-        return;
-    }
-    constexpr qsizetype kBlock = 256 * 1024;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    qsizetype used = kBlock, room = kBlock;
-    struct Keyed {
-        const char *key; // ends with a zero byte, and holds none before it
-        qsizetype line;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(lines.size()));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto *text = reinterpret_cast<const UChar *>(lines[i].utf16());
-        const auto length = int32_t(lines[i].size());
-        auto *at = reinterpret_cast<uint8_t *>(blocks.empty() ? nullptr : blocks.back().get() + used);
-        int32_t need = ucol_getSortKey(collator.get(), text, length, at, int32_t(room - used));
-        if (need > room - used) {
-            room = std::max(kBlock, qsizetype(need));
-            blocks.push_back(std::make_unique<char[]>(size_t(room)));
-            used = 0;
-            at = reinterpret_cast<uint8_t *>(blocks.back().get());
-            need = ucol_getSortKey(collator.get(), text, length, at, int32_t(room));
-        }
-        keyed.push_back({blocks.back().get() + used, i});
-        used += need;
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        const int c = std::strcmp(a.key, b.key);
-        return c != 0 ? c < 0 : a.line < b.line; // equal keys keep the order the lines came in
-    });
-    std::vector<qsizetype> from;
-    from.reserve(keyed.size());
-    for (const Keyed &k : keyed)
-        from.push_back(k.line);
-    keyed = {};
-    blocks.clear();
-    // The lines move into their places in the same list, one cycle of the permutation at a time.
-    for (qsizetype i = 0; i < qsizetype(from.size()); ++i) {
-        if (from[size_t(i)] == i)
-            continue;
-        QString first = std::move(lines[i]);
-        qsizetype j = i;
-        while (from[size_t(j)] != i) {
-            const qsizetype next = from[size_t(j)];
-            lines[j] = std::move(lines[next]);
-            from[size_t(j)] = j;
-            j = next;
-        }
-        lines[j] = std::move(first);
-        from[size_t(j)] = j;
-    }
-}
-
 QString checkNames(const SubjectEntry &entry)
 {
     if (entry.famil.trimmed().isEmpty() || entry.imya.trimmed().isEmpty() || entry.otchest.trimmed().isEmpty())
@@ -173,22 +87,22 @@ QString checkNames(const SubjectEntry &entry)
     return {};
 }
 
-store::Result<QStringList> storedSubjectLines(store::Session &session, MdlPsy &state)
+store::Result<SubjectLines> storedSubjectLines(store::Session &session, MdlPsy &state)
 {
     auto conn = session.open(state);
     if (!conn)
         return conn.error();
-    QStringList lines;
+    SubjectLines lines;
     auto walked = store::walkPersonNames(conn.value(), [&lines](const store::PersonNames &row) {
-        QString line = joinedLine(row);
+        const QStringView blank = u" ";
         if (const auto code = store::readKod(row.kod); !code)
-            line = unusableLine(line, code.error().message);
-        lines.append(std::move(line));
+            lines.append({row.famil, blank, row.imya, blank, row.otchest, kCannotBeChosen, code.error().message});
+        else
+            lines.append({row.famil, blank, row.imya, blank, row.otchest});
     });
     if (!walked)
         return walked.error();
-    lines.squeeze(); // the room left by growing would stay taken while the list is sorted
-    sortSubjectLines(lines);
+    lines.sort();
     return lines;
 }
 

@@ -10,8 +10,12 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <dlfcn.h>
+
 #include <charconv>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 namespace store {
 namespace {
@@ -87,17 +91,67 @@ Result<void> walkFile(const ConnectionPtr &conn, sqlite3 *db, const std::functio
                           sqliteText(raw, otchest)});
     if (rc != SQLITE_DONE)
         return failure(rc);
+    // The pages the walk brought into the connection's cache are not needed again soon; a list of a hundred thousand
+    // subjects would keep them while it is up.
+    sqlite3_db_release_memory(db);
     return {};
 }
 
+// libpq as the server's driver loaded it. The program does not link it itself: it would load it, and the security
+// libraries it needs, into every process, a file's too.
+struct Libpq {
+    decltype(&PQexec) exec = nullptr;
+    decltype(&PQclear) clear = nullptr;
+    decltype(&PQresultStatus) resultStatus = nullptr;
+    decltype(&PQresultErrorField) resultErrorField = nullptr;
+    decltype(&PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&PQerrorMessage) errorMessage = nullptr;
+    decltype(&PQfnumber) fnumber = nullptr;
+    decltype(&PQntuples) ntuples = nullptr;
+    decltype(&PQgetisnull) getisnull = nullptr;
+    decltype(&PQgetvalue) getvalue = nullptr;
+    decltype(&PQgetlength) getlength = nullptr;
+    decltype(&PQftype) ftype = nullptr;
+
+    // The functions of the libpq already in the process, or none.
+    static const Libpq *loaded()
+    {
+        static const std::optional<Libpq> lib = []() -> std::optional<Libpq> {
+            void *h = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+            if (!h)
+                return std::nullopt;
+            Libpq l;
+            bool all = true;
+            const auto get = [h, &all](auto &fn, const char *name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
+                all = all && fn;
+            };
+            get(l.exec, "PQexec");
+            get(l.clear, "PQclear");
+            get(l.resultStatus, "PQresultStatus");
+            get(l.resultErrorField, "PQresultErrorField");
+            get(l.resultErrorMessage, "PQresultErrorMessage");
+            get(l.errorMessage, "PQerrorMessage");
+            get(l.fnumber, "PQfnumber");
+            get(l.ntuples, "PQntuples");
+            get(l.getisnull, "PQgetisnull");
+            get(l.getvalue, "PQgetvalue");
+            get(l.getlength, "PQgetlength");
+            get(l.ftype, "PQftype");
+            return all ? std::optional<Libpq>(l) : std::nullopt; // the library stays loaded with the driver
+        }();
+        return lib ? &*lib : nullptr;
+    }
+};
+
 // The server's value as its driver would give it: whole numbers as numbers, everything else as text.
-QVariant serverValue(const PGresult *res, int row, int col)
+QVariant serverValue(const Libpq &pq, const PGresult *res, int row, int col)
 {
-    if (PQgetisnull(res, row, col))
+    if (pq.getisnull(res, row, col))
         return QVariant(QMetaType::fromType<QString>());
-    const char *text = PQgetvalue(res, row, col);
-    const int length = PQgetlength(res, row, col);
-    const Oid type = PQftype(res, col);
+    const char *text = pq.getvalue(res, row, col);
+    const int length = pq.getlength(res, row, col);
+    const Oid type = pq.ftype(res, col);
     if (type == 20 || type == 21 || type == 23) { // int8, int2, int4
         qint64 v = 0;
         if (const auto [end, ec] = std::from_chars(text, text + length, v); ec == std::errc() && end == text + length)
@@ -108,34 +162,35 @@ QVariant serverValue(const PGresult *res, int row, int col)
     return QVariant(QString::fromUtf8(text, length));
 }
 
-Result<void> walkServer(const ConnectionPtr &conn, PGconn *pg, const std::function<void(const PersonNames &)> &visit)
+Result<void> walkServer(const ConnectionPtr &conn, const Libpq &pq, PGconn *pg,
+                        const std::function<void(const PersonNames &)> &visit)
 {
-    const std::unique_ptr<PGresult, void (*)(PGresult *)> res(PQexec(pg, kPersonRows), PQclear);
-    if (!res || PQresultStatus(res.get()) != PGRES_TUPLES_OK) {
-        const char *state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> res(pq.exec(pg, kPersonRows), pq.clear);
+    if (!res || pq.resultStatus(res.get()) != PGRES_TUPLES_OK) {
+        const char *state = res ? pq.resultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
         return conn->failure(QSqlError(QStringLiteral("Unable to create query"),
-                                       QString::fromUtf8(res ? PQresultErrorMessage(res.get()) : PQerrorMessage(pg)),
+                                       QString::fromUtf8(res ? pq.resultErrorMessage(res.get()) : pq.errorMessage(pg)),
                                        QSqlError::StatementError, QString::fromLatin1(state ? state : "")));
     }
     const PGresult *r = res.get();
-    const int kod = PQfnumber(r, "kod");
-    const int cols[3] = {PQfnumber(r, "famil"), PQfnumber(r, "imya"), PQfnumber(r, "otchest")};
+    const int kod = pq.fnumber(r, "kod");
+    const int cols[3] = {pq.fnumber(r, "famil"), pq.fnumber(r, "imya"), pq.fnumber(r, "otchest")};
     // The names arrive as UTF-8; each is decoded into a buffer of its own that every row reuses.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString buffers[3];
     QStringView names[3];
-    for (int row = 0, n = PQntuples(r); row < n; ++row) {
+    for (int row = 0, n = pq.ntuples(r); row < n; ++row) {
         for (int i = 0; i < 3; ++i) {
             names[i] = {};
-            if (cols[i] < 0 || PQgetisnull(r, row, cols[i]))
+            if (cols[i] < 0 || pq.getisnull(r, row, cols[i]))
                 continue;
-            const QByteArrayView bytes(PQgetvalue(r, row, cols[i]), PQgetlength(r, row, cols[i]));
+            const QByteArrayView bytes(pq.getvalue(r, row, cols[i]), pq.getlength(r, row, cols[i]));
             if (buffers[i].size() < bytes.size())
                 buffers[i].resize(bytes.size());
             QChar *end = utf8.appendToBuffer(buffers[i].data(), bytes);
             names[i] = QStringView(buffers[i].constData(), end - buffers[i].constData());
         }
-        visit(PersonNames{kod < 0 ? QVariant() : serverValue(r, row, kod), names[0], names[1], names[2]});
+        visit(PersonNames{kod < 0 ? QVariant() : serverValue(pq, r, row, kod), names[0], names[1], names[2]});
     }
     return {};
 }
@@ -172,7 +227,8 @@ Result<void> walkPersonNames(const ConnectionPtr &conn, const std::function<void
             return walkFile(conn, file, visit);
     if (conn->dialect() == Dialect::PostgreSQL)
         if (auto *server = nativeHandle<PGconn *>(db, "PGconn*"))
-            return walkServer(conn, server, visit);
+            if (const Libpq *pq = Libpq::loaded())
+                return walkServer(conn, *pq, server, visit);
     return walkRecordset(conn, visit);
 }
 

@@ -288,13 +288,26 @@ TEST_F(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
     EXPECT_FALSE(QFile::exists(db.dir.file(QStringLiteral("BDPsy.mdb")))) << "no empty database is made";
 }
 
+namespace {
+
+QStringList sorted(const QStringList &lines)
+{
+    registration::SubjectLines compact;
+    for (const QString &line : lines)
+        compact.append(line);
+    compact.sort();
+    return compact.toStringList();
+}
+
+} // namespace
+
 TEST_F(Registration, SortingKeepsRussianOrder)
 {
     QStringList lines{QStringLiteral("Жуков"),   QStringLiteral("Ёлкин"),    QStringLiteral("Евдокимов"),
                       QStringLiteral("Яковлев"), QStringLiteral("Эдуардов"), QStringLiteral("Ершов")};
-    registration::sortSubjectLines(lines);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Евдокимов"), QStringLiteral("Ёлкин"), QStringLiteral("Ершов"),
-                                  QStringLiteral("Жуков"), QStringLiteral("Эдуардов"), QStringLiteral("Яковлев")}));
+    EXPECT_EQ(sorted(lines),
+              (QStringList{QStringLiteral("Евдокимов"), QStringLiteral("Ёлкин"), QStringLiteral("Ершов"),
+                           QStringLiteral("Жуков"), QStringLiteral("Эдуардов"), QStringLiteral("Яковлев")}));
 }
 
 // The list is sorted by the collation's keys made in bulk; the order must be the one QCollator gives, equal lines
@@ -337,8 +350,7 @@ TEST_F(Registration, SortingMatchesTheRussianCollator)
         QStringList want = input;
         std::stable_sort(want.begin(), want.end(),
                          [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
-        registration::sortSubjectLines(input);
-        EXPECT_EQ(input, want) << "shift " << shift;
+        EXPECT_EQ(sorted(input), want) << "shift " << shift;
     }
 }
 
