@@ -46,7 +46,7 @@ template <typename TextAt> std::vector<qsizetype> collationOrder(qsizetype n, Te
                          [&](qsizetype a, qsizetype b) { return fallback.compare(textAt(a), textAt(b)) < 0; });
         return order;
     }
-    constexpr qsizetype kBlock = 64 * 1024;
+    constexpr qsizetype kBlock = qsizetype(64) * 1024;
     std::vector<std::unique_ptr<char[]>> blocks;
     qsizetype used = 0, room = 0;
     struct Keyed {
