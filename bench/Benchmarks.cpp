@@ -1,8 +1,9 @@
 // In-process figures at size: the subject list, choosing and adding a subject, answering a test, the portrait, its
 // profile charts on screen and on paper.
-// Usage: evrimo-bench --evrimo_dir=DIR [Google Benchmark flags]
+// Usage: evrimo-bench --evrimo_dir=DIR [--evrimo_server=URL] [Google Benchmark flags]
 // DIR holds n1000/BDPsy.mdb and n100000/BDPsy.mdb (bench/run.sh makes them); they are only read, the benchmarks
-// that write work on copies.
+// that write work on copies. URL names a server database holding the same 100,000 subjects, for the two walks
+// on the server (BM_*Server).
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintPortrait.h"
 #include "portrait/frmPsyP.h"
@@ -39,7 +40,8 @@
 
 namespace {
 
-QString g_dir; // the folder of the generated databases
+QString g_dir;    // the folder of the generated databases
+QString g_server; // the server database of 100,000 subjects, when given
 // The program's database session and screen flow, made in main() once the application exists.
 store::Session *g_session = nullptr;
 ScreenFlow *g_flow = nullptr;
@@ -65,6 +67,21 @@ bool enter(benchmark::State &state, const QString &dir)
     }
     QDir::setCurrent(dir);
     resetMdlPsy();
+    g_session->overrideLocation({});
+    g_session->loadDbSettings();
+    Msg::clearShown();
+    return true;
+}
+
+// Points the session at the server database, as "--database URL" would.
+bool enterServer(benchmark::State &state)
+{
+    if (g_server.isEmpty()) {
+        state.SkipWithError("no --evrimo_server=URL given");
+        return false;
+    }
+    resetMdlPsy();
+    g_session->overrideLocation(g_server);
     g_session->loadDbSettings();
     Msg::clearShown();
     return true;
@@ -101,11 +118,8 @@ void closeAll()
 }
 
 // "Найти в списке": the list of stored subjects read, sorted and put into Cbo4.
-void BM_FindInList(benchmark::State &state)
+void findInList(benchmark::State &state, int n)
 {
-    const int n = static_cast<int>(state.range(0));
-    if (!enter(state, sizeDir(n)))
-        return;
     auto *reg = g_flow->show<frmRegPerson>();
     auto *cbo = reg->findChild<QComboBox *>(QStringLiteral("Cbo4"));
     for (auto _ : state) {
@@ -117,7 +131,21 @@ void BM_FindInList(benchmark::State &state)
     state.counters["lines"] = cbo->count();
     closeAll();
 }
+
+void BM_FindInList(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (enter(state, sizeDir(n)))
+        findInList(state, n);
+}
 BENCHMARK(BM_FindInList)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FindInListServer(benchmark::State &state)
+{
+    if (enterServer(state))
+        findInList(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_FindInListServer)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The part of "Найти в списке" below the window: the lines read from Person and sorted.
 void BM_SubjectLines(benchmark::State &state)
@@ -139,11 +167,8 @@ BENCHMARK(BM_SubjectLines)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // "Дальше" in list mode: the last matching Person row and its scores. The subject chosen is the last one stored,
 // so a walk that stopped early would not be cheaper than one that reads every row.
-void BM_ChooseStored(benchmark::State &state)
+void chooseStored(benchmark::State &state)
 {
-    const int n = static_cast<int>(state.range(0));
-    if (!enter(state, sizeDir(n)))
-        return;
     QString line;
     {
         auto conn = g_session->open(mdlPsy());
@@ -167,7 +192,19 @@ void BM_ChooseStored(benchmark::State &state)
     }
     state.counters["KoD"] = mdlPsy().KoD;
 }
+void BM_ChooseStored(benchmark::State &state)
+{
+    if (enter(state, sizeDir(static_cast<int>(state.range(0)))))
+        chooseStored(state);
+}
 BENCHMARK(BM_ChooseStored)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ChooseStoredServer(benchmark::State &state)
+{
+    if (enterServer(state))
+        chooseStored(state);
+}
+BENCHMARK(BM_ChooseStoredServer)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // "Дальше" for a new subject: its Person row and its row of zero scores, stored together.
 void BM_AddSubject(benchmark::State &state)
@@ -409,10 +446,15 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         constexpr const char *kDirFlag = "--evrimo_dir=";
+        constexpr const char *kServerFlag = "--evrimo_server=";
         if (std::strncmp(argv[i], kDirFlag, std::strlen(kDirFlag)) == 0)
             g_dir = QDir(QString::fromLocal8Bit(argv[i] + std::strlen(kDirFlag))).absolutePath();
+        else if (std::strncmp(argv[i], kServerFlag, std::strlen(kServerFlag)) == 0)
+            g_server = QString::fromLocal8Bit(argv[i] + std::strlen(kServerFlag));
         else {
-            std::fprintf(stderr, "unknown argument: %s\nusage: evrimo-bench --evrimo_dir=DIR [benchmark flags]\n",
+            std::fprintf(stderr,
+                         "unknown argument: %s\nusage: evrimo-bench --evrimo_dir=DIR [--evrimo_server=URL] "
+                         "[benchmark flags]\n",
                          argv[i]);
             return 2;
         }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks, makes databases of 1,000 and 100,000 subjects, measures the program against the floor of
-# the toolkit and of the database, and prints the figures with their ratios and targets.
+# the toolkit and of the database, and prints the figures with their ratios and targets. The same 100,000 subjects
+# are copied to a throwaway PostgreSQL server (scripts/pg-test-server.sh) for the two walks on the server.
 #   bench/run.sh [WORK_DIR]      (default: bench-work in the source tree; the build goes to build-bench)
 # Whole processes are timed with hyperfine in interleaved rounds, so a change of load on the machine touches the
 # program and its floor alike; in-process figures come from evrimo-bench (Google Benchmark), medians of repetitions.
@@ -16,6 +17,7 @@ for tool in hyperfine jq sqlite3 /usr/bin/time; do
     command -v "$tool" > /dev/null || { echo "missing: $tool (see packages.txt)" >&2; exit 2; }
 done
 
+loadStart=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== build ($build)"
 # An existing build folder is used as it is configured (EVRIMO_BENCH_BUILD=build reuses the usual one).
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -25,7 +27,7 @@ if grep -q '^CMAKE_BUILD_TYPE:STRING=Debug' "$build/CMakeCache.txt"; then
     echo "warning: $build is a Debug build; the figures will not be the program's" >&2
 fi
 cmake --build "$build" -j"$(nproc)" --target evrimo-builddb evrimo-gensubjects bench-minimal-qt bench-startup \
-    bench-listprobe evrimo-bench > /dev/null
+    bench-listprobe evrimo-bench evrimo-copydb > /dev/null
 bin=$build/bench
 
 echo "== databases ($work)"
@@ -49,6 +51,21 @@ listSql="select Famil, Imya, Otchest from Person order by 1, 2, 3"
 scanSql="select count(*) from Person where trim(Famil || ' ' || Imya || ' ' || Otchest) = '$lastLine'; \
 select count(*) from PsyP where +KoD = $lastKod"
 
+echo "== the server"
+pgState=$work/pg
+bash "$root/scripts/pg-test-server.sh" start "$pgState" nossl > /dev/null
+trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgState" > /dev/null 2>&1 || true' EXIT
+pgPort=$(sed -n 's/^EVRIMO_PG_PORT=//p' "$pgState/server.env")
+pgAdmin=$(sed -n 's/^EVRIMO_PG_ADMIN=//p' "$pgState/server.env")
+psqlBench="psql -X -q -A -t -h 127.0.0.1 -p $pgPort -U $pgAdmin -d bench"
+psql -X -q -h 127.0.0.1 -p "$pgPort" -U "$pgAdmin" -d postgres -c "create database bench"
+serverUrl=postgresql://$pgAdmin@127.0.0.1:$pgPort/bench
+"$build/tools/evrimo-copydb" "$db" "$serverUrl" > /dev/null
+$psqlBench -c "vacuum analyze"
+# The same scan on the server; "KoD + 0" keeps it from using the index.
+pgScanSql="select count(*) from Person where trim(Famil || ' ' || Imya || ' ' || Otchest) = '$lastLine'; \
+select count(*) from PsyP where KoD + 0 = $lastKod"
+
 echo "== whole processes: $rounds interleaved rounds"
 cd "$work/n100000"
 for r in $(seq 1 "$rounds"); do
@@ -56,7 +73,9 @@ for r in $(seq 1 "$rounds"); do
         -n minimal-qt "$bin/bench-minimal-qt" \
         -n startup "$bin/bench-startup" \
         -n sqlite-list "sqlite3 $db '$listSql'" \
-        -n sqlite-scan "sqlite3 $db \"$scanSql\"" > /dev/null
+        -n sqlite-scan "sqlite3 $db \"$scanSql\"" \
+        -n psql-list "$psqlBench -c '$listSql'" \
+        -n psql-scan "$psqlBench -c \"$pgScanSql\"" > /dev/null
 done
 # Median over every run of every round, in milliseconds.
 median() {
@@ -75,6 +94,8 @@ minimalMs=$(median minimal-qt)
 startupMs=$(median startup)
 sqlListMs=$(median sqlite-list)
 sqlScanMs=$(median sqlite-scan)
+psqlListMs=$(median psql-list)
+psqlScanMs=$(median psql-scan)
 
 echo "== memory"
 rss() { /usr/bin/time -f '%M' "$@" 2>&1 > /dev/null | tail -1; }
@@ -89,7 +110,7 @@ settledNoList=$("$bin/bench-listprobe" --no-list 2> /dev/null | sed -E 's/.*rss_
 
 echo "== in-process figures (evrimo-bench)"
 cd "$work"
-"$bin/evrimo-bench" --evrimo_dir="$work" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+"$bin/evrimo-bench" --evrimo_dir="$work" --evrimo_server="$serverUrl" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$work/evrimo-bench.json" --benchmark_out_format=json 2> /dev/null
 # The median of the repetitions of one benchmark: its real time in ms, or one of its counters.
@@ -101,6 +122,8 @@ bm() {
 find1k=$(bm BM_FindInList/1000)
 find100k=$(bm BM_FindInList/100000)
 choose100k=$(bm BM_ChooseStored/100000)
+findServer=$(bm BM_FindInListServer/100000)
+chooseServer=$(bm BM_ChooseStoredServer/100000)
 add1k=$(bm BM_AddSubject/1000)
 add100k=$(bm BM_AddSubject/100000)
 mmpi=$(bm BM_MmpiByKeys/100000/iterations:5/manual_time)
@@ -122,6 +145,7 @@ ms() { awk -v v="$1" 'BEGIN { printf "%.2f ms", v }'; }
 mib() { awk -v v="$1" 'BEGIN { printf "%.1f MiB", v / 1024 }'; }
 
 echo
+echo "Load average at the start $loadStart."
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), \
 $(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory; load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
@@ -132,11 +156,15 @@ row "Start to a shown main window (floor: minimal Qt program)" "$(ms "$startupMs
 r=$(ratio "$startupCpu" "$minimalCpu")
 row "  the same in processor time (user + system)" "$(ms "$startupCpu")" "$(ms "$minimalCpu")" "$r" "" ""
 r=$(ratio "$find100k" "$sqlListMs")
-row "\"Найти в списке\" to a filled, sorted Cbo4 (floor: sqlite3)" "$(ms "$find100k")" "$(ms "$sqlListMs")" "$r" "<= 2" "$(meets "$r" 2)"
+row "\"Найти в списке\" to a filled, sorted Cbo4 (floor: sqlite3)" "$(ms "$find100k")" "$(ms "$sqlListMs")" "$r" "<= 1.5" "$(meets "$r" 1.5)"
 r=$(ratio "$add100k" "$add1k")
 row "A new subject stored (floor: the same at N = 1,000)" "$(ms "$add100k")" "$(ms "$add1k")" "$r" "<= 1.3" "$(meets "$r" 1.3)"
 r=$(ratio "$choose100k" "$sqlScanMs")
-row "Choosing a stored subject (floor: sqlite3 scan of both)" "$(ms "$choose100k")" "$(ms "$sqlScanMs")" "$r" "<= 3" "$(meets "$r" 3)"
+row "Choosing a stored subject (floor: sqlite3 scan of both)" "$(ms "$choose100k")" "$(ms "$sqlScanMs")" "$r" "<= 2" "$(meets "$r" 2)"
+r=$(ratio "$findServer" "$psqlListMs")
+row "\"Найти в списке\" on the server, to a sorted Cbo4 (floor: psql)" "$(ms "$findServer")" "$(ms "$psqlListMs")" "$r" "<= 2" "$(meets "$r" 2)"
+r=$(ratio "$chooseServer" "$psqlScanMs")
+row "Choosing a stored subject on the server (floor: psql scan)" "$(ms "$chooseServer")" "$(ms "$psqlScanMs")" "$r" "<= 2" "$(meets "$r" 2)"
 row "One answer on the test screen, median handler time" "$(ms "$answer")" "" "" "<= 1 ms" "$(meets "$answer" 1)"
 row "A whole MMPI by keys (566 answers), scored and stored" "$(ms "$mmpi")" "" "" "<= 1 s" "$(meets "$mmpi" 1000)"
 row "Opening the portrait (all twelve tests taken)" "$(ms "$portrait")" "" "" "<= 50 ms" "$(meets "$portrait" 50)"
@@ -146,7 +174,8 @@ row "  the same in processor time" "$(ms "$profilesCpu")" "" "" "" ""
 row "  the same until the charts below the first screen are drawn" "$(ms "$profilesAll")" "" "" "" ""
 row "The printed portrait with its charts to PDF" "$(ms "$pdfCharts")" "" "" "<= 500 ms" "$(meets "$pdfCharts" 500)"
 row "  the size of that file" "$(awk -v v="$pdfChartsKiB" 'BEGIN { printf "%.0f KiB", v }')" "" "" "<= 300 KB" "$(meets "$pdfChartsKiB" 293)"
-row "Peak memory, list of $listLines open (floor: minimal Qt)" "$(mib "$rssList")" "$(mib "$rssMinimal")" "$(ratio "$rssList" "$rssMinimal")" "" ""
+r=$(ratio "$rssList" "$rssMinimal")
+row "Peak memory, list of $listLines open (floor: minimal Qt)" "$(mib "$rssList")" "$(mib "$rssMinimal")" "$r" "<= 2" "$(meets "$r" 2)"
 row "  peak added by the list (probe with minus without list)" "$(mib $((rssList - rssNoList)))" "" "" "" ""
 row "  held once the list is up (resident, with minus without)" "$(mib $((settledKiB - settledNoList)))" "$(mib "$listKiB")" "$(ratio $((settledKiB - settledNoList)) "$listKiB")" "" ""
 echo

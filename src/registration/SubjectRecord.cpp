@@ -1,21 +1,19 @@
 // The subject record and its stored results.
 #include "SubjectRecord.h"
 
+#include "store/PersonWalk.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
-
-#include <QCollator>
-#include <QLocale>
-
-#include <algorithm>
 
 namespace registration {
 namespace {
 
 // The line of a subject whose stored code cannot be used: its names, and why it cannot be chosen.
+const QString kCannotBeChosen = QStringLiteral(" — выбрать нельзя: ");
+
 QString unusableLine(const QString &line, const QString &why)
 {
-    return line + QStringLiteral(" — выбрать нельзя: ") + why;
+    return line + kCannotBeChosen + why;
 }
 
 } // namespace
@@ -82,29 +80,6 @@ QString subjectLine(const QString &famil, const QString &imya, const QString &ot
     return famil + QLatin1Char(' ') + imya + QLatin1Char(' ') + otchest;
 }
 
-void sortSubjectLines(QStringList &lines)
-{
-    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // Sort keys once per line: a hundred thousand subjects sort without a collation per comparison.
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-    keys.reserve(static_cast<size_t>(lines.size()));
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        keys.emplace_back(collator.sortKey(lines[i]), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    // The keys take as much memory as the lines: let them go before the sorted list is built.
-    std::vector<qsizetype> order;
-    order.reserve(keys.size());
-    for (const auto &k : keys)
-        order.push_back(k.second);
-    keys = {};
-    QStringList sorted;
-    sorted.reserve(lines.size());
-    for (const qsizetype i : order)
-        sorted.append(std::move(lines[i]));
-    lines = std::move(sorted);
-}
-
 QString checkNames(const SubjectEntry &entry)
 {
     if (entry.famil.trimmed().isEmpty() || entry.imya.trimmed().isEmpty() || entry.otchest.trimmed().isEmpty())
@@ -112,31 +87,22 @@ QString checkNames(const SubjectEntry &entry)
     return {};
 }
 
-store::Result<QStringList> storedSubjectLines(store::Session &session, MdlPsy &state)
+store::Result<SubjectLines> storedSubjectLines(store::Session &session, MdlPsy &state)
 {
     auto conn = session.open(state);
     if (!conn)
         return conn.error();
-    auto rs = store::personRows(conn.value());
-    if (!rs)
-        return rs.error();
-    QStringList lines;
-    auto &r = *rs.value();
-    const int kod = r.column(QStringLiteral("KoD"));
-    const int famil = r.column(QStringLiteral("Famil"));
-    const int imya = r.column(QStringLiteral("Imya"));
-    const int otchest = r.column(QStringLiteral("Otchest"));
-    for (; !r.eof(); r.moveNext()) {
-        QString line = subjectLine(r.field(famil).toString(), r.field(imya).toString(), r.field(otchest).toString());
-        if (const auto code = store::readKod(r.field(kod)); !code)
-            line = unusableLine(line, code.error().message);
-        lines.append(std::move(line));
-    }
-    if (const auto &e = rs.value()->walkError())
-        return *e;
-    rs.value()->close();
-    lines.squeeze(); // the room left by growing would stay taken while the list is sorted
-    sortSubjectLines(lines);
+    SubjectLines lines;
+    auto walked = store::walkPersonNames(conn.value(), [&lines](const store::PersonNames &row) {
+        const QStringView blank = u" ";
+        if (const auto code = store::readKod(row.kod); !code)
+            lines.append({row.famil, blank, row.imya, blank, row.otchest, kCannotBeChosen, code.error().message});
+        else
+            lines.append({row.famil, blank, row.imya, blank, row.otchest});
+    });
+    if (!walked)
+        return walked.error();
+    lines.sort();
     return lines;
 }
 
@@ -176,10 +142,6 @@ store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, 
     if (!conn)
         return conn.error();
     // Every row is compared, in the order the rows were entered; the last match wins.
-    auto rs = store::personRows(conn.value());
-    if (!rs)
-        return rs.error();
-
     struct Found {
         qint32 kod;
         QString famil, imya, otchest;
@@ -189,28 +151,25 @@ store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, 
     };
     std::optional<Found> found;
     std::optional<Unusable> unusable;
-    auto &r = *rs.value();
-    const int kodCol = r.column(QStringLiteral("KoD"));
-    const int familCol = r.column(QStringLiteral("Famil"));
-    const int imyaCol = r.column(QStringLiteral("Imya"));
-    const int otchestCol = r.column(QStringLiteral("Otchest"));
-    for (; !r.eof(); r.moveNext()) {
-        const QString famil = r.field(familCol).toString();
-        const QString imya = r.field(imyaCol).toString();
-        const QString otchest = r.field(otchestCol).toString();
-        const QString names = subjectLine(famil, imya, otchest);
-        const auto kod = store::readKod(r.field(kodCol));
+    QString names; // one buffer for every row's line
+    auto walked = store::walkPersonNames(conn.value(), [&](const store::PersonNames &row) {
+        names.resize(0);
+        names.append(row.famil).append(QLatin1Char(' ')).append(row.imya).append(QLatin1Char(' ')).append(row.otchest);
+        const QStringView trimmed = QStringView(names).trimmed();
+        // The row's line, or its line marked as one that cannot be chosen, begins with its trimmed names.
+        if (!wanted.startsWith(trimmed))
+            return;
+        const auto kod = store::readKod(row.kod);
         if (kod) {
-            if (names.trimmed() == wanted)
-                found = Found{kod.value(), famil, imya, otchest}; // the last match wins
-        } else if (names.trimmed() == wanted || unusableLine(names, kod.error().message).trimmed() == wanted) {
+            if (trimmed == wanted) // the last match wins
+                found = Found{kod.value(), row.famil.toString(), row.imya.toString(), row.otchest.toString()};
+        } else if (trimmed == wanted || unusableLine(names, kod.error().message).trimmed() == wanted) {
             // Listed with the reason it cannot be chosen; its names still choose a row whose code can be used.
-            unusable = Unusable{names.trimmed(), kod.error().message};
+            unusable = Unusable{trimmed.toString(), kod.error().message};
         }
-    }
-    if (const auto &e = rs.value()->walkError())
-        return *e;
-    rs.value()->close();
+    });
+    if (!walked)
+        return walked.error();
     if (!found && unusable)
         return store::Error{QStringLiteral("Испытуемого «") + unusable->line + QStringLiteral("» выбрать нельзя: ") +
                             unusable->why + QLatin1Char('.')};

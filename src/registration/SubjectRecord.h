@@ -2,6 +2,7 @@
 // with the scores kept for it.
 #pragma once
 
+#include "SubjectLines.h"
 #include "shell/mdlPsy.h"
 #include "store/Result.h"
 #include "store/Session.h"
@@ -28,8 +29,6 @@ qint16 listPosition(const QStringList &items, const QString &text);
 
 // A subject's line in the list of stored subjects: surname, first name and patronymic, one blank between.
 QString subjectLine(const QString &famil, const QString &imya, const QString &otchest);
-// Puts the lines in Russian alphabetical order (Ё beside Е, case and accents after the letters).
-void sortSubjectLines(QStringList &lines);
 
 inline const QString kNamesMissing = QStringLiteral("Укажите фамилию, имя и отчество!");
 
@@ -45,7 +44,7 @@ QString checkNames(const SubjectEntry &entry);
 // The lines of every stored subject, sorted. Opens the database through the session. A subject whose stored code cannot
 // be used (outside 1..2147483647) is listed with the reason after its names: "… — выбрать нельзя: код … вне
 // допустимых пределов (от 1 до 2147483647)".
-store::Result<QStringList> storedSubjectLines(store::Session &session, MdlPsy &state);
+store::Result<SubjectLines> storedSubjectLines(store::Session &session, MdlPsy &state);
 
 // Stores a new subject (its Person row and a PsyP row of zeros) dated `today`, and makes it the current subject
 // with all scores 0. On a failure the shared state is left as it was.

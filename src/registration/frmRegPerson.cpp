@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QStringListModel>
 
 namespace {
 
@@ -93,9 +92,9 @@ frmRegPerson::frmRegPerson(store::Session &session)
     layout::setTabOrder(c, {"cmdAdd", "cmdFind", "txtFamil", "txtImya", "txtOtchest", "Combo1", "Combo2", "Combo3",
                             "Combo4", "Cbo4", "cmdNext", "cmdBack", "cmdExit"});
 
-    // A plain list of texts: the subject list can hold a hundred thousand lines, and an item object per line would
-    // cost several times the memory of its text.
-    m_Cbo4->setModel(new QStringListModel(m_Cbo4));
+    // The lines in one text: the subject list can hold a hundred thousand lines, and an item object, or even a
+    // string, per line would cost several times the memory of its text.
+    m_Cbo4->setModel(new registration::SubjectListModel(m_Cbo4));
     // Lines of one height: the popup of a long list opens without measuring every line.
     if (auto *lines = qobject_cast<QListView *>(m_Cbo4->view()))
         lines->setUniformItemSizes(true);
@@ -149,7 +148,7 @@ void frmRegPerson::cmdFind_Click()
         return;
     }
     // The whole sorted list handed over at once: a long list fills without a step per line.
-    static_cast<QStringListModel *>(m_Cbo4->model())->setStringList(lines.value());
+    static_cast<registration::SubjectListModel *>(m_Cbo4->model())->setLines(std::move(lines.value()));
     if (m_Cbo4->count() > 0)
         m_Cbo4->setCurrentIndex(0);
     m_Cbo4->setFocus();

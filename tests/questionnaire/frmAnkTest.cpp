@@ -1,7 +1,9 @@
-// The questionnaire screen driven by clicks, from the main window's menu to the return after the last item.
+// The questionnaire screen driven by clicks, from the main window's menu to the return after the last item. The
+// tests of AnkScreenOnBoth run on a file and on a database of the test run's PostgreSQL server.
 #include "questionnaire/frmAnk.h"
 #include "AnkFixture.h"
 #include "GuiTestSupport.h"
+#include "PgTestSupport.h"
 #include "shell/MessageBox.h"
 #include "shell/ScreenFlow.h"
 #include "shell/Screens.h"
@@ -18,6 +20,8 @@
 #include <QRadioButton>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -55,16 +59,61 @@ protected:
         return Screens::find<frmAnk>();
     }
 
+    // A new database holding `rows` in table Ank: the file in the working folder, or a database on the server that
+    // the session then names.
+    store::ConnectionPtr makeDb(const QVector<AnkCells> &rows)
+    {
+        if (!m_server)
+            return makeAnkDb(m_dir, rows);
+        auto conn = store::Connection::createOnServer(m_server->location(), {});
+        EXPECT_TRUE(conn.ok()) << (conn.ok() ? "" : conn.error().message.toStdString());
+        if (!conn)
+            return nullptr;
+        for (const AnkCells &c : rows) {
+            auto r = store::exec(conn.value(), QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, ?, ?)"),
+                                 {c.num, c.resp, c.kolR});
+            EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message.toStdString());
+        }
+        return conn.value();
+    }
+
+    // Runs the screens on a database of the test run's server instead of the file.
+    void useServer()
+    {
+        m_server.emplace(theServer());
+        ASSERT_TRUE(m_server->ok()) << m_server->error().toStdString();
+        m_session.overrideLocation(m_server->location().display());
+        m_session.loadDbSettings();
+    }
+
     static QRadioButton *opt(frmAnk *w, int p) { return child<QRadioButton>(w, QStringLiteral("OptA_%1").arg(p)); }
     static QCheckBox *chk(frmAnk *w, int p) { return child<QCheckBox>(w, QStringLiteral("ChkA_%1").arg(p)); }
     static QLabel *lbl(frmAnk *w, int p) { return child<QLabel>(w, QStringLiteral("lblA_%1").arg(p)); }
     static void next(frmAnk *w) { click(child<QPushButton>(w, QStringLiteral("cmdNext"))); }
 
     ScopedWorkDir m_dir;
+    std::optional<ScopedServerDatabase> m_server;
     store::Session m_session;
     ScreenFlow m_flow{m_session};
     std::unique_ptr<frmTitM> m_main;
 };
+
+enum class Backend { File, Server };
+
+class AnkScreenOnBoth : public AnkScreen, public ::testing::WithParamInterface<Backend> {
+protected:
+    void SetUp() override
+    {
+        AnkScreen::SetUp();
+        if (GetParam() == Backend::Server)
+            useServer();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, AnkScreenOnBoth, ::testing::Values(Backend::File, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend> &i) {
+                             return std::string(i.param == Backend::File ? "File" : "Server");
+                         });
 
 } // namespace
 
@@ -88,11 +137,11 @@ TEST_F(AnkScreen, LooksAsDesigned)
     }
 }
 
-TEST_F(AnkScreen, TenRowsOneSingleChoiceItemCountedAndScreenReturnsToMain)
+TEST_P(AnkScreenOnBoth, TenRowsOneSingleChoiceItemCountedAndScreenReturnsToMain)
 {
     QVector<AnkCells> rows = surveyRows(10);
     rows[1].resp = QStringLiteral("  Часто  ");
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -114,10 +163,10 @@ TEST_F(AnkScreen, TenRowsOneSingleChoiceItemCountedAndScreenReturnsToMain)
     EXPECT_ANK_TABLE(db, raised(rows, {3}));
 }
 
-TEST_F(AnkScreen, WarningThenTheAnswerCountedOnce)
+TEST_P(AnkScreenOnBoth, WarningThenTheAnswerCountedOnce)
 {
     const QVector<AnkCells> rows = surveyRows(10);
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
 
@@ -142,10 +191,10 @@ TEST_F(AnkScreen, WarningThenTheAnswerCountedOnce)
     EXPECT_ANK_TABLE(db, raised(rows, {6}));
 }
 
-TEST_F(AnkScreen, TwentyFiveRowsTwoItemsAndTheTrailingRowsUntouched)
+TEST_P(AnkScreenOnBoth, TwentyFiveRowsTwoItemsAndTheTrailingRowsUntouched)
 {
     const QVector<AnkCells> rows = surveyRows(25, {0, 1, 1});
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
     click(opt(w, 9));
@@ -172,10 +221,10 @@ TEST_F(AnkScreen, TwentyFiveRowsTwoItemsAndTheTrailingRowsUntouched)
     EXPECT_ANK_TABLE(db, raised(rows, {9, 11, 14, 19}));
 }
 
-TEST_F(AnkScreen, TwentyNineRowsTheShortThirdItemOffersEightVariants)
+TEST_P(AnkScreenOnBoth, TwentyNineRowsTheShortThirdItemOffersEightVariants)
 {
     const QVector<AnkCells> rows = surveyRows(29, {1, 1, 0});
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
     next(w);
@@ -194,7 +243,7 @@ TEST_F(AnkScreen, TwentyNineRowsTheShortThirdItemOffersEightVariants)
     EXPECT_ANK_TABLE(db, raised(rows, {28}));
 }
 
-TEST_F(AnkScreen, DashWithBlanksHidesAPositionTwoDashesDoNot)
+TEST_P(AnkScreenOnBoth, DashWithBlanksHidesAPositionTwoDashesDoNot)
 {
     QVector<AnkCells> rows = surveyRows(20, {0, 1});
     for (int h : {0, 10}) {
@@ -202,7 +251,7 @@ TEST_F(AnkScreen, DashWithBlanksHidesAPositionTwoDashesDoNot)
         rows[h + 3].resp = QStringLiteral("  -   ");
         rows[h + 4].resp = QStringLiteral("--");
     }
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
     for (int round = 0; round < 2; ++round) {
@@ -219,10 +268,10 @@ TEST_F(AnkScreen, DashWithBlanksHidesAPositionTwoDashesDoNot)
     EXPECT_ANK_TABLE(db, raised(rows, {4, 14}));
 }
 
-TEST_F(AnkScreen, HeaderOfAnotherKindIsAMultipleChoiceItemAndCounted)
+TEST_P(AnkScreenOnBoth, HeaderOfAnotherKindIsAMultipleChoiceItemAndCounted)
 {
     const QVector<AnkCells> rows = surveyRows(20, {2, QVariant()});
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
     for (int item = 1; item <= 2; ++item) {
@@ -253,9 +302,9 @@ TEST_F(AnkScreen, TooFewRowsForAnItemIsReportedAsEmpty)
     }
 }
 
-TEST_F(AnkScreen, EmptyTableNeverShowsTheScreen)
+TEST_P(AnkScreenOnBoth, EmptyTableNeverShowsTheScreen)
 {
-    makeAnkDb(m_dir, {});
+    makeDb({});
     expectBox(kEmpty);
     auto *w = m_flow.show<frmAnk>();
     EXPECT_FALSE(w->isVisible());
@@ -307,10 +356,10 @@ TEST_F(AnkScreen, FailedWriteStoresNothingAndNextTriesAgain)
     EXPECT_ANK_TABLE(db, raised(rows, {2, 13}));
 }
 
-TEST_F(AnkScreen, VariantTextAndEnterWorkWithoutTheNarrowSelectors)
+TEST_P(AnkScreenOnBoth, VariantTextAndEnterWorkWithoutTheNarrowSelectors)
 {
     const QVector<AnkCells> rows = surveyRows(20, {0, 1});
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
     click(lbl(w, 4));
@@ -353,10 +402,10 @@ TEST_F(AnkScreen, DatabaseGoneAtTheEndIsReportedAndTheAnswersWait)
 }
 
 // A double-click on a variant's text or on "Далее" is one press: one toggle, one item answered.
-TEST_F(AnkScreen, DoubleClickActsOnce)
+TEST_P(AnkScreenOnBoth, DoubleClickActsOnce)
 {
     const QVector<AnkCells> rows = surveyRows(30, {1, 1, 1});
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
     doubleClick(lbl(w, 3));
@@ -367,10 +416,10 @@ TEST_F(AnkScreen, DoubleClickActsOnce)
 }
 
 // A held Enter answers the item shown and stops there: the unseen items are neither answered nor written.
-TEST_F(AnkScreen, HeldEnterAnswersOneItem)
+TEST_P(AnkScreenOnBoth, HeldEnterAnswersOneItem)
 {
     const QVector<AnkCells> rows = surveyRows(30, {1, 1, 1});
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
     click(chk(w, 2));
@@ -384,10 +433,10 @@ TEST_F(AnkScreen, HeldEnterAnswersOneItem)
 }
 
 // Closed by the window manager, the questionnaire stores nothing of the run and gives the database back.
-TEST_F(AnkScreen, CloseRequestStoresNothing)
+TEST_P(AnkScreenOnBoth, CloseRequestStoresNothing)
 {
     const QVector<AnkCells> rows = surveyRows(20, {0, 0});
-    auto db = makeAnkDb(m_dir, rows);
+    auto db = makeDb(rows);
     frmAnk *w = open();
     ASSERT_NE(w, nullptr);
     click(opt(w, 2));

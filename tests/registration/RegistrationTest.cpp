@@ -5,11 +5,13 @@
 #include "registration/SubjectRecord.h"
 
 #include <QAccessible>
+#include <QCollator>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -286,13 +288,70 @@ TEST_F(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
     EXPECT_FALSE(QFile::exists(db.dir.file(QStringLiteral("BDPsy.mdb")))) << "no empty database is made";
 }
 
+namespace {
+
+QStringList sorted(const QStringList &lines)
+{
+    registration::SubjectLines compact;
+    for (const QString &line : lines)
+        compact.append(line);
+    compact.sort();
+    return compact.toStringList();
+}
+
+} // namespace
+
 TEST_F(Registration, SortingKeepsRussianOrder)
 {
     QStringList lines{QStringLiteral("Жуков"),   QStringLiteral("Ёлкин"),    QStringLiteral("Евдокимов"),
                       QStringLiteral("Яковлев"), QStringLiteral("Эдуардов"), QStringLiteral("Ершов")};
-    registration::sortSubjectLines(lines);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Евдокимов"), QStringLiteral("Ёлкин"), QStringLiteral("Ершов"),
-                                  QStringLiteral("Жуков"), QStringLiteral("Эдуардов"), QStringLiteral("Яковлев")}));
+    EXPECT_EQ(sorted(lines),
+              (QStringList{QStringLiteral("Евдокимов"), QStringLiteral("Ёлкин"), QStringLiteral("Ершов"),
+                           QStringLiteral("Жуков"), QStringLiteral("Эдуардов"), QStringLiteral("Яковлев")}));
+}
+
+// The list is sorted by the collation's keys made in bulk; the order must be the one QCollator gives, equal lines
+// (by the collation) keeping the order they came in.
+TEST_F(Registration, SortingMatchesTheRussianCollator)
+{
+    const QStringList lines{
+        QStringLiteral("иванов Иван Иванович"),
+        QStringLiteral("Иванов Иван Иванович"),
+        QStringLiteral("ИВАНОВ ИВАН ИВАНОВИЧ"),
+        QStringLiteral("Иванов-Петров Иван Ильич"),
+        QStringLiteral("Иванов Иван  Ильич"),
+        QStringLiteral("Иванова Анна Ивановна"),
+        QStringLiteral("Ёжиков Ёрш Ёжикович"),
+        QStringLiteral("Ежиков Ерш Ежикович"),
+        QStringLiteral("ежиков ерш ежикович"),
+        QStringLiteral("Éclair Zoé Ann"),
+        QStringLiteral("Eclair Zoe Ann"),
+        QStringLiteral("Smith John Paul"),
+        QStringLiteral("O'Brien Pat Sean"),
+        QStringLiteral("Obrien Pat Sean"),
+        QStringLiteral("10 Десятый Номерович"),
+        QStringLiteral("9 Девятый Номерович"),
+        QStringLiteral("   Пробелов Ян Ли"),
+        QStringLiteral("Смайл 😀 🧠"),
+        QStringLiteral(""),
+        QStringLiteral("  "),
+        QStringLiteral("Ъ Ь Ы"),
+        QStringLiteral("Щукин Щ Щ"),
+        QStringLiteral(
+            "Обходов Ян Ильич — выбрать нельзя: код 4294967301 вне допустимых пределов (от 1 до 2147483647)"),
+        QStringLiteral("Обходов Ян Ильич"),
+        QString(3000, QChar(0x0416)),
+    };
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int shift = 0; shift < 3; ++shift) { // a few starting orders, so that the stable part is seen to hold
+        QStringList input = lines;
+        std::rotate(input.begin(), input.begin() + shift * 7, input.end());
+        QStringList want = input;
+        std::stable_sort(want.begin(), want.end(),
+                         [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+        EXPECT_EQ(sorted(input), want) << "shift " << shift;
+    }
 }
 
 // File only: a code outside 1..2147483647 fits only the file's untyped integers; the server's KoD column refuses it.

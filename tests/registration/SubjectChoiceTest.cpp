@@ -148,7 +148,7 @@ TEST(SubjectChoice, CodesOutsideTheRangeAreListedWithTheReasonAndNeverChosen)
         const QString marked = names + QStringLiteral(" — выбрать нельзя: ") + why;
         const QString refusal =
             QStringLiteral("Испытуемого «") + names + QStringLiteral("» выбрать нельзя: ") + why + QLatin1Char('.');
-        EXPECT_TRUE(lines->contains(marked)) << lines->join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines->contains(marked)) << lines->toStringList().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(lines->contains(names));
         for (const QString &line : {marked, names}) {
             const auto chosen = registration::chooseStoredSubject(db.session, mdlPsy(), line);

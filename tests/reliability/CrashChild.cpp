@@ -1,9 +1,11 @@
 // A writer that never stops on its own: the crash test kills it at a random moment.
 // Usage: evrimo_crash_child DB PATH  (PATH: subject | result | survey)
 //        evrimo_crash_child DB kept JOURNAL N wait|save  (one finished run N kept in the journal, then stored or not)
+// DB is a file, or a server database as postgresql://user@host:port/database (a user who needs no password).
 #include "JournalRun.h"
 #include "questionnaire/AnkSurvey.h"
 #include "shell/ScoreSet.h"
+#include "store/Location.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -19,7 +21,13 @@ int main(int argc, char **argv)
         return 2;
     const QString db = QString::fromLocal8Bit(argv[1]);
     const QString path = QString::fromLatin1(argv[2]);
-    auto conn = store::Connection::openFile(db);
+    auto where = store::Location::parse(db);
+    if (!where) {
+        std::fprintf(stderr, "%s\n", where.error().message.toUtf8().constData());
+        return 2;
+    }
+    auto conn = where->isServer() ? store::Connection::openServer(where->serverLocation(), {})
+                                  : store::Connection::openFile(db);
     if (!conn) {
         std::fprintf(stderr, "%s\n", conn.error().message.toUtf8().constData());
         return 1;

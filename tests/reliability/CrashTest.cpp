@@ -1,8 +1,10 @@
 // Kills a writer at random moments and checks that the database keeps every stored row whole.
 // EVRIMO_CRASH_ITERATIONS sets the number of kills per write path (default 200).
-// File only: what is checked is the file's own journal keeping rows whole when its writer dies; a server keeps its
-// transactions whole whatever happens to the client.
+// The kills among the writes are file only: what they check is the file's own journal keeping rows whole when its
+// writer dies; a server keeps its transactions whole whatever happens to the client. A finished run kept in the
+// program's journal and stored at the next start is checked on both backends.
 #include "JournalRun.h"
+#include "PgTestSupport.h"
 #include "TestSupport.h"
 #include "journal/KeptRuns.h"
 #include "store/Ank.h"
@@ -12,6 +14,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -170,13 +174,31 @@ TEST(Crash, SurveyCountsHoldWholeRespondents)
 // moment while it does. The next start stores it: the row then holds that run's result, the journal is empty, and a
 // further start stores nothing. (Killed after the commit and before the entry left the journal, the run is stored a
 // second time with the same values.)
-TEST(Crash, KeptRunIsStoredAtTheNextStart)
+class KeptRunCrash : public ::testing::TestWithParam<bool> {
+protected:
+    bool server() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeptRunCrash, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "Server" : "File");
+                         });
+
+TEST_P(KeptRunCrash, KeptRunIsStoredAtTheNextStart)
 {
     ScopedWorkDir dir;
-    const QString db = dir.file(QStringLiteral("BDPsy.mdb"));
+    std::optional<ScopedServerDatabase> onServer;
+    if (server()) {
+        onServer.emplace(theServer());
+        ASSERT_TRUE(onServer->ok()) << onServer->error().toStdString();
+    }
+    const QString db = server() ? onServer->location().display() : dir.file(QStringLiteral("BDPsy.mdb"));
+    const auto open = [&]() {
+        return server() ? Connection::openServer(onServer->location(), {}) : Connection::openFile(db);
+    };
     {
-        auto c = Connection::createFile(db);
-        ASSERT_TRUE(c.ok());
+        auto c = server() ? Connection::createOnServer(onServer->location(), {}) : Connection::createFile(db);
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
         ASSERT_EQ(addSubject(c.value(), {QStringLiteral("Крашев"), QStringLiteral("Пётр"), QStringLiteral("Ильич"),
                                          QStringLiteral("М"), 0, 0, 0, QDate(2026, 1, 1)})
                       .value(),
@@ -201,9 +223,11 @@ TEST(Crash, KeptRunIsStoredAtTheNextStart)
             child.kill(); // SIGKILL: no chance to clean up
             child.waitForFinished();
 
-            auto c = Connection::openFile(db);
+            auto c = open();
             ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
-            ASSERT_EQ(integrity(c.value()), QStringLiteral("ok")) << mode << " kill " << i;
+            if (!server()) {
+                ASSERT_EQ(integrity(c.value()), QStringLiteral("ok")) << mode << " kill " << i;
+            }
             auto pending = kept.files();
             ASSERT_TRUE(pending.ok());
             ASSERT_LE(pending->size(), 1) << mode << " kill " << i;

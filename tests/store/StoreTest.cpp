@@ -7,6 +7,7 @@
 #include "shell/mdlPsy.h"
 #include "store/Ank.h"
 #include "store/Catalogue.h"
+#include "store/PersonWalk.h"
 #include "store/Questions.h"
 #include "store/Session.h"
 #include "store/Subjects.h"
@@ -547,6 +548,55 @@ TEST_P(StoreOnBoth, OddNamesAreStoredExactlyAsTyped)
     }
     EXPECT_EQ(i, int(std::size(names)));
     EXPECT_EQ(count(c, QStringLiteral("PsyP")), qint64(std::size(names)));
+}
+
+// The walk over names reads through the database's own library; it must see exactly what the driver sees.
+TEST_P(StoreOnBoth, TheWalkOverNamesSeesWhatTheDriverSees)
+{
+    auto c = fresh();
+    for (const QString &n : {QStringLiteral("О'Коннор"), QStringLiteral("Смайл 😀 🧠"), QStringLiteral("   "),
+                             QString(3000, QChar(0x0416)), QStringLiteral("tab\there\nnewline")})
+        ASSERT_TRUE(addSubject(c, subject(n)).ok());
+    run(c, QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest) VALUES (NULL, '', NULL)"));
+    if (!server()) // codes outside the range only the file's integers can hold
+        run(c, QStringLiteral("INSERT INTO Person (KoD, Famil, Imya, Otchest) VALUES (4294967301, 12, 3.5, 'Ом'), "
+                              "(-5, 'Ра', 'Ян', 'Ли')"));
+    struct Row {
+        QVariant kod;
+        QString famil, imya, otchest;
+    };
+    std::vector<Row> walked;
+    auto done = walkPersonNames(c, [&walked](const PersonNames &p) {
+        walked.push_back({p.kod, p.famil.toString(), p.imya.toString(), p.otchest.toString()});
+    });
+    ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
+    auto rs = personRows(c);
+    ASSERT_TRUE(rs.ok());
+    size_t i = 0;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext(), ++i) {
+        ASSERT_LT(i, walked.size());
+        const QVariant kod = r.field(QStringLiteral("KoD"));
+        EXPECT_EQ(walked[i].kod, kod) << i;
+        EXPECT_EQ(walked[i].kod.isNull(), kod.isNull()) << i;
+        const auto a = readKod(walked[i].kod), b = readKod(kod);
+        EXPECT_EQ(a.ok(), b.ok()) << i;
+        EXPECT_EQ(a.ok() ? QString::number(a.value()) : a.error().message,
+                  b.ok() ? QString::number(b.value()) : b.error().message);
+        EXPECT_EQ(walked[i].famil, r.field(QStringLiteral("Famil")).toString()) << i;
+        EXPECT_EQ(walked[i].imya, r.field(QStringLiteral("Imya")).toString()) << i;
+        EXPECT_EQ(walked[i].otchest, r.field(QStringLiteral("Otchest")).toString()) << i;
+    }
+    EXPECT_EQ(i, walked.size());
+    EXPECT_EQ(walked.size(), server() ? 6U : 8U);
+
+    // A failure is worded as every other failure of the store.
+    run(c, QStringLiteral("DROP TABLE Person"));
+    const auto failed = walkPersonNames(c, [](const PersonNames &) { ADD_FAILURE() << "a row of a dropped table"; });
+    ASSERT_FALSE(failed.ok());
+    const auto viaDriver = personRows(c);
+    ASSERT_FALSE(viaDriver.ok());
+    EXPECT_EQ(failed.error().message.section(QLatin1Char(':'), 0, 0),
+              viaDriver.error().message.section(QLatin1Char(':'), 0, 0));
 }
 
 TEST(Store, TruncatedFileGivesAMessageNotACrash)

@@ -1,0 +1,235 @@
+// The walk over the Person rows, through the database's own client library where the driver has one.
+#include "PersonWalk.h"
+
+#include "Persons.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QStringDecoder>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <dlfcn.h>
+
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace store {
+namespace {
+
+const char kPersonRows[] = "Select * from Person ORDER BY KoD";
+
+template <typename Handle> Handle nativeHandle(const QSqlDatabase &db, const char *typeName)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<const Handle *>(h.constData());
+}
+
+// The code as the file's driver would give it: a whole number as a 64-bit number, a fraction as a double, a text
+// as a text.
+QVariant sqliteValue(sqlite3_stmt *st, int col)
+{
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, col));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(st, col)));
+    }
+    default: {
+        const auto *text = static_cast<const QChar *>(sqlite3_column_text16(st, col));
+        return QVariant(QString(text, sqlite3_column_bytes16(st, col) / qsizetype(sizeof(QChar))));
+    }
+    }
+}
+
+QStringView sqliteText(sqlite3_stmt *st, int col)
+{
+    if (col < 0)
+        return {};
+    const auto *text = static_cast<const QChar *>(sqlite3_column_text16(st, col));
+    if (!text)
+        return {};
+    return {text, sqlite3_column_bytes16(st, col) / qsizetype(sizeof(QChar))};
+}
+
+int sqliteColumn(sqlite3_stmt *st, const char *name)
+{
+    for (int i = 0, n = sqlite3_column_count(st); i < n; ++i)
+        if (qstricmp(sqlite3_column_name(st, i), name) == 0)
+            return i;
+    return -1;
+}
+
+Result<void> walkFile(const ConnectionPtr &conn, sqlite3 *db, const std::function<void(const PersonNames &)> &visit)
+{
+    const auto failure = [&conn, db](int code) {
+        return conn->failure(QSqlError(QStringLiteral("Unable to fetch row"),
+                                       QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(db))),
+                                       QSqlError::StatementError, QString::number(code)));
+    };
+    sqlite3_stmt *raw = nullptr;
+    if (const int rc = sqlite3_prepare_v2(db, kPersonRows, -1, &raw, nullptr); rc != SQLITE_OK)
+        return failure(rc);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> st(raw, sqlite3_finalize);
+    const int kod = sqliteColumn(raw, "KoD");
+    const int famil = sqliteColumn(raw, "Famil");
+    const int imya = sqliteColumn(raw, "Imya");
+    const int otchest = sqliteColumn(raw, "Otchest");
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        visit(PersonNames{kod < 0 ? QVariant() : sqliteValue(raw, kod), sqliteText(raw, famil), sqliteText(raw, imya),
+                          sqliteText(raw, otchest)});
+    if (rc != SQLITE_DONE)
+        return failure(rc);
+    // The pages the walk brought into the connection's cache are not needed again soon; a list of a hundred thousand
+    // subjects would keep them while it is up.
+    sqlite3_db_release_memory(db);
+    return {};
+}
+
+// libpq as the server's driver loaded it. The program does not link it itself: it would load it, and the security
+// libraries it needs, into every process, a file's too.
+struct Libpq {
+    decltype(&PQexec) exec = nullptr;
+    decltype(&PQclear) clear = nullptr;
+    decltype(&PQresultStatus) resultStatus = nullptr;
+    decltype(&PQresultErrorField) resultErrorField = nullptr;
+    decltype(&PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&PQerrorMessage) errorMessage = nullptr;
+    decltype(&PQfnumber) fnumber = nullptr;
+    decltype(&PQntuples) ntuples = nullptr;
+    decltype(&PQgetisnull) getisnull = nullptr;
+    decltype(&PQgetvalue) getvalue = nullptr;
+    decltype(&PQgetlength) getlength = nullptr;
+    decltype(&PQftype) ftype = nullptr;
+
+    // The functions of the libpq already in the process, or none.
+    static const Libpq *loaded()
+    {
+        static const std::optional<Libpq> lib = []() -> std::optional<Libpq> {
+            void *h = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+            if (!h)
+                return std::nullopt;
+            Libpq l;
+            bool all = true;
+            const auto get = [h, &all](auto &fn, const char *name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
+                all = all && fn;
+            };
+            get(l.exec, "PQexec");
+            get(l.clear, "PQclear");
+            get(l.resultStatus, "PQresultStatus");
+            get(l.resultErrorField, "PQresultErrorField");
+            get(l.resultErrorMessage, "PQresultErrorMessage");
+            get(l.errorMessage, "PQerrorMessage");
+            get(l.fnumber, "PQfnumber");
+            get(l.ntuples, "PQntuples");
+            get(l.getisnull, "PQgetisnull");
+            get(l.getvalue, "PQgetvalue");
+            get(l.getlength, "PQgetlength");
+            get(l.ftype, "PQftype");
+            return all ? std::optional<Libpq>(l) : std::nullopt; // the library stays loaded with the driver
+        }();
+        return lib ? &*lib : nullptr;
+    }
+};
+
+// The server's value as its driver would give it: whole numbers as numbers, everything else as text.
+QVariant serverValue(const Libpq &pq, const PGresult *res, int row, int col)
+{
+    if (pq.getisnull(res, row, col))
+        return QVariant(QMetaType::fromType<QString>());
+    const char *text = pq.getvalue(res, row, col);
+    const int length = pq.getlength(res, row, col);
+    const Oid type = pq.ftype(res, col);
+    if (type == 20 || type == 21 || type == 23) { // int8, int2, int4
+        qint64 v = 0;
+        if (const auto [end, ec] = std::from_chars(text, text + length, v); ec == std::errc() && end == text + length)
+            return type == 20 ? QVariant(v) : QVariant(int(v));
+    }
+    if (type == 700 || type == 701) // float4, float8
+        return QVariant(QByteArray(text, length).toDouble());
+    return QVariant(QString::fromUtf8(text, length));
+}
+
+Result<void> walkServer(const ConnectionPtr &conn, const Libpq &pq, PGconn *pg,
+                        const std::function<void(const PersonNames &)> &visit)
+{
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> res(pq.exec(pg, kPersonRows), pq.clear);
+    if (!res || pq.resultStatus(res.get()) != PGRES_TUPLES_OK) {
+        const char *state = res ? pq.resultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
+        return conn->failure(QSqlError(QStringLiteral("Unable to create query"),
+                                       QString::fromUtf8(res ? pq.resultErrorMessage(res.get()) : pq.errorMessage(pg)),
+                                       QSqlError::StatementError, QString::fromLatin1(state ? state : "")));
+    }
+    const PGresult *r = res.get();
+    const int kod = pq.fnumber(r, "kod");
+    const int cols[3] = {pq.fnumber(r, "famil"), pq.fnumber(r, "imya"), pq.fnumber(r, "otchest")};
+    // The names arrive as UTF-8; each is decoded into a buffer of its own that every row reuses.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString buffers[3];
+    QStringView names[3];
+    for (int row = 0, n = pq.ntuples(r); row < n; ++row) {
+        for (int i = 0; i < 3; ++i) {
+            names[i] = {};
+            if (cols[i] < 0 || pq.getisnull(r, row, cols[i]))
+                continue;
+            const QByteArrayView bytes(pq.getvalue(r, row, cols[i]), pq.getlength(r, row, cols[i]));
+            if (buffers[i].size() < bytes.size())
+                buffers[i].resize(bytes.size());
+            QChar *end = utf8.appendToBuffer(buffers[i].data(), bytes);
+            names[i] = QStringView(buffers[i].constData(), end - buffers[i].constData());
+        }
+        visit(PersonNames{kod < 0 ? QVariant() : serverValue(pq, r, row, kod), names[0], names[1], names[2]});
+    }
+    return {};
+}
+
+Result<void> walkRecordset(const ConnectionPtr &conn, const std::function<void(const PersonNames &)> &visit)
+{
+    auto rs = personRows(conn);
+    if (!rs)
+        return rs.error();
+    auto &r = *rs.value();
+    const int kod = r.column(QStringLiteral("KoD"));
+    const int famil = r.column(QStringLiteral("Famil"));
+    const int imya = r.column(QStringLiteral("Imya"));
+    const int otchest = r.column(QStringLiteral("Otchest"));
+    for (; !r.eof(); r.moveNext()) {
+        const QString f = r.field(famil).toString(), i = r.field(imya).toString(), o = r.field(otchest).toString();
+        visit(PersonNames{r.field(kod), f, i, o});
+    }
+    if (const auto &e = r.walkError())
+        return *e;
+    r.close();
+    return {};
+}
+
+} // namespace
+
+Result<void> walkPersonNames(const ConnectionPtr &conn, const std::function<void(const PersonNames &)> &visit)
+{
+    if (!conn)
+        return Error{QStringLiteral("База данных не открыта.")};
+    const QSqlDatabase db = conn->db();
+    if (conn->dialect() == Dialect::SQLite)
+        if (auto *file = nativeHandle<sqlite3 *>(db, "sqlite3*"))
+            return walkFile(conn, file, visit);
+    if (conn->dialect() == Dialect::PostgreSQL)
+        if (auto *server = nativeHandle<PGconn *>(db, "PGconn*"))
+            if (const Libpq *pq = Libpq::loaded())
+                return walkServer(conn, *pq, server, visit);
+    return walkRecordset(conn, visit);
+}
+
+} // namespace store
