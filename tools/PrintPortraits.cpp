@@ -3,6 +3,7 @@
 
 #include "portrait/PortraitRender.h"
 #include "portrait/PrintPortrait.h"
+#include "shell/ToolCommandLine.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -50,7 +51,7 @@ struct Options {
 std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Сохраняет психологические портреты испытуемых в файлы PDF."));
+    const QString description = QStringLiteral("Сохраняет психологические портреты испытуемых в файлы PDF.");
     const QCommandLineOption database({QStringLiteral("d"), QStringLiteral("database")},
                                       QStringLiteral("Файл базы данных (по умолчанию BDPsy.mdb в текущей папке)."),
                                       QStringLiteral("файл"), QStringLiteral("BDPsy.mdb"));
@@ -60,17 +61,21 @@ std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTe
     const QCommandLineOption date(QStringLiteral("date"),
                                   QStringLiteral("Дата в заголовке портрета, ГГГГ-ММ-ДД (по умолчанию сегодняшняя)."),
                                   QStringLiteral("дата"));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Эта справка."));
-    parser.addOptions({database, output, date, help});
-    parser.addPositionalArgument(QStringLiteral("коды"),
-                                 QStringLiteral("Коды испытуемых (KoD); без них - все испытуемые."),
-                                 QStringLiteral("[код...]"));
+    const QCommandLineOption help = cli::helpOption();
+    const QCommandLineOption version = cli::versionOption();
+    const QList<QCommandLineOption> options{database, output, date, help, version};
+    parser.addOptions(options);
     if (!parser.parse(arguments)) {
-        err << parser.errorText() << Qt::endl;
+        err << parser.errorText() << Qt::endl << QStringLiteral("Справка: evrimo-printportraits --help") << Qt::endl;
         return std::nullopt;
     }
-    if (parser.isSet(help)) {
-        out << parser.helpText();
+    if (parser.isSet(help) || parser.isSet(version)) {
+        if (parser.isSet(help))
+            out << cli::helpText(
+                QStringLiteral("evrimo-printportraits"), description, options,
+                {{QStringLiteral("[код...]"), QStringLiteral("Коды испытуемых (KoD); без них - все испытуемые.")}});
+        else
+            out << cli::versionLine(QStringLiteral("evrimo-printportraits")) << Qt::endl;
         Options o;
         o.helpOnly = true;
         return o;
