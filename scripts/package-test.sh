@@ -76,7 +76,9 @@ export HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.c
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 mkdir -m 700 "$work/run"
 bin="$root/usr/bin"
-[ "$("$bin/evrimo" --version)" = "Эвримо $version" ] || fail "evrimo --version"
+# Help and version need no window system.
+[ "$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$bin/evrimo" --version)" = "Эвримо $version" ] ||
+    fail "evrimo --version"
 "$bin/evrimo" --help | grep -q -- "--user-folder" || fail "evrimo --help"
 for t in evrimo-builddb evrimo-copydb evrimo-export evrimo-score evrimo-printportraits; do
     [ "$("$bin/$t" --version)" = "$t (Эвримо) $version" ] || fail "$t --version"

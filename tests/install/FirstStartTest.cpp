@@ -110,7 +110,8 @@ TEST_F(FirstStart, OpensAnExistingFile)
         child<QLineEdit>(&dialog, QStringLiteral("txtFile"))->clear();
         typeText(child<QLineEdit>(&dialog, QStringLiteral("txtFile")), wrong);
         expectBox(wrong == notThere ? BoxText(QStringLiteral("Файл базы данных «%1» не найден.").arg(notThere))
-                                    : BoxText::containing(QString()));
+                                    : BoxText::startingWith(
+                                          QStringLiteral("Файл базы данных повреждён или не является базой данных")));
         click(&dialog, "cmdOpen");
         expectAnnouncedBoxesShown();
         EXPECT_NE(dialog.result(), QDialog::Accepted) << wrong.toStdString();
