@@ -114,4 +114,7 @@ else
     rm -rf "$root"
 fi
 [ "$(sha256sum "$home/.local/share/evrimo/BDPsy.mdb")" = "$sum_before" ] || fail "the user's data changed"
-echo "package: $(basename "$deb"), installed, started and removed"
+# The package that passed is kept for installing: BUILD_DIR/package/.
+mkdir -p "$build/package"
+cp "$deb" "$build/package/"
+echo "package: $build/package/$(basename "$deb"), installed, started and removed"

@@ -22,7 +22,7 @@ std::optional<QString> missingDatabase(const store::Session &session);
 QString lookedForText(const QString &missingFile);
 
 // A new database at `target` (the file that was looked for) from the content folder `contentDir`. Never replaces
-// a file. The location to remember: the new file's absolute path.
+// a file. Gives the new file's absolute path.
 store::Result<QString> createFromContent(const QString &contentDir, const QString &target);
 
 // A database file that exists and is the program's own (opened once to check it). The location to remember: its

@@ -120,7 +120,9 @@ void frmFirstStart::cmdCreate_Click()
         Msg::error(this, created.error().message);
         return;
     }
-    choose(created.value());
+    // The database is now where it was looked for, so the location remembered is the one looked for, as written:
+    // the default "BDPsy.mdb" stays "in the working folder", and a start from a terminal keeps working where it is.
+    choose(m_session.DbLocation);
 }
 
 void frmFirstStart::cmdBrowse_Click()

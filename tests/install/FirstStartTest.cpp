@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -74,9 +75,10 @@ TEST_F(FirstStart, CreatesANewDatabaseFromTheBundledContent)
     frmFirstStart dialog(session, looked, kContent);
     click(&dialog, "cmdCreate");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.chosen(), dir.file(QStringLiteral("BDPsy.mdb")));
-    EXPECT_EQ(remembered(), dir.file(QStringLiteral("BDPsy.mdb")));
-    EXPECT_EQ(session.DbFile, dir.file(QStringLiteral("BDPsy.mdb")));
+    // Remembered as it was looked for: BDPsy.mdb in the working folder, wherever the program is started.
+    EXPECT_EQ(dialog.chosen(), QStringLiteral("BDPsy.mdb"));
+    EXPECT_EQ(remembered(), QStringLiteral("BDPsy.mdb"));
+    EXPECT_EQ(session.DbFile, QStringLiteral("BDPsy.mdb"));
     auto conn = store::Connection::openFile(dir.file(QStringLiteral("BDPsy.mdb")));
     EXPECT_TRUE(conn.ok()) << (conn.ok() ? std::string() : conn.error().message.toStdString());
     EXPECT_FALSE(firststart::missingDatabase(session).has_value());
@@ -176,7 +178,19 @@ TEST_F(FirstStart, StartUpAsksOnlyWhenTheFileIsMissing)
     store::Session start;
     EXPECT_TRUE(askForDatabaseAtFirstStart(start, kContent));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("BDPsy.mdb"))));
-    EXPECT_EQ(start.DbLocation, dir.file(QStringLiteral("BDPsy.mdb")));
+    EXPECT_EQ(start.DbLocation, QStringLiteral("BDPsy.mdb"));
+
+    // A file named on the command line and missing is created where it was named, and remembered so.
+    QSettings().remove(QStringLiteral("database"));
+    QTemporaryDir elsewhere;
+    const QString named = elsewhere.filePath(QStringLiteral("Класс 5А.mdb"));
+    QTimer::singleShot(0, [] { click(QApplication::activeModalWidget(), "cmdCreate"); });
+    store::Session withOption;
+    withOption.overrideLocation(named);
+    EXPECT_TRUE(askForDatabaseAtFirstStart(withOption, kContent));
+    EXPECT_TRUE(QFile::exists(named));
+    EXPECT_EQ(remembered(), named);
+    QSettings().remove(QStringLiteral("database"));
 
     // Now the file is there, and a server is never looked for as a file: no dialog.
     store::Session again;
