@@ -1,5 +1,7 @@
 // F1 opens the guide, on the main window and on any screen over it.
 #include "GuiTestSupport.h"
+#include "registration/frmRegPerson.h"
+#include "shell/ScreenFlow.h"
 #include "shell/frmTitM.h"
 #include "store/Session.h"
 
@@ -7,6 +9,8 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -23,22 +27,32 @@ class Guide : public GuiTest {};
 
 } // namespace
 
-TEST_F(Guide, F1OpensTheGuide)
+TEST_F(Guide, F1OpensTheGuideFromEveryScreen)
 {
     ScopedWorkDir dir;
     Viewer viewer;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
     store::Session session;
+    ScreenFlow flow(session);
     frmTitM main(session);
+    flow.attach(main);
     main.show();
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    pressKey(&main, Qt::Key_F1);
+    // The main window, and the registration screen over it.
+    const std::function<QWidget *()> screens[] = {[&]() -> QWidget * { return &main; },
+                                                  [&]() -> QWidget * { return flow.show<frmRegPerson>(); }};
+    for (const auto &screen : screens) {
+        QWidget *w = screen();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString();
+        pressKey(w, Qt::Key_F1);
+    }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(viewer.opened.size(), 1);
+    flow.endProgram();
+    deleteClosedScreens();
     // The test program has no installed guide beside it: the source tree's guide, which exists.
-    EXPECT_EQ(viewer.opened[0], QUrl::fromLocalFile(QStringLiteral(EVRIMO_SOURCE_DIR "/docs/ru/index.html")));
-    EXPECT_TRUE(QFileInfo(viewer.opened[0].toLocalFile()).isFile());
+    const QUrl guide = QUrl::fromLocalFile(QStringLiteral(EVRIMO_SOURCE_DIR "/docs/ru/index.html"));
+    EXPECT_EQ(viewer.opened, QList<QUrl>({guide, guide}));
+    EXPECT_TRUE(QFileInfo(guide.toLocalFile()).isFile());
 }
 
 #include "GuideTest.moc"
