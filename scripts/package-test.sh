@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package, from a built tree: cpack makes it, it is installed into a scratch root, the installed program
-# and tools are started there (offscreen), and it is upgraded and removed, with a user's data beside it untouched.
+# The Debian package, from a built tree: cpack makes it, it is installed into a scratch root and upgraded there, the
+# installed program and tools are started (offscreen), and it is removed, with a user's data beside it untouched.
 #   scripts/package-test.sh BUILD_DIR VERSION
 # As root, dpkg itself installs, upgrades and removes the package in the scratch root (dpkg --root, with an
 # administrative folder of its own); otherwise the package is unpacked there with dpkg-deb -x and removed by
@@ -50,7 +50,12 @@ if [ $use_dpkg -eq 1 ]; then
     mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
     touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
     dpkg_root -i "$deb"
-    dpkg_root -i "$deb" # the upgrade path: the same version installed over itself
+    # An upgrade: the same tree packaged as a newer version, installed over it.
+    (cd "$build" && cpack -G DEB -B "$work/newer" -D CPACK_PACKAGE_VERSION="${version}+1" > "$work/cpack.log" 2>&1) ||
+        { cat "$work/cpack.log"; fail "cpack of the newer version"; }
+    dpkg_root -i "$work/newer/evrimo_${version}+1_amd64.deb"
+    installed=$(dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Version}' evrimo)
+    [ "$installed" = "${version}+1" ] || fail "upgraded to $installed"
 else
     dpkg-deb -x "$deb" "$root"
 fi

@@ -35,7 +35,7 @@ void print(FILE *to, const QString &text)
 // and once the main window is shown the program names it, its working folder and its database, and ends.
 class QuitWhenShown : public QObject {
 public:
-    QuitWhenShown(const store::Session &session) : m_session(session)
+    explicit QuitWhenShown(const store::Session &session) : m_session(session)
     {
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, &QuitWhenShown::look);
