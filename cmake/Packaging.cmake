@@ -39,7 +39,8 @@ install(FILES ${EVRIMO_DEMO_DB} DESTINATION ${CMAKE_INSTALL_DATADIR}/evrimo)
 install(FILES ${EVRIMO_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/evrimo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/evrimo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ru/ DESTINATION ${EVRIMO_DOCDIR}/ru)
+# The guide lives with the program's data: F1 opens it, and a system may leave /usr/share/doc out.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ru/ DESTINATION ${CMAKE_INSTALL_DATADIR}/evrimo/guide)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/CLASSROOM.md ${CMAKE_SOURCE_DIR}/docs/MMPI-KEY.md
         ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${EVRIMO_DOCDIR})
 

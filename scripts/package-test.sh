@@ -69,7 +69,7 @@ expected=(
     usr/share/man/man1/evrimo.1.gz usr/share/man/man1/evrimo-builddb.1.gz usr/share/man/man1/evrimo-copydb.1.gz
     usr/share/man/man1/evrimo-export.1.gz usr/share/man/man1/evrimo-score.1.gz
     usr/share/man/man1/evrimo-printportraits.1.gz
-    usr/share/doc/evrimo/ru/index.html usr/share/doc/evrimo/copyright
+    usr/share/evrimo/guide/index.html usr/share/evrimo/guide/img/portrait.png usr/share/doc/evrimo/copyright
 )
 for f in "${expected[@]}"; do
     [ -f "$root/$f" ] || fail "not installed: /$f"
@@ -102,6 +102,9 @@ started=$(cd "$home" && EVRIMO_QUIT_WHEN_SHOWN=1 timeout 60 "$bin/${exec_words[0
 grep -qx "окно: frmTitM" <<< "$started" || fail "no main window: $started"
 grep -qx "папка: $home/.local/share/evrimo" <<< "$started" || fail "not in the data folder: $started"
 grep -qx "база данных: BDPsy.mdb" <<< "$started" || fail "not the user's database: $started"
+# The installed program finds its installed content and guide, not those of the tree it was built from.
+grep -qx "содержимое: $root/usr/share/evrimo/content" <<< "$started" || fail "content: $started"
+grep -qx "руководство: $root/usr/share/evrimo/guide/index.html" <<< "$started" || fail "guide: $started"
 
 # A first start without a database: the dialog that asks comes first, then the main window.
 mkdir -p "$work/empty"

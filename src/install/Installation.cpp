@@ -36,7 +36,7 @@ QString bundledContentDir(const QString &programDir)
 
 QString guideFile(const QString &programDir)
 {
-    return firstExisting({QDir::cleanPath(programDir + QStringLiteral("/../share/doc/evrimo/ru/index.html")),
+    return firstExisting({shareDir(programDir) + QStringLiteral("/guide/index.html"),
                           kSourceTree + QStringLiteral("/docs/ru/index.html")},
                          false);
 }

@@ -13,8 +13,8 @@ QString shareDir(const QString &programDir);
 // was built from; empty when neither is there.
 QString bundledContentDir(const QString &programDir);
 
-// The guide's first page: the installed one (<prefix>/share/doc/evrimo/ru/index.html), else the one of the source
-// tree; empty when neither is there.
+// The guide's first page: the installed one (<prefix>/share/evrimo/guide/index.html: with the program's data, since
+// F1 needs it where documentation may be left out), else the one of the source tree; empty when neither is there.
 QString guideFile(const QString &programDir);
 
 // The user's data folder, ~/.local/share/evrimo: the working folder of a start from the desktop menu.

@@ -32,7 +32,8 @@ void print(FILE *to, const QString &text)
 }
 
 // EVRIMO_QUIT_WHEN_SHOWN=1, for the test of an installed program: every dialog that comes up is named and closed,
-// and once the main window is shown the program names it, its working folder and its database, and ends.
+// and once the main window is shown the program names it, its working folder, its database, the content a new
+// database is built from and the guide F1 opens, and ends.
 class QuitWhenShown : public QObject {
 public:
     explicit QuitWhenShown(const store::Session &session) : m_session(session)
@@ -54,6 +55,9 @@ private:
             print(stdout, QStringLiteral("окно: ") + m_main->objectName());
             print(stdout, QStringLiteral("папка: ") + QDir::currentPath());
             print(stdout, QStringLiteral("база данных: ") + m_session.DbLocation);
+            const QString programDir = QCoreApplication::applicationDirPath();
+            print(stdout, QStringLiteral("содержимое: ") + install::bundledContentDir(programDir));
+            print(stdout, QStringLiteral("руководство: ") + install::guideFile(programDir));
             QApplication::quit();
         }
     }

@@ -33,9 +33,9 @@ TEST(Installation, InstalledFilesComeBeforeTheSourceTree)
     EXPECT_EQ(install::guideFile(bin), source + QStringLiteral("/docs/ru/index.html"));
 
     QDir().mkpath(prefix.filePath(QStringLiteral("usr/share/evrimo/content")));
-    touch(prefix.filePath(QStringLiteral("usr/share/doc/evrimo/ru/index.html")));
+    touch(prefix.filePath(QStringLiteral("usr/share/evrimo/guide/index.html")));
     EXPECT_EQ(install::bundledContentDir(bin), prefix.filePath(QStringLiteral("usr/share/evrimo/content")));
-    EXPECT_EQ(install::guideFile(bin), prefix.filePath(QStringLiteral("usr/share/doc/evrimo/ru/index.html")));
+    EXPECT_EQ(install::guideFile(bin), prefix.filePath(QStringLiteral("usr/share/evrimo/guide/index.html")));
     EXPECT_EQ(install::shareDir(bin), prefix.filePath(QStringLiteral("usr/share/evrimo")));
 }
 
