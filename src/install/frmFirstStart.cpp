@@ -55,6 +55,8 @@ frmFirstStart::frmFirstStart(store::Session &session, const QString &missingFile
 {
     setObjectName(QStringLiteral("frmFirstStart"));
     setWindowTitle(QStringLiteral("Эвримо: база данных"));
+    // Wide enough for a server address and a path in the user's folder on one line.
+    setMinimumWidth(600);
     auto *layout = new QVBoxLayout(this);
 
     auto *lblLookedFor = new QLabel(firststart::lookedForText(missingFile), this);

@@ -117,7 +117,8 @@ int main(int argc, char **argv)
     store::Session session;
     session.loadDbSettings();
     {
-        frmFirstStart dialog(session, QDir::toNativeSeparators(work.filePath(QStringLiteral("BDPsy.mdb"))), content);
+        // As a psychologist sees it on a start from the desktop menu; nothing is pressed, so nothing is created there.
+        frmFirstStart dialog(session, QStringLiteral("/home/psiholog/.local/share/evrimo/BDPsy.mdb"), content);
         dialog.show();
         shoot(&dialog, "first-start");
     }
