@@ -1,4 +1,5 @@
-# Fails when a window's header (frm*.h) is included by a file other than its own .cpp, the screen flow and start-up:
+# Fails when a window's header (frm*.h) is included by a file other than its own .cpp, the screen flow, start-up and
+# the program that takes the guide's screenshots:
 # a window says what happened, and only the flow knows which window comes next.
 cmake_minimum_required(VERSION 3.22)
 # Usage: cmake -DSOURCE_DIR=<project root> -P CheckWindowIncludes.cmake        (src and tools)
@@ -20,6 +21,10 @@ foreach(source IN LISTS sources)
     get_filename_component(dir "${source}" DIRECTORY)
     get_filename_component(stem "${source}" NAME_WE)
     if(name IN_LIST knowing AND dir MATCHES "/src/shell$")
+        continue()
+    endif()
+    # The guide's screenshots are taken by driving every window, as a user would.
+    if(name STREQUAL "Screenshots.cpp" AND dir MATCHES "/tools/screenshots$")
         continue()
     endif()
     file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")

@@ -5,6 +5,8 @@
 
 int main(int argc, char **argv)
 {
+    if (const auto answered = answerCommandLine(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     return runEvrimo(app);
 }

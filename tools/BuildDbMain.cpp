@@ -2,9 +2,11 @@
 // content folder.
 #include "BuildDb.h"
 #include "ServerPassword.h"
+#include "shell/ToolCommandLine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTextStream>
 
 #include <cstdio>
 
@@ -23,24 +25,31 @@ constexpr qsizetype kMaxFaultsShown = 100;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3) {
-        printLine(stderr, QStringLiteral(
-                              "Использование: evrimo-builddb ПАПКА_С_СОДЕРЖИМЫМ ФАЙЛ_БАЗЫ.mdb\n"
-                              "       evrimo-builddb ПАПКА_С_СОДЕРЖИМЫМ postgresql://пользователь@сервер[:порт]/база\n"
-                              "Создаёт новую базу данных из каталога тестов, вопросов и анкеты "
-                              "(формат описан в content/README.md): новый файл или пустую базу данных на "
-                              "сервере PostgreSQL (пароль берётся из переменной окружения PGPASSWORD или "
-                              "настройки database/password). Существующий файл и базу данных, в которой "
-                              "уже есть таблицы, программа не перезаписывает."));
-        return 2;
-    }
+    cli::installQtRussianTranslations(app);
+    cli::Tool tool(
+        QStringLiteral("evrimo-builddb"),
+        QStringLiteral("Создаёт новую базу данных из каталога тестов, вопросов и анкеты (формат описан в "
+                       "content/README.md): новый файл или пустую базу данных на сервере PostgreSQL (пароль "
+                       "берётся из переменной окружения PGPASSWORD или настройки database/password). "
+                       "Существующий файл и базу данных, в которой уже есть таблицы, программа не "
+                       "перезаписывает."),
+        {},
+        {{QStringLiteral("ПАПКА_С_СОДЕРЖИМЫМ"), QStringLiteral("Папка с catalogue.csv, questions/ и ank.csv.")},
+         {QStringLiteral("БАЗА"),
+          QStringLiteral("Новый файл базы данных (BDPsy.mdb) или пустая база данных на сервере, "
+                         "postgresql://пользователь@сервер[:порт]/база.")}},
+        2, 2);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (const auto done = tool.parse(QCoreApplication::arguments(), out, err))
+        return *done;
+    const QStringList args = tool.positional();
     // A server address is checked before anything else, so that a refused one (a password written into it) is never
     // taken for a file name and shown.
-    const auto location = store::Location::parse(args[2]);
+    const auto location = store::Location::parse(args[1]);
     const bool server = location.ok() && location.value().isServer();
-    const QString output = server ? args[2] : QFileInfo(args[2]).absoluteFilePath();
-    const QStringList faults = location.ok() ? content::buildDatabase(args[1], output, tools::serverPassword())
+    const QString output = server ? args[1] : QFileInfo(args[1]).absoluteFilePath();
+    const QStringList faults = location.ok() ? content::buildDatabase(args[0], output, tools::serverPassword())
                                              : QStringList{location.error().message};
     if (!faults.isEmpty()) {
         printLine(stderr, QStringLiteral("База данных не создана:"));

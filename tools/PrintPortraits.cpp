@@ -4,6 +4,7 @@
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PortraitRender.h"
 #include "portrait/PrintPortrait.h"
+#include "shell/ToolCommandLine.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -52,7 +53,7 @@ struct Options {
 std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Сохраняет психологические портреты испытуемых в файлы PDF."));
+    const QString description = QStringLiteral("Сохраняет психологические портреты испытуемых в файлы PDF.");
     const QCommandLineOption database({QStringLiteral("d"), QStringLiteral("database")},
                                       QStringLiteral("Файл базы данных (по умолчанию BDPsy.mdb в текущей папке)."),
                                       QStringLiteral("файл"), QStringLiteral("BDPsy.mdb"));
@@ -64,17 +65,21 @@ std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTe
                                   QStringLiteral("дата"));
     const QCommandLineOption noCharts(QStringLiteral("no-charts"),
                                       QStringLiteral("Без диаграмм профилей после текста портрета."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Эта справка."));
-    parser.addOptions({database, output, date, noCharts, help});
-    parser.addPositionalArgument(QStringLiteral("коды"),
-                                 QStringLiteral("Коды испытуемых (KoD); без них - все испытуемые."),
-                                 QStringLiteral("[код...]"));
+    const QCommandLineOption help = cli::helpOption();
+    const QCommandLineOption version = cli::versionOption();
+    const QList<QCommandLineOption> options{database, output, date, noCharts, help, version};
+    parser.addOptions(options);
     if (!parser.parse(arguments)) {
-        err << parser.errorText() << Qt::endl;
+        err << parser.errorText() << Qt::endl << QStringLiteral("Справка: evrimo-printportraits --help") << Qt::endl;
         return std::nullopt;
     }
-    if (parser.isSet(help)) {
-        out << parser.helpText();
+    if (parser.isSet(help) || parser.isSet(version)) {
+        if (parser.isSet(help))
+            out << cli::helpText(
+                QStringLiteral("evrimo-printportraits"), description, options,
+                {{QStringLiteral("[код...]"), QStringLiteral("Коды испытуемых (KoD); без них - все испытуемые.")}});
+        else
+            out << cli::versionLine(QStringLiteral("evrimo-printportraits")) << Qt::endl;
         Options o;
         o.helpOnly = true;
         return o;

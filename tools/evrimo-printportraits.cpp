@@ -1,5 +1,6 @@
 // evrimo-printportraits: saves the printed portraits of stored subjects as PDF files.
 #include "PrintPortraits.h"
+#include "shell/ToolCommandLine.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    cli::installQtRussianTranslations(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
     return printPortraitsMain(QCoreApplication::arguments(), out, err);

@@ -1,6 +1,8 @@
 // The program's command line.
 #include "CommandLine.h"
 
+#include "ToolCommandLine.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -11,18 +13,16 @@ struct Options {
                                                "PostgreSQL, postgresql://пользователь@сервер[:порт]/база. Пароль "
                                                "сервера задаётся настройкой database/password."),
                                 QStringLiteral("ФАЙЛ|АДРЕС")};
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Показать эту справку.")};
-    QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Показать версию программы.")};
+    QCommandLineOption userFolder{QStringLiteral("user-folder"),
+                                  QStringLiteral("Работать в папке данных пользователя (~/.local/share/evrimo), как "
+                                                 "при запуске из меню; иначе рабочая папка — текущая.")};
+    QCommandLineOption help = cli::helpOption();
+    QCommandLineOption version = cli::versionOption();
+
+    QList<QCommandLineOption> all() const { return {database, userFolder, help, version}; }
 };
 
-void describe(QCommandLineParser &parser, const Options &o)
-{
-    parser.setApplicationDescription(QStringLiteral("Эвримо — система психологического диагностирования."));
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOption(o.database);
-    parser.addOption(o.help);
-    parser.addOption(o.version);
-}
+const QString kDescription = QStringLiteral("Эвримо — система психологического диагностирования.");
 
 } // namespace
 
@@ -30,7 +30,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     const Options o;
-    describe(parser, o);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(o.all());
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.error = QStringLiteral("Неверные параметры запуска: %1\nСправка: evrimo --help").arg(parser.errorText());
@@ -43,6 +44,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     line.help = parser.isSet(o.help);
     line.version = parser.isSet(o.version);
+    line.userFolder = parser.isSet(o.userFolder);
     if (parser.isSet(o.database)) {
         const QString database = parser.value(o.database).trimmed();
         if (database.isEmpty()) {
@@ -57,13 +59,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
 
 QString commandLineHelp()
 {
-    QCommandLineParser parser;
-    const Options o;
-    describe(parser, o);
-    return QStringLiteral("Использование: evrimo [параметры]\n") + parser.applicationDescription() +
-           QStringLiteral("\n\nПараметры:\n") +
-           QStringLiteral("  --database <%1>  %2\n  -h, --help  %3\n  --version  %4\n")
-               .arg(o.database.valueName(), o.database.description(), o.help.description(), o.version.description());
+    return cli::helpText(QStringLiteral("evrimo"), kDescription, Options().all());
 }
 
 QString programVersionLine()

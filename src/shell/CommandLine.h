@@ -1,4 +1,4 @@
-// The program's command line: which database to use, help and version.
+// The program's command line: which database to use, the user's data folder, help and version.
 #pragma once
 
 #include <QString>
@@ -8,6 +8,7 @@
 
 struct CommandLine {
     std::optional<QString> database; // --database FILE|ADDRESS
+    bool userFolder = false;         // --user-folder: work in the user's data folder (the desktop menu's start)
     bool help = false;
     bool version = false;
     QString error; // why the arguments cannot be taken, in Russian; empty when they can

@@ -4,7 +4,11 @@
 #include "CommandLine.h"
 #include "MessageBox.h"
 #include "ScreenFlow.h"
+#include "ToolCommandLine.h"
 #include "frmTitM.h"
+#include "install/FirstStart.h"
+#include "install/Installation.h"
+#include "install/frmFirstStart.h"
 #include "journal/KeptRuns.h"
 #include "journal/KeptRunsNotice.h"
 #include "mdlPsy.h"
@@ -16,21 +20,92 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
-#include <QTranslator>
+#include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+void print(FILE *to, const QString &text)
+{
+    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), to);
+}
+
+// EVRIMO_QUIT_WHEN_SHOWN=1, for the test of an installed program: every dialog that comes up is named and closed,
+// and once the main window is shown the program names it, its working folder, its database, the content a new
+// database is built from and the guide F1 opens, and ends.
+class QuitWhenShown : public QObject {
+public:
+    explicit QuitWhenShown(const store::Session &session) : m_session(session)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &QuitWhenShown::look);
+        m_timer.start();
+    }
+    void watch(QWidget *main) { m_main = main; }
+
+private:
+    void look()
+    {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            print(stdout, QStringLiteral("окно: ") + modal->objectName());
+            modal->close();
+        } else if (m_main && m_main->isVisible()) {
+            m_timer.stop();
+            print(stdout, QStringLiteral("окно: ") + m_main->objectName());
+            print(stdout, QStringLiteral("папка: ") + QDir::currentPath());
+            print(stdout, QStringLiteral("база данных: ") + m_session.DbLocation);
+            const QString programDir = QCoreApplication::applicationDirPath();
+            print(stdout, QStringLiteral("содержимое: ") + install::bundledContentDir(programDir));
+            print(stdout, QStringLiteral("руководство: ") + install::guideFile(programDir));
+            QApplication::quit();
+        }
+    }
+
+    const store::Session &m_session;
+    QWidget *m_main = nullptr;
+    QTimer m_timer;
+};
+
+// The exit code when the command line asks for help or the version, or cannot be taken; they are printed.
+std::optional<int> answer(const CommandLine &line)
+{
+    if (!line.error.isEmpty()) {
+        print(stderr, line.error);
+        return 2;
+    }
+    if (line.help || line.version) {
+        std::fputs((line.help ? commandLineHelp() : programVersionLine() + QLatin1Char('\n')).toUtf8().constData(),
+                   stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void installRussianTranslations(QApplication &app)
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char *name : {"qtbase_ru", "qt_ru"}) {
-        auto *t = new QTranslator(&app);
-        if (t->load(QLatin1String(name), dir))
-            QApplication::installTranslator(t);
-        else
-            delete t;
-    }
+    cli::installQtRussianTranslations(app);
+}
+
+bool askForDatabaseAtFirstStart(store::Session &session, const QString &contentDir)
+{
+    session.loadDbSettings();
+    const auto missing = firststart::missingDatabase(session);
+    if (!missing)
+        return false;
+    frmFirstStart dialog(session, *missing, contentDir);
+    dialog.exec();
+    return true;
+}
+
+std::optional<int> answerCommandLine(int argc, char **argv)
+{
+    const QCoreApplication core(argc, argv);
+    cli::installQtRussianTranslations(*QCoreApplication::instance());
+    return answer(parseCommandLine(QCoreApplication::arguments()));
 }
 
 int runEvrimo(QApplication &app)
@@ -39,21 +114,30 @@ int runEvrimo(QApplication &app)
     QApplication::setApplicationName(QStringLiteral("Эвримо"));
     installRussianTranslations(app);
     const CommandLine line = parseCommandLine(QCoreApplication::arguments());
-    if (!line.error.isEmpty()) {
-        std::fputs((line.error + QLatin1Char('\n')).toUtf8().constData(), stderr);
-        return 2;
-    }
-    if (line.help || line.version) {
-        std::fputs((line.help ? commandLineHelp() : programVersionLine() + QLatin1Char('\n')).toUtf8().constData(),
-                   stdout);
-        return 0;
-    }
+    if (const auto answered = answer(line))
+        return *answered;
     store::Session session;
-    if (line.database)
-        session.overrideLocation(*line.database);
+    if (line.database) {
+        // A file named relative to the folder the program was started in, whatever folder it then works in.
+        const bool server = line.database->contains(QLatin1String("://"));
+        session.overrideLocation(server ? *line.database : QDir::current().absoluteFilePath(*line.database));
+    }
+    std::optional<QuitWhenShown> quitWhenShown;
+    if (qEnvironmentVariableIntValue("EVRIMO_QUIT_WHEN_SHOWN") == 1)
+        quitWhenShown.emplace(session);
+    // Started from the desktop menu, the program keeps its database in the user's data folder; from a terminal it
+    // works in the folder it was started in.
+    if (line.userFolder) {
+        QString error;
+        if (!install::enterUserDataFolder(&error))
+            Msg::error(nullptr, error);
+    }
+    askForDatabaseAtFirstStart(session, install::bundledContentDir(QCoreApplication::applicationDirPath()));
     ScreenFlow flow(session);
     frmTitM main(session);
     flow.attach(main);
+    if (quitWhenShown)
+        quitWhenShown->watch(&main);
     // Fill the screen even where no window manager maximises windows.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         main.setGeometry(screen->availableGeometry());

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QApplication;
 class QWidget;
 
@@ -10,8 +12,14 @@ namespace store {
 class Session;
 }
 
+// Help, the version and a command line that cannot be taken need no window system: they are answered before the
+// application with its windows is made. The exit code when the program ends there.
+std::optional<int> answerCommandLine(int argc, char **argv);
 // Installs the Russian translations so that standard buttons read "Да", "Отмена".
 void installRussianTranslations(QApplication &app);
+// When the session's database file is not there, the first-start dialog lets the user choose one (a new database
+// from `contentDir`, a file, a server), remembered from then on. True when the dialog was shown.
+bool askForDatabaseAtFirstStart(store::Session &session, const QString &contentDir);
 // The program: its database session, the screen flow and the main window, until the end of the program.
 int runEvrimo(QApplication &app);
 

@@ -4,12 +4,15 @@
 #include "MessageBox.h"
 #include "Screens.h"
 #include "Startup.h"
+#include "install/Guide.h"
 #include "store/Session.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShortcut>
 
 namespace {
 
@@ -118,6 +121,12 @@ frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent)
     connect(m_mnuExport, &QAction::triggered, this, &frmTitM::mnuExport_Click);
     connect(m_mnuExit, &QAction::triggered, this, &frmTitM::mnuExit_Click);
 
+    // F1 opens the guide from every screen of the program.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("keyF1"));
+    help->setContext(Qt::ApplicationShortcut);
+    connect(help, &QShortcut::activated, this, &frmTitM::Form_KeyF1);
+
     Screens::remember(typeid(frmTitM), this);
     Form_Load();
 }
@@ -128,6 +137,11 @@ void frmTitM::Form_Load()
     if (m_session.DbLocation.isEmpty() || m_session.DbProvider.isEmpty())
         Msg::error(this, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!"));
     storeKeptRunsAtStart(m_session, this);
+}
+
+void frmTitM::Form_KeyF1()
+{
+    openGuide(QApplication::activeWindow() ? QApplication::activeWindow() : this);
 }
 
 void frmTitM::mnuFile_Click()

@@ -17,6 +17,8 @@ public:
     // Load step: the database settings of the session, and the results kept on this computer.
     void Form_Load();
 
+    // F1, on any screen: the user's guide.
+    void Form_KeyF1();
     void mnuFile_Click();
     void mnuAnk_Click();
     void mnuExport_Click();

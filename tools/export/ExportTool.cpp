@@ -3,6 +3,7 @@
 #include "ServerPassword.h"
 
 #include "export/ExportFile.h"
+#include "shell/ToolCommandLine.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -32,9 +33,9 @@ std::optional<QDate> parseDate(const QString &text)
 int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Выгружает испытуемых с их результатами и анкету в книгу Excel (.xlsx) или в файлы CSV\n"
-                       "для статистических программ (Excel, LibreOffice, SPSS, R, jamovi)."));
+    const QString description =
+        QStringLiteral("Выгружает испытуемых с их результатами и анкету в книгу Excel (.xlsx) или в файлы CSV "
+                       "для статистических программ (Excel, LibreOffice, SPSS, R, jamovi).");
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("База данных: файл или сервер PostgreSQL, "
                                                      "postgresql://пользователь@сервер[:порт]/база; по умолчанию та, "
@@ -60,10 +61,12 @@ int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
                                    QStringLiteral("Только результаты этих тестов (номера 1-12), через запятую."),
                                    QStringLiteral("номера"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Перезаписать существующие файлы."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Эта справка."));
-    parser.addOptions({database, format, csvComma, from, to, codes, tests, force, help});
-    parser.addPositionalArgument(QStringLiteral("ФАЙЛ"),
-                                 QStringLiteral("Книга Excel или имя для файлов CSV (например, итоги.csv)."));
+    const QCommandLineOption help = cli::helpOption();
+    const QCommandLineOption version = cli::versionOption();
+    const QList<QCommandLineOption> options{database, format, csvComma, from, to, codes, tests, force, help, version};
+    parser.addOptions(options);
+    const cli::Argument file{QStringLiteral("ФАЙЛ"),
+                             QStringLiteral("Книга Excel или имя для файлов CSV (например, итоги.csv).")};
     const auto usage = [&err](const QString &message) {
         err << message << Qt::endl << QStringLiteral("Справка: evrimo-export --help") << Qt::endl;
         return kExportUsage;
@@ -71,7 +74,11 @@ int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (!parser.parse(arguments))
         return usage(parser.errorText());
     if (parser.isSet(help)) {
-        out << parser.helpText() << kHelpEnd;
+        out << cli::helpText(QStringLiteral("evrimo-export"), description, options, {file}) << kHelpEnd;
+        return kExportOk;
+    }
+    if (parser.isSet(version)) {
+        out << cli::versionLine(QStringLiteral("evrimo-export")) << Qt::endl;
         return kExportOk;
     }
     if (parser.positionalArguments().size() != 1)

@@ -1,11 +1,14 @@
 // evrimo-score: scores answer sheets filled in on paper with the program's own scoring.
 #include "AnswerSheet.h"
 #include "ScorerCore.h"
+#include "shell/ToolCommandLine.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTextStream>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -18,29 +21,36 @@ void write(FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
 }
 
-const QString kUsage = QStringLiteral(
-    "Использование: evrimo-score НОМЕР_ТЕСТА БАЗА_ДАННЫХ БЛАНКИ.csv [БЛАНКИ2.csv ...]\n"
-    "Каждая строка файла — бланк: идентификатор, затем номера выбранных ответов по порядку вопросов,\n"
-    "через запятую или точку с запятой, в кодировке UTF-8. Первая строка может быть заголовком,\n"
-    "если её первая ячейка — «id», «ид» или «Идентификатор»; ячейка заголовка «тест=НОМЕР» указывает,\n"
-    "для какого теста заполнены бланки. Пустые строки пропускаются. Вместо файла можно дать канал (/dev/stdin).\n"
-    "Если хотя бы один бланк содержит ошибку, не оценивается ни один.\n");
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 4) {
-        write(stderr, kUsage);
-        return 2;
-    }
+    cli::installQtRussianTranslations(app);
+    cli::Tool tool(
+        QStringLiteral("evrimo-score"),
+        QStringLiteral("Оценивает бланки ответов, заполненные на бумаге, ключом программы. Каждая строка файла — "
+                       "бланк: идентификатор, затем номера выбранных ответов по порядку вопросов, через запятую или "
+                       "точку с запятой, в кодировке UTF-8. Первая строка может быть заголовком, если её первая "
+                       "ячейка — «id», «ид» или «Идентификатор»; ячейка заголовка «тест=НОМЕР» указывает, для какого "
+                       "теста заполнены бланки. Пустые строки пропускаются. Вместо файла можно дать канал "
+                       "(/dev/stdin). Если хотя бы один бланк содержит ошибку, не оценивается ни один."),
+        {},
+        {{QStringLiteral("НОМЕР_ТЕСТА"), QStringLiteral("Номер теста в каталоге, 1–12.")},
+         {QStringLiteral("БАЗА_ДАННЫХ"), QStringLiteral("Файл базы данных с каталогом тестов и вопросами.")},
+         {QStringLiteral("БЛАНКИ.csv..."), QStringLiteral("Один или несколько файлов с бланками.")}},
+        3, std::numeric_limits<qsizetype>::max());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (const auto done = tool.parse(QCoreApplication::arguments(), out, err))
+        return *done;
+    // Index 0 stays the program, so the arguments keep their numbers.
+    const QStringList args = QStringList{QCoreApplication::arguments().constFirst()} + tool.positional();
 
     bool number = false;
     const int numTst = args[1].trimmed().toInt(&number);
     if (!number) {
-        write(stderr, QStringLiteral("Номер теста «%1» — не целое число.\n").arg(args[1]) + kUsage);
+        write(stderr, QStringLiteral("Номер теста «%1» — не целое число.\n").arg(args[1]) + tool.help());
         return 2;
     }
 

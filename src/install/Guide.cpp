@@ -1,0 +1,23 @@
+// Opening the user's guide.
+#include "Guide.h"
+
+#include "Installation.h"
+#include "shell/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+void openGuide(QWidget *parent)
+{
+    const QString file = install::guideFile(QCoreApplication::applicationDirPath());
+    if (file.isEmpty()) {
+        Msg::error(parent, QStringLiteral("Руководство пользователя не найдено."));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        Msg::error(
+            parent,
+            QStringLiteral("Не удалось открыть руководство пользователя:\n%1").arg(QDir::toNativeSeparators(file)));
+}
