@@ -2,6 +2,8 @@
 #include "KeptRuns.h"
 
 #include "shell/mdlPsy.h"
+#include "store/Runs.h"
+#include "store/Scores.h"
 #include "store/Subjects.h"
 
 #include <QFileInfo>
@@ -51,7 +53,10 @@ Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const
                          .arg(e.KoD);
         return out;
     }
-    if (auto saved = store::saveTestScores(conn, kod.value(), e.record); !saved) {
+    store::RunRow run = runOf(e);
+    run.KoD = kod.value();
+    // Its row of runs and its values in the subject's row of results, together; a run stored before adds nothing.
+    if (auto saved = store::saveRun(conn, run); !saved) {
         // A subject without a row of results is the run's own problem; anything else is the database's.
         auto row = store::loadScores(conn, kod.value());
         if (row && !row->has_value()) {

@@ -7,6 +7,7 @@
 #include "store/Ank.h"
 #include "store/Catalogue.h"
 #include "store/Questions.h"
+#include "store/Runs.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -209,6 +210,22 @@ TEST(ServerTools, ClassroomRoleDoesWhatTheProgramDoesAndNothingElse)
     auto saved = saveTestScores(conn, kod.value(), {{Sc::Meh, Score::ofDouble(0.5)}});
     EXPECT_TRUE(saved.ok()) << saved.error().message.toStdString();
     EXPECT_EQ((**loadScores(conn, kod.value()))[Sc::Meh], Score::ofDouble(0.5));
+    RunRow finished{0,
+                    kod.value(),
+                    2,
+                    QDateTime::currentDateTimeUtc().addSecs(-60),
+                    QDateTime::currentDateTimeUtc(),
+                    u("Класс-1"),
+                    QVector<qint16>(32, 1),
+                    1,
+                    {{Sc::Meh, Score::ofDouble(0.6)}},
+                    {},
+                    {},
+                    {}};
+    auto stored = saveRun(conn, finished);
+    EXPECT_TRUE(stored.ok() && stored.value()) << (stored ? "" : stored.error().message.toStdString());
+    auto runs = loadRuns(conn, kod.value());
+    EXPECT_TRUE(runs.ok() && runs->size() == 1) << (runs ? "" : runs.error().message.toStdString());
     ASSERT_TRUE(exec(conn, u("INSERT INTO Person (Famil) VALUES ('без строки')")).ok());
     auto ensured = ensureScoresRow(conn, kod.value() + 1);
     EXPECT_TRUE(ensured.ok() && ensured.value()) << (ensured ? "" : ensured.error().message.toStdString());
@@ -227,6 +244,8 @@ TEST(ServerTools, ClassroomRoleDoesWhatTheProgramDoesAndNothingElse)
         "UPDATE Ank SET Resp = 'x'",
         "INSERT INTO Ank (Resp) VALUES ('x')",
         "UPDATE EvrimoSchema SET Version = 2",
+        "UPDATE Runs SET KeyVersion = 2",
+        "DELETE FROM Runs",
         "CREATE TABLE Extra (x INTEGER)",
         "ALTER TABLE Person ADD COLUMN x INTEGER",
     };

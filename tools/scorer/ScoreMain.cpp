@@ -1,5 +1,7 @@
 // evrimo-score: scores answer sheets filled in on paper with the program's own scoring.
+#include "../ServerPassword.h"
 #include "AnswerSheet.h"
+#include "Rescore.h"
 #include "ScorerCore.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,72 @@ const QString kUsage = QStringLiteral(
     "через запятую или точку с запятой, в кодировке UTF-8. Первая строка может быть заголовком,\n"
     "если её первая ячейка — «id», «ид» или «Идентификатор»; ячейка заголовка «тест=НОМЕР» указывает,\n"
     "для какого теста заполнены бланки. Пустые строки пропускаются. Вместо файла можно дать канал (/dev/stdin).\n"
-    "Если хотя бы один бланк содержит ошибку, не оценивается ни один.\n");
+    "Если хотя бы один бланк содержит ошибку, не оценивается ни один.\n"
+    "\n"
+    "Использование: evrimo-score --rescore [--test НОМЕР_ТЕСТА] [--apply] [БАЗА_ДАННЫХ]\n"
+    "Пересчитывает сохранённые прохождения тестов (одного теста или всех) по ключам этой версии программы и\n"
+    "перечисляет прохождения, значения которых меняются: испытуемый, тест, дата, старые и новые значения.\n"
+    "Без --apply ничего не записывается. С --apply изменения записываются одной транзакцией: в прохождения и,\n"
+    "для последнего прохождения теста каждым испытуемым, в его строку результатов. БАЗА_ДАННЫХ — файл или\n"
+    "postgresql://пользователь@сервер[:порт]/база (пароль — PGPASSWORD); без неё — база из настроек программы.\n");
+
+// evrimo-score --rescore: the stored runs rescored, listed and, with --apply, written.
+int rescoreMain(const QStringList &args)
+{
+    std::optional<int> numTst;
+    bool apply = false;
+    QString database;
+    for (qsizetype a = 2; a < args.size(); ++a) {
+        if (args[a] == QLatin1String("--apply")) {
+            apply = true;
+        } else if (args[a] == QLatin1String("--test") && a + 1 < args.size()) {
+            bool number = false;
+            numTst = args[++a].trimmed().toInt(&number);
+            if (!number) {
+                write(stderr, QStringLiteral("Номер теста «%1» — не целое число.\n").arg(args[a]) + kUsage);
+                return 2;
+            }
+        } else if (database.isEmpty() && !args[a].startsWith(u'-')) {
+            database = args[a];
+        } else {
+            write(stderr, QStringLiteral("Непонятный параметр «%1».\n").arg(args[a]) + kUsage);
+            return 2;
+        }
+    }
+    if (database.isEmpty())
+        database = tools::configuredDatabase();
+    auto location = store::Location::parse(database);
+    if (!location) {
+        write(stderr, location.error().message + u'\n');
+        return 2;
+    }
+    if (!location->isServer())
+        if (auto there = store::checkGivenDatabaseFile(location->filePath()); !there) {
+            write(stderr, there.error().message + u'\n');
+            return 1;
+        }
+    auto conn = location->isServer()
+                    ? store::Connection::openServer(location->serverLocation(), tools::serverPassword())
+                    : store::Connection::openFile(location->filePath());
+    if (!conn) {
+        write(stderr, conn.error().message + u'\n');
+        return 1;
+    }
+    auto scorer = scorer::programScorer(conn.value(), numTst);
+    if (!scorer) {
+        write(stderr, scorer.error().message + u'\n');
+        return 1;
+    }
+    auto report = scorer::rescoreRuns(conn.value(), numTst, scorer.value(), apply);
+    if (!report) {
+        write(stderr, report.error().message + QStringLiteral("\nНичего не записано.\n"));
+        return 1;
+    }
+    for (const scorer::RunChange &c : std::as_const(report->changes))
+        write(stdout, scorer::formatChange(c) + u'\n');
+    write(stdout, scorer::formatSummary(*report) + u'\n');
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 } // namespace
 
@@ -32,6 +99,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 2 && args[1] == QLatin1String("--rescore"))
+        return rescoreMain(args);
     if (args.size() < 4) {
         write(stderr, kUsage);
         return 2;
