@@ -131,12 +131,18 @@ Result<QVector<RunRow>> loadRuns(const ConnectionPtr &conn, qint32 kod)
     return runs;
 }
 
-Result<void> walkRuns(const ConnectionPtr &conn, std::optional<int> numTst,
+Result<void> walkRuns(const ConnectionPtr &conn, const QList<int> &tests,
                       const std::function<void(const RunRow &)> &visit)
 {
-    auto rs = numTst ? Recordset::open(conn, runSelect() + QStringLiteral("WHERE Runs.NumTst = ? ORDER BY Runs.RowNo"),
-                                       {*numTst})
-                     : Recordset::open(conn, runSelect() + QStringLiteral("ORDER BY Runs.RowNo"));
+    QString where;
+    QVariantList binds;
+    for (int t : tests) {
+        where += where.isEmpty() ? QStringLiteral("WHERE Runs.NumTst IN (?") : QStringLiteral(", ?");
+        binds << t;
+    }
+    if (!where.isEmpty())
+        where += QStringLiteral(") ");
+    auto rs = Recordset::open(conn, runSelect() + where + QStringLiteral("ORDER BY Runs.RowNo"), binds);
     if (!rs)
         return rs.error();
     const RunColumns cols(*rs.value());

@@ -43,9 +43,9 @@ Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run);
 // The subject's runs, newest first (by finishing time, then by place).
 Result<QVector<RunRow>> loadRuns(const ConnectionPtr &conn, qint32 kod);
 
-// Walks the runs of one test (or of all, without a number) in table order, each with its subject's names, and
-// hands each to `visit`. Stops at a failure of the database.
-Result<void> walkRuns(const ConnectionPtr &conn, std::optional<int> numTst,
+// Walks the runs of the given tests (of all, when none are given) in table order, each with its subject's names,
+// and hands each to `visit`. Stops at a failure of the database.
+Result<void> walkRuns(const ConnectionPtr &conn, const QList<int> &tests,
                       const std::function<void(const RunRow &)> &visit);
 
 // Inside the caller's write transaction: holds off every other writer of runs until the commit (the file's write

@@ -35,16 +35,25 @@ bool sameValues(const Values &before, const Values &now)
     return true;
 }
 
-// The subject's latest run of a test so far in the walk.
+// The run of a subject stored last so far in the walk, among the runs of the tests that write one set of columns
+// (tests 2 and 3 share theirs): its values are those the subject's row of results holds.
 struct Latest {
-    QDateTime finished;
     qint64 rowNo = 0;
     std::optional<Values> changedTo; // its new values, when they change
-    bool laterThan(const store::RunRow &run) const
-    {
-        return finished > run.finished || (finished == run.finished && rowNo > run.rowNo);
-    }
 };
+
+// The tests whose runs write the same columns as numTst's (numTst among them).
+QList<int> testsSharingColumns(int numTst)
+{
+    QList<int> tests;
+    const auto own = scoresOfTest(numTst);
+    for (const Instrument &i : instruments())
+        if (!own.empty() && !i.scores().empty() && i.scores().front() == own.front())
+            tests << i.numTst();
+    if (tests.isEmpty())
+        tests << numTst;
+    return tests;
+}
 
 QString testName(int numTst)
 {
@@ -101,10 +110,18 @@ store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::
             return locked.error();
 
     RescoreReport report;
-    QVector<std::pair<qint64, int>> keyOnly; // place and test of each run that only needs the current version
-    QHash<QPair<qint32, int>, Latest> latest;
+    QVector<std::pair<qint64, int>> keyOnly;  // place and test of each run that only needs the current version
+    QHash<QPair<qint32, int>, Latest> latest; // by subject and the first column of the test
     QSet<int> unscoredTests;
-    auto walked = store::walkRuns(conn, numTst, [&](const store::RunRow &run) {
+    // The runs of tests that share the chosen test's columns are walked too, to know which run was stored last.
+    const QList<int> walkedTests = numTst ? testsSharingColumns(*numTst) : QList<int>();
+    auto walked = store::walkRuns(conn, walkedTests, [&](const store::RunRow &run) {
+        const auto columns = scoresOfTest(run.NumTst);
+        Latest &l = latest[{run.KoD, columns.empty() ? -1 : static_cast<int>(columns.front())}];
+        l.rowNo = run.rowNo; // the walk goes in table order
+        l.changedTo.reset();
+        if (numTst && run.NumTst != *numTst)
+            return;
         ++report.runs;
         const std::optional<Values> now = scorer.score(run.NumTst, run.answers);
         if (!now) {
@@ -112,16 +129,11 @@ store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::
             unscoredTests.insert(run.NumTst);
             return;
         }
-        const bool changed = !sameValues(run.values, *now);
-        if (changed)
+        if (!sameValues(run.values, *now)) {
             report.changes.append({run, *now});
-        else if (run.keyVersion != scorer.keyVersion(run.NumTst))
+            l.changedTo = now;
+        } else if (run.keyVersion != scorer.keyVersion(run.NumTst)) {
             keyOnly.append({run.rowNo, run.NumTst});
-        Latest &l = latest[{run.KoD, run.NumTst}];
-        if (l.rowNo == 0 || !l.laterThan(run)) {
-            l.finished = run.finished;
-            l.rowNo = run.rowNo;
-            l.changedTo = changed ? now : std::nullopt;
         }
     });
     if (!walked)

@@ -51,8 +51,9 @@ struct RescoreReport {
 // Rescores the runs of one test, or of all. Without `apply` nothing is written (the runs are read as they stand at
 // one moment). With `apply`, in one transaction that keeps every other writer of runs waiting: each changed run gets
 // its new values and the current key version, every other run scored with an earlier key the current version, and
-// for each subject and test whose latest run (by finishing time, then by place) changed, the subject's row of results
-// gets its new values. A failure writes nothing.
+// for each subject and test whose latest run changed, the subject's row of results gets its new values. The latest
+// run is the one stored last (of the tests that write the same columns): its values are those the row of results
+// holds. A failure writes nothing.
 store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::optional<int> numTst,
                                          const RunScorer &scorer, bool apply);
 
