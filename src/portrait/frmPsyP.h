@@ -1,18 +1,32 @@
-// The portrait screen: every stored result of the current subject, interpreted, on three tabs.
+// The portrait screen: every stored result of the current subject, interpreted, on three tabs, and the subject's
+// history of runs on a fourth.
 #pragma once
 
 #include "portrait/Portrait.h"
 #include "shell/Screens.h"
+#include "store/Runs.h"
+
+#include <QVector>
 
 class QGroupBox;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+
+namespace store {
+class Session;
+}
 
 class frmPsyP : public Screen {
     Q_OBJECT
 public:
+    // The history tab reads the subject's runs through the session when the screen loads.
+    explicit frmPsyP(store::Session &session);
+    // Without a database: the portrait of the scores in memory, and no history.
     frmPsyP();
-    // Fills every frame from the current subject's scores and, for a taken Keirsey test, sets KeType.
+    // Fills every frame from the current subject's scores and, for a taken Keirsey test, sets KeType; reads the
+    // subject's runs into the history tab.
     LoadResult load() override;
 
     void cmdExit_Click();
@@ -20,6 +34,9 @@ public:
     void FraOP_Click();
 
     int KePage() const { return m_texts.KePage; }
+
+    // The choice in the list of runs changed: two runs of one test show the difference of their values.
+    void lstRuns_SelectionChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -29,12 +46,18 @@ private:
     void buildFirstTab(QWidget *tab);
     void buildSecondTab(QWidget *tab);
     void buildThirdTab(QWidget *tab);
+    void buildHistoryTab(QWidget *tab);
+    void showHistory();
     QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption);
     QWidget *makeBox(QGroupBox *frame, const char *name, bool multiLine);
     // Puts the texts of m_texts into the frames and boxes.
     void showTexts();
     void showBehaviourPage();
 
+    store::Session *m_session = nullptr;
+    QVector<store::RunRow> m_runs; // newest first, as lstRuns lists them
+    QListWidget *m_lstRuns = nullptr;
+    QPlainTextEdit *m_txtCompare = nullptr;
     PortraitTexts m_texts;
     QTabWidget *m_SSTab1;
     QGroupBox *m_FraOP = nullptr;

@@ -116,7 +116,11 @@ TEST_F(PortraitWindow, WindowControlsAndLook)
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
 
     auto *tabs = child<QTabWidget>(&w, QStringLiteral("SSTab1"));
-    ASSERT_EQ(tabs->count(), 3);
+    // The three tabs of the portrait come first, the history right after them.
+    ASSERT_GE(tabs->count(), 4);
+    const int history = tabs->indexOf(child<QWidget>(&w, QStringLiteral("tabHistory")));
+    EXPECT_EQ(history, 3);
+    EXPECT_EQ(tabs->tabText(history), QStringLiteral("История"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Кейрси, Мехрабин, Айзенк, Спилбергер"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Леонгард, Потемкина, Элерс (МУ, ИН), Стреляу"));
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Кеттел, MMPI"));
