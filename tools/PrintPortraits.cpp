@@ -1,8 +1,11 @@
 // The batch form of the printed portrait: one PDF file per stored subject, read from the database only.
 #include "PrintPortraits.h"
 
+#include "portrait/History.h"
 #include "portrait/PortraitRender.h"
 #include "portrait/PrintPortrait.h"
+#include "store/Runs.h"
+#include "store/Scores.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -44,6 +47,7 @@ struct Options {
     QString output;
     QDate date;
     std::vector<qint32> codes; // empty: every subject
+    bool history = false;      // a page with the subject's runs after the portrait
     bool helpOnly = false;
 };
 
@@ -60,8 +64,11 @@ std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTe
     const QCommandLineOption date(QStringLiteral("date"),
                                   QStringLiteral("Дата в заголовке портрета, ГГГГ-ММ-ДД (по умолчанию сегодняшняя)."),
                                   QStringLiteral("дата"));
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Добавить к портрету страницу с историей прохождения тестов испытуемым."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Эта справка."));
-    parser.addOptions({database, output, date, help});
+    parser.addOptions({database, output, date, history, help});
     parser.addPositionalArgument(QStringLiteral("коды"),
                                  QStringLiteral("Коды испытуемых (KoD); без них - все испытуемые."),
                                  QStringLiteral("[код...]"));
@@ -78,6 +85,7 @@ std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTe
     Options o;
     o.database = parser.value(database);
     o.output = parser.value(output);
+    o.history = parser.isSet(history);
     o.date = QDate::currentDate();
     if (parser.isSet(date)) {
         o.date = QDate::fromString(parser.value(date), Qt::ISODate);
@@ -164,7 +172,16 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
         }
         // A subject without a row of results has taken no test; the tool only reads, so it adds no row.
         const ScoreSet values = scores.value().value_or(ScoreSet());
-        const QStringList lines = PrintPortrait(s.Famil, s.Imya, s.Otchest, values, options->date);
+        QStringList lines = PrintPortrait(s.Famil, s.Imya, s.Otchest, values, options->date);
+        if (options->history) {
+            auto runs = store::loadRuns(conn.value(), s.KoD);
+            if (!runs) {
+                err << QStringLiteral("Испытуемый с кодом %1: ").arg(s.KoD) << runs.error().message << Qt::endl;
+                result = kPrintPortraitsSomeFailed;
+                continue;
+            }
+            lines += historyPage(s.Famil, s.Imya, s.Otchest, runs.value());
+        }
         const store::Result<QString> written = writePortraitPdf(
             lines, folder.absoluteFilePath(portraitFileName(s.Famil, s.Imya, s.Otchest, options->date)));
         if (!written) {

@@ -1,6 +1,7 @@
 // History lines and the comparison of two runs.
 #include "History.h"
 
+#include "PrintPortrait.h"
 #include "scoring/Instruments.h"
 #include "shell/NumberFormat.h"
 #include "shell/mdlPsy.h"
@@ -79,5 +80,17 @@ QStringList compareRuns(const store::RunRow &a, const store::RunRow &b)
         lines << QLatin1String(scoreColumn(id).name) + QStringLiteral(": ") + fmtNum(was) + QStringLiteral(" →") +
                      fmtNum(is) + QStringLiteral(", разница ") + difference(was, is, single);
     }
+    return lines;
+}
+
+QStringList historyPage(const QString &Famil, const QString &Imya, const QString &Otchest,
+                        const QVector<store::RunRow> &runs)
+{
+    QStringList lines{kPageBreak, QStringLiteral("ИСТОРИЯ ПРОХОЖДЕНИЯ ТЕСТОВ: ") + Famil + u' ' + Imya + u' ' + Otchest,
+                      QString()};
+    for (const store::RunRow &run : runs)
+        lines << historyLine(run);
+    if (runs.isEmpty())
+        lines << kNoRuns.toString();
     return lines;
 }

@@ -30,6 +30,11 @@ bool comparable(const store::RunRow &a, const store::RunRow &b);
 // precision. Empty for runs of different tests.
 QStringList compareRuns(const store::RunRow &a, const store::RunRow &b);
 
+// The printed page of the subject's history: a page break, a heading with the subject's names, then the lines of
+// the runs, newest first (or kNoRuns).
+QStringList historyPage(const QString &Famil, const QString &Imya, const QString &Otchest,
+                        const QVector<store::RunRow> &runs);
+
 // The hint shown while the user has not chosen two runs of one test.
 inline constexpr QStringView kCompareHint =
     u"Выберите в списке два прохождения одного теста, чтобы увидеть разницу значений.";

@@ -11,7 +11,8 @@ class QPagedPaintDevice;
 
 // Paints the lines in Arial 12 pt from the top of the first page, running on to further pages as they fill. A line
 // wider than the printable area runs on to the next lines, indented by four blanks, breaking at blanks where it can.
-// The printer must be set up already; false when painting could not start or the output could not be finished.
+// A line that is kPageBreak alone starts a new page. The printer must be set up already; false when painting could not
+// start or the output could not be finished.
 bool paintPortrait(QPagedPaintDevice &device, const QStringList &lines);
 
 // A file name for the subject's portrait of `date`, safe on any file system:
