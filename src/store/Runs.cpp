@@ -80,7 +80,10 @@ QVector<qint16> answersOf(const QString &text)
     return answers;
 }
 
-Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run)
+namespace {
+
+// The statement that adds a run's row, and its values.
+std::pair<QString, QVariantList> runInsert(const RunRow &run)
 {
     QString cols = kRunColumns;
     QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?");
@@ -96,15 +99,31 @@ Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run)
         marks += QStringLiteral(", ?");
         binds << value.toVariant();
     }
+    return {QStringLiteral("INSERT INTO Runs (") + cols + QStringLiteral(") VALUES (") + marks +
+                QStringLiteral(") ON CONFLICT DO NOTHING"),
+            binds};
+}
+
+} // namespace
+
+Result<void> insertRun(const ConnectionPtr &conn, const RunRow &run)
+{
+    const auto [sql, binds] = runInsert(run);
+    auto ins = exec(conn, sql, binds);
+    if (!ins)
+        return ins.error();
+    return {};
+}
+
+Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run)
+{
+    const auto [sql, binds] = runInsert(run);
     auto tx = Transaction::begin(conn);
     if (!tx)
         return tx.error();
     // The run first: a run stored already (a kept run stored again after the program ended before it left the
     // journal) leaves the subject's row as later runs and rescoring have made it.
-    auto ins = exec(conn,
-                    QStringLiteral("INSERT INTO Runs (") + cols + QStringLiteral(") VALUES (") + marks +
-                        QStringLiteral(") ON CONFLICT DO NOTHING"),
-                    binds);
+    auto ins = exec(conn, sql, binds);
     if (!ins)
         return ins.error();
     if (ins->numRowsAffected() == 0)

@@ -40,6 +40,10 @@ QVector<qint16> answersOf(const QString &text);
 // gives false; a subject without a row of results is refused and nothing is written.
 Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run);
 
+// Adds the run's row inside the caller's transaction, leaving the rows of results alone (for filling a database in
+// bulk); a run stored before adds nothing.
+Result<void> insertRun(const ConnectionPtr &conn, const RunRow &run);
+
 // The subject's runs, newest first (by finishing time, then by place).
 Result<QVector<RunRow>> loadRuns(const ConnectionPtr &conn, qint32 kod);
 
