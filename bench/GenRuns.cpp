@@ -1,6 +1,7 @@
 // Fills a database with N stored MMPI runs of its subjects, scored by the program's key, and writes the same answers
 // as answer sheets for evrimo-score: the two sides of the rescoring benchmark.
-// Usage: evrimo-genruns DB N SEED SHEETS.csv
+// Usage: evrimo-genruns DB N SEED SHEETS   (the sheets go to SHEETS-1.csv, SHEETS-2.csv, ..., 20,000 to a file, each
+// within the scorer's limit on a file's size)
 #include "scoring/Scoring.h"
 #include "store/Persons.h"
 #include "store/Runs.h"
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 5) {
-        std::fprintf(stderr, "usage: evrimo-genruns DB N SEED SHEETS.csv\n");
+        std::fprintf(stderr, "usage: evrimo-genruns DB N SEED SHEETS\n");
         return 2;
     }
     const int n = QString::fromLatin1(argv[2]).toInt();
@@ -40,15 +41,23 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no subjects in the database\n");
         return 1;
     }
-    QFile sheets(QString::fromLocal8Bit(argv[4]));
-    if (!sheets.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 1;
+    const QString sheetsPrefix = QString::fromLocal8Bit(argv[4]);
+    constexpr int kSheetsPerFile = 20000;
+    QFile sheets;
     constexpr int kItems = 566;
     const QDateTime start(QDate(2026, 9, 1), QTime(8, 0), QTimeZone::utc());
     auto tx = store::Transaction::begin(conn.value());
     if (!tx)
         return 1;
     for (int i = 0; i < n; ++i) {
+        if (i % kSheetsPerFile == 0) {
+            if (sheets.isOpen() && !sheets.flush())
+                return 1;
+            sheets.close();
+            sheets.setFileName(sheetsPrefix + QStringLiteral("-%1.csv").arg(1 + i / kSheetsPerFile));
+            if (!sheets.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return 1;
+        }
         TestArrays arrays = TestArrays::create(kItems, 2);
         QVector<qint16> answers;
         QByteArray line = "run" + QByteArray::number(i + 1);

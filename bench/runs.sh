@@ -34,9 +34,10 @@ for n in 1000 100000; do
     fi
 done
 runsDb=$work/runs100000.mdb
-sheets=$work/runs100000.csv
+rm -f "$work"/runs100000-*.csv
 cp "$work/n100000/BDPsy.mdb" "$runsDb"
-"$bin/evrimo-genruns" "$runsDb" 100000 1 "$sheets"
+"$bin/evrimo-genruns" "$runsDb" 100000 1 "$work/runs100000"
+sheets=$(ls "$work"/runs100000-*.csv | tr '\n' ' ')
 score=$build/tools/scorer/evrimo-score
 
 echo "== rescoring against the scorer: $rounds interleaved rounds"
@@ -69,7 +70,7 @@ bm() {
     jq --arg name "$1" '.benchmarks[] | select(.run_name == $name and .aggregate_name == "median") | .real_time' \
         "$work/runs-bench.json"
 }
-row() { printf '| %-62s | %11s | %11s | %6s | %-7s | %-4s |\n' "$@"; }
+row() { printf '| %-66s | %11s | %11s | %6s | %-7s | %-4s |\n' "$@"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 meets() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "yes" : "NO") }'; }
 ms() { awk -v v="$1" 'BEGIN { printf "%.2f ms", v }'; }
@@ -80,7 +81,7 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 row "Figure" "Program" "Floor" "Ratio" "Target" "Met"
-row "--------------------------------------------------------------" "-----------" "-----------" "------" "-------" "----"
+row "------------------------------------------------------------------" "-----------" "-----------" "------" "-------" "----"
 for n in 1000 100000; do
     run=$(bm "BM_SaveRun/$n")
     scores=$(bm "BM_SaveScores/$n")
