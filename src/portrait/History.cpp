@@ -18,7 +18,7 @@ QString difference(const Score &before, const Score &now, bool single)
 {
     const Score d = single ? Score::ofSingle(now.toSingle() - before.toSingle())
                            : Score::ofDouble(now.toDouble() - before.toDouble());
-    const QString text = fmtNum(d); // a blank or a minus in the sign place
+    QString text = fmtNum(d); // a blank or a minus in the sign place
     if (d.toDouble() > 0)
         return QLatin1Char('+') + text.mid(1);
     if (d.toDouble() < 0)

@@ -186,6 +186,12 @@ TEST(Journal, AKeptRunStoredAgainAddsNoRunAndChangesNoScore)
     EXPECT_TRUE(fx.files().isEmpty());
     EXPECT_EQ(store::loadRuns(fx.conn, fx.anna)->size(), 2);
     EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(3));
+    // Memory keeps the later result as well.
+    MdlPsy state;
+    state.KoD = fx.anna;
+    state.scores[Sc::ElMu] = Score::whole(3);
+    journal::applyStored(again, state);
+    EXPECT_EQ(state.scores[Sc::ElMu], Score::whole(3));
 }
 
 TEST(Journal, AnEntryWithoutAKeyVersionWasScoredWithTheFirstKeys)

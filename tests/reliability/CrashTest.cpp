@@ -212,11 +212,13 @@ TEST(Crash, KeptRunIsStoredAtTheNextStart)
             auto pending = kept.files();
             ASSERT_TRUE(pending.ok());
             ASSERT_LE(pending->size(), 1) << mode << " kill " << i;
-            // The run has its row exactly when its result is stored.
+            // The run has its row exactly when its result is stored: with the row, the scores are the run's; without
+            // it, they are still those of the run before.
             const qint64 runRows = scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM Runs"));
-            const bool resultStored =
-                loadScores(c.value(), 1).value()->d(Sc::ElMu) == ehlersRun(i).scores().d(Sc::ElMu);
-            ASSERT_EQ(runRows, runsBefore + (resultStored ? 1 : 0)) << mode << " kill " << i;
+            ASSERT_TRUE(runRows == runsBefore || runRows == runsBefore + 1) << mode << " kill " << i;
+            ASSERT_EQ(loadScores(c.value(), 1).value()->d(Sc::ElMu),
+                      runRows > runsBefore ? ehlersRun(i).scores().d(Sc::ElMu) : previous)
+                << mode << " kill " << i;
             if (pending->isEmpty()) {
                 ++storedByTheWriter;
             } else if (QByteArray(mode) == "wait") {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -101,12 +102,29 @@ TEST(ServerTools, CopiesFileToServerAndBackUnchanged)
                 {{Sc::SPS, Score::ofDouble(1.0 / 3)}, {Sc::SpL, Score::ofSingle(0.27f)}, {Sc::Meh, Score::null()}})
                 .ok());
         ASSERT_TRUE(addToAnkCount(c.value(), 3, 4).ok());
+        // A kept run, with a value of each precision.
+        const QDateTime at(QDate(2026, 12, 13), QTime(9, 30, 15, 250), QTimeZone::utc());
+        ASSERT_TRUE(saveRun(c.value(), {0,
+                                        3,
+                                        5,
+                                        at.addSecs(-600),
+                                        at,
+                                        u("Класс-7"),
+                                        QVector<qint16>(40, 3),
+                                        1,
+                                        {{Sc::SPS, Score::ofDouble(1.0 / 7)}, {Sc::SpL, Score::ofSingle(0.31f)}},
+                                        {},
+                                        {},
+                                        {}})
+                        .value());
         // A code refused earlier was never given: the copy gives the same next code.
         ASSERT_TRUE(exec(c.value(), QStringLiteral("UPDATE sqlite_sequence SET seq = 40 WHERE name = 'Person'")).ok());
     }
     auto there = copydb::copyDatabase(file, db.location().display(), {});
     ASSERT_TRUE(there.ok()) << there.error().message.toStdString();
-    ASSERT_EQ(there->digests.size(), 5);
+    ASSERT_EQ(there->digests.size(), tableNames().size());
+    EXPECT_EQ(there->digests.back().table, u("Runs"));
+    EXPECT_EQ(there->digests.back().rows, 1);
     EXPECT_EQ(there->digests[0].table, u("Person"));
     EXPECT_EQ(there->digests[0].rows, 5);
 
