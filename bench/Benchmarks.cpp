@@ -9,11 +9,14 @@
 #include "portrait/frmPsyP.h"
 #include "registration/SubjectRecord.h"
 #include "registration/frmRegPerson.h"
+#include "scoring/Scoring.h"
 #include "shell/MessageBox.h"
 #include "shell/ScreenFlow.h"
 #include "shell/Screens.h"
 #include "shell/mdlPsy.h"
 #include "store/Persons.h"
+#include "store/Runs.h"
+#include "store/Scores.h"
 #include "store/Session.h"
 #include "store/Store.h"
 #include "testing/frmPsy.h"
@@ -30,6 +33,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <chrono>
@@ -304,6 +308,84 @@ void BM_MmpiByKeys(benchmark::State &state)
     QDir::setCurrent(g_dir);
 }
 BENCHMARK(BM_MmpiByKeys)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A finished MMPI run's values stored, as the test screen stores them: into the subject's scores row alone
+// (BM_SaveScores), or with the run's row beside it in the same transaction (BM_SaveRun). Each on a scratch copy.
+QVector<qint16> mmpiAnswers()
+{
+    QVector<qint16> answers;
+    for (int i = 1; i <= 566; ++i)
+        answers << static_cast<qint16>(i % 3 == 0 ? 2 : 1);
+    return answers;
+}
+
+QVector<std::pair<Sc, Score>> mmpiRecord(const QVector<qint16> &answers)
+{
+    TestArrays arrays = TestArrays::create(566, 2);
+    for (int i = 1; i <= 566; ++i)
+        arrays.Otv[i] = answers[i - 1];
+    ScoreSet scores;
+    ScoringPass pass{arrays, scores, 0, QString()};
+    scoreTest(6, pass);
+    return resultRecord(6, scores, pass.AzL);
+}
+
+void saveBenchmark(benchmark::State &state, bool withRun)
+{
+    const int n = static_cast<int>(state.range(0));
+    if (!enter(state, sizeDir(n)))
+        return;
+    ScratchCopy copy(n);
+    auto conn = store::Connection::openFile(copy.path() + QStringLiteral("/BDPsy.mdb"));
+    if (!conn) {
+        state.SkipWithError(conn.error().message.toStdString().c_str());
+        return;
+    }
+    const QVector<qint16> answers = mmpiAnswers();
+    const auto record = mmpiRecord(answers);
+    const QDateTime start(QDate(2026, 12, 13), QTime(9, 0), QTimeZone::utc());
+    qint64 i = 0;
+    for (auto _ : state) {
+        const qint32 kod = static_cast<qint32>(1 + i % n);
+        bool ok = false;
+        if (withRun) {
+            const QDateTime finished = start.addSecs(i);
+            ok = store::saveRun(conn.value(), {0,
+                                               kod,
+                                               6,
+                                               finished.addSecs(-1800),
+                                               finished,
+                                               QStringLiteral("Класс-1"),
+                                               answers,
+                                               keyVersionOf(6),
+                                               record,
+                                               {},
+                                               {},
+                                               {}})
+                     .ok();
+        } else {
+            ok = store::saveTestScores(conn.value(), kod, record).ok();
+        }
+        if (!ok) {
+            state.SkipWithError("the result was not stored");
+            break;
+        }
+        ++i;
+    }
+    QDir::setCurrent(g_dir);
+}
+
+void BM_SaveScores(benchmark::State &state)
+{
+    saveBenchmark(state, false);
+}
+BENCHMARK(BM_SaveScores)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveRun(benchmark::State &state)
+{
+    saveBenchmark(state, true);
+}
+BENCHMARK(BM_SaveRun)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Scores of a subject who took all twelve tests: every value set, none at the edges.
 ScoreSet allTestsTaken()

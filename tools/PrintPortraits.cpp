@@ -1,10 +1,13 @@
 // The batch form of the printed portrait: one PDF file per stored subject, read from the database only.
 #include "PrintPortraits.h"
 
+#include "portrait/History.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PortraitRender.h"
 #include "portrait/PrintPortrait.h"
 #include "shell/ToolCommandLine.h"
+#include "store/Runs.h"
+#include "store/Scores.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -47,6 +50,7 @@ struct Options {
     QDate date;
     std::vector<qint32> codes; // empty: every subject
     bool charts = true;        // the profile charts after the text
+    bool history = false;      // a page with the subject's runs after the portrait
     bool helpOnly = false;
 };
 
@@ -65,9 +69,12 @@ std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTe
                                   QStringLiteral("дата"));
     const QCommandLineOption noCharts(QStringLiteral("no-charts"),
                                       QStringLiteral("Без диаграмм профилей после текста портрета."));
+    const QCommandLineOption history(
+        QStringLiteral("history"),
+        QStringLiteral("Добавить к портрету страницу с историей прохождения тестов испытуемым."));
     const QCommandLineOption help = cli::helpOption();
     const QCommandLineOption version = cli::versionOption();
-    const QList<QCommandLineOption> options{database, output, date, noCharts, help, version};
+    const QList<QCommandLineOption> options{database, output, date, noCharts, history, help, version};
     parser.addOptions(options);
     if (!parser.parse(arguments)) {
         err << parser.errorText() << Qt::endl << QStringLiteral("Справка: evrimo-printportraits --help") << Qt::endl;
@@ -88,6 +95,7 @@ std::optional<Options> parse(const QStringList &arguments, QTextStream &out, QTe
     o.database = parser.value(database);
     o.output = parser.value(output);
     o.charts = !parser.isSet(noCharts);
+    o.history = parser.isSet(history);
     o.date = QDate::currentDate();
     if (parser.isSet(date)) {
         o.date = QDate::fromString(parser.value(date), Qt::ISODate);
@@ -174,7 +182,16 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
         }
         // A subject without a row of results has taken no test; the tool only reads, so it adds no row.
         const ScoreSet values = scores.value().value_or(ScoreSet());
-        const QStringList lines = PrintPortrait(s.Famil, s.Imya, s.Otchest, values, options->date);
+        QStringList lines = PrintPortrait(s.Famil, s.Imya, s.Otchest, values, options->date);
+        if (options->history) {
+            auto runs = store::loadRuns(conn.value(), s.KoD);
+            if (!runs) {
+                err << QStringLiteral("Испытуемый с кодом %1: ").arg(s.KoD) << runs.error().message << Qt::endl;
+                result = kPrintPortraitsSomeFailed;
+                continue;
+            }
+            lines += historyPage(s.Famil, s.Imya, s.Otchest, runs.value());
+        }
         const store::Result<QString> written = writePortraitPdf(
             lines, folder.absoluteFilePath(portraitFileName(s.Famil, s.Imya, s.Otchest, options->date)),
             options->charts ? chartPagesOf(values) : FurtherPages());

@@ -112,6 +112,23 @@ std::optional<Score> scoreField(const QJsonObject &item)
 
 } // namespace
 
+store::RunRow runOf(const Entry &e)
+{
+    store::RunRow run;
+    run.KoD = static_cast<qint32>(e.KoD);
+    run.NumTst = e.NumTst;
+    run.started = e.started;
+    run.finished = e.finished;
+    run.workstation = e.workstation;
+    run.answers = e.answers;
+    run.keyVersion = e.keyVersion;
+    run.values = e.record;
+    run.Famil = e.Famil;
+    run.Imya = e.Imya;
+    run.Otchest = e.Otchest;
+    return run;
+}
+
 QByteArray toJson(const Entry &e)
 {
     QJsonArray answers;
@@ -140,6 +157,7 @@ QByteArray toJson(const Entry &e)
         {QStringLiteral("result"), record},
         {QStringLiteral("AzL"), e.AzL},
         {QStringLiteral("resultText"), e.resultText},
+        {QStringLiteral("keyVersion"), e.keyVersion},
     };
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
@@ -199,6 +217,12 @@ store::Result<Entry> fromJson(const QByteArray &text, bool *newer)
     e.finished = *finished;
     e.AzL = int(*azl);
     e.resultText = *resultText;
+    if (o.contains(QStringLiteral("keyVersion"))) {
+        const auto version = wholeField(o, QStringLiteral("keyVersion"), 0, std::numeric_limits<int>::max());
+        if (!version)
+            return bad(QStringLiteral("версия ключа"));
+        e.keyVersion = int(*version);
+    }
 
     const QJsonValue answers = o.value(QStringLiteral("answers"));
     if (!answers.isArray() || answers.toArray().size() != e.KolVopr)

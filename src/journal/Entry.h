@@ -4,6 +4,7 @@
 
 #include "shell/ScoreSet.h"
 #include "store/Result.h"
+#include "store/Runs.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -31,9 +32,13 @@ struct Entry {
     QVector<std::pair<Sc, Score>> record; // the values the run stores, each with its precision
     int AzL = 0;                          // the Eysenck lie count of the run (never stored in the database)
     QString resultText;
+    int keyVersion = 1; // the version of the test's key that scored the run (entries without it: the first keys)
 
     bool operator==(const Entry &o) const = default;
 };
+
+// The run as the table of runs keeps it (the code as the entry holds it; the caller checks its range).
+store::RunRow runOf(const Entry &entry);
 
 // The entry as UTF-8 JSON text.
 QByteArray toJson(const Entry &entry);

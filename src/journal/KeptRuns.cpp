@@ -2,6 +2,8 @@
 #include "KeptRuns.h"
 
 #include "shell/mdlPsy.h"
+#include "store/Runs.h"
+#include "store/Scores.h"
 #include "store/Subjects.h"
 
 #include <QFileInfo>
@@ -51,7 +53,11 @@ Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const
                          .arg(e.KoD);
         return out;
     }
-    if (auto saved = store::saveTestScores(conn, kod.value(), e.record); !saved) {
+    store::RunRow run = runOf(e);
+    run.KoD = kod.value();
+    // Its row of runs and its values in the subject's row of results, together; a run stored before adds nothing.
+    const auto saved = store::saveRun(conn, run);
+    if (!saved) {
         // A subject without a row of results is the run's own problem; anything else is the database's.
         auto row = store::loadScores(conn, kod.value());
         if (row && !row->has_value()) {
@@ -63,6 +69,7 @@ Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const
         return out;
     }
     out.kind = Outcome::Kind::Stored;
+    out.storedBefore = !saved.value();
     if (auto removed = journal.remove(file); !removed)
         out.reason = removed.error().message;
     return out;
@@ -164,7 +171,7 @@ StoreReport storePending(const Journal &journal, const store::ConnectionPtr &con
 void applyStored(const StoreReport &report, MdlPsy &state)
 {
     for (const Outcome &o : report.outcomes) {
-        if (o.kind != Outcome::Kind::Stored || !o.entry || o.entry->KoD != state.KoD)
+        if (o.kind != Outcome::Kind::Stored || o.storedBefore || !o.entry || o.entry->KoD != state.KoD)
             continue;
         for (const auto &[id, value] : o.entry->record)
             state.scores[id] = value;

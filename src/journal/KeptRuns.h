@@ -28,6 +28,7 @@ struct Outcome {
     QString file;
     std::optional<Entry> entry;
     QString reason;
+    bool storedBefore = false; // Stored: the database had the run already, and it changed nothing
 };
 
 struct StoreReport {
@@ -56,7 +57,7 @@ QString databaseOf(const store::ConnectionPtr &conn);
 StoreReport storePending(const Journal &journal, const store::ConnectionPtr &conn);
 
 // Puts the values of the stored runs into memory, in the order they were stored, where the shared state still holds
-// the run's subject.
+// the run's subject; a run the database had already changes nothing there either.
 void applyStored(const StoreReport &report, MdlPsy &state);
 
 // The messages for the user after a pass: how many results were stored (empty when none), and the problems not told

@@ -1,6 +1,8 @@
 // Paints the printed portrait on a paged device and writes it as a PDF file: Qt GUI only, no widgets.
 #include "PortraitRender.h"
 
+#include "PrintPortrait.h"
+
 #include "shell/OutputFile.h"
 
 #include <QDir>
@@ -139,6 +141,14 @@ bool paintPortrait(QPagedPaintDevice &device, const QStringList &lines, const Fu
 
     qreal top = 0;
     for (const QString &line : lines) {
+        if (line == kPageBreak) {
+            if (top > 0 && !device.newPage()) {
+                painter.end();
+                return false;
+            }
+            top = 0;
+            continue;
+        }
         const QStringList pieces = wrapLine(line, metrics, pageWidth, indent);
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             if (top > 0 && top + lineHeight > pageHeight) {

@@ -18,8 +18,8 @@ using FurtherPages = std::function<bool(QPainter &, QPagedPaintDevice &)>;
 
 // Paints the lines in Arial 12 pt from the top of the first page, running on to further pages as they fill. A line
 // wider than the printable area runs on to the next lines, indented by four blanks, breaking at blanks where it can.
-// Then `further` paints its pages, when given. The printer must be set up already; false when painting could not
-// start or the output could not be finished.
+// A line that is kPageBreak alone starts a new page. Then `further` paints its pages, when given. The printer must be
+// set up already; false when painting could not start or the output could not be finished.
 bool paintPortrait(QPagedPaintDevice &device, const QStringList &lines, const FurtherPages &further = {});
 
 // A file name for the subject's portrait of `date`, safe on any file system:

@@ -19,6 +19,9 @@ KePrintType BuildKePrintType(const ScoreSet &scores);
 // The same into the shared state, replacing whatever KeType and KeScoreLine held.
 void BuildKePrintType(MdlPsy &state);
 
+// A line of the document that holds only this starts a new page.
+inline const QString kPageBreak = QStringLiteral("\f");
+
 // The whole document, one entry per printed line (an empty entry is a blank line).
 // `date` is written as dd.MM.yyyy, the Russian short form, whatever the system's language.
 QStringList PrintPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,

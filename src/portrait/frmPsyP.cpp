@@ -2,7 +2,9 @@
 #include "frmPsyP.h"
 
 #include "ProfileChartView.h"
+#include "portrait/History.h"
 #include "shell/mdlPsy.h"
+#include "store/Session.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -181,6 +184,11 @@ void setBoxText(QWidget *box, const QString &text)
 
 } // namespace
 
+frmPsyP::frmPsyP(store::Session &session) : frmPsyP()
+{
+    m_session = &session;
+}
+
 frmPsyP::frmPsyP() : Screen("frmPsyP", QStringLiteral("Психологический портрет"), 15240, 10620, false)
 {
     static const bool factoryInstalled = [] {
@@ -205,6 +213,10 @@ frmPsyP::frmPsyP() : Screen("frmPsyP", QStringLiteral("Психологичес�
     buildFirstTab(tab1);
     buildSecondTab(tab2);
     buildThirdTab(tab3);
+    auto *tabHistory = new QWidget;
+    tabHistory->setObjectName(QStringLiteral("tabHistory"));
+    m_SSTab1->addTab(tabHistory, QStringLiteral("История"));
+    buildHistoryTab(tabHistory);
     m_tabProf = new QWidget;
     m_tabProf->setObjectName(QStringLiteral("tabProf"));
     m_SSTab1->addTab(m_tabProf, QStringLiteral("Профили"));
@@ -344,6 +356,70 @@ void frmPsyP::buildThirdTab(QWidget *tab)
     layout->addWidget(frame1, 1);
 }
 
+void frmPsyP::buildHistoryTab(QWidget *tab)
+{
+    auto *layout = new QVBoxLayout(tab);
+    auto *lblRuns = new QLabel(QStringLiteral("Прохождения тестов, последние сверху. Выберите два прохождения одного "
+                                              "теста, чтобы сравнить их:"),
+                               tab);
+    lblRuns->setObjectName(QStringLiteral("lblRuns"));
+    lblRuns->setFont(captionFont());
+    m_lstRuns = new QListWidget(tab);
+    m_lstRuns->setObjectName(QStringLiteral("lstRuns"));
+    m_lstRuns->setFont(boxFont());
+    // A click (or Space) adds a run to the choice or takes it out.
+    m_lstRuns->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_lstRuns->setAccessibleName(QStringLiteral("Прохождения тестов"));
+    lblRuns->setBuddy(m_lstRuns);
+    auto *lblCompare = new QLabel(QStringLiteral("Разница значений:"), tab);
+    lblCompare->setObjectName(QStringLiteral("lblCompare"));
+    lblCompare->setFont(captionFont());
+    m_txtCompare = new QPlainTextEdit(tab);
+    m_txtCompare->setObjectName(QStringLiteral("txtCompare"));
+    m_txtCompare->setReadOnly(true);
+    m_txtCompare->setFont(boxFont());
+    m_txtCompare->setAccessibleName(QStringLiteral("Разница значений"));
+    lblCompare->setBuddy(m_txtCompare);
+    layout->addWidget(lblRuns);
+    layout->addWidget(m_lstRuns, 3);
+    layout->addWidget(lblCompare);
+    layout->addWidget(m_txtCompare, 2);
+    connect(m_lstRuns, &QListWidget::itemSelectionChanged, this, &frmPsyP::lstRuns_SelectionChanged);
+}
+
+void frmPsyP::showHistory()
+{
+    m_runs.clear();
+    m_lstRuns->clear();
+    if (!m_session) {
+        m_txtCompare->setPlainText(kNoRuns.toString());
+        return;
+    }
+    auto runs = subjectHistory(*m_session, mdlPsy());
+    if (!runs) {
+        m_txtCompare->setPlainText(QStringLiteral("История прохождений не прочитана.\n") + runs.error().message);
+        return;
+    }
+    m_runs = runs.value();
+    for (const store::RunRow &run : std::as_const(m_runs))
+        m_lstRuns->addItem(historyLine(run));
+    m_txtCompare->setPlainText(m_runs.isEmpty() ? kNoRuns.toString() : kCompareHint.toString());
+}
+
+void frmPsyP::lstRuns_SelectionChanged()
+{
+    if (m_runs.isEmpty())
+        return;
+    QList<int> chosen;
+    for (int i = 0; i < m_lstRuns->count(); ++i)
+        if (m_lstRuns->item(i)->isSelected())
+            chosen << i;
+    if (chosen.size() == 2 && comparable(m_runs[chosen[0]], m_runs[chosen[1]]))
+        m_txtCompare->setPlainText(compareRuns(m_runs[chosen[0]], m_runs[chosen[1]]).join(u'\n'));
+    else
+        m_txtCompare->setPlainText(kCompareHint.toString());
+}
+
 Screen::LoadResult frmPsyP::load()
 {
     setWindowTitle(QStringLiteral("Психологический портрет"));
@@ -356,6 +432,7 @@ Screen::LoadResult frmPsyP::load()
     if (m_texts.keirseyTaken)
         mdlPsy().KeType = m_texts.KeType;
     showTexts();
+    showHistory();
     return LoadResult::Ready;
 }
 

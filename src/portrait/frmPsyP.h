@@ -1,10 +1,13 @@
-// The portrait screen: every stored result of the current subject, interpreted, on three tabs, and the profile charts
-// of the taken tests on a tab of their own.
+// The portrait screen: every stored result of the current subject, interpreted, on three tabs; the subject's history
+// of runs on a fourth; the profile charts of the taken tests on a fifth.
 #pragma once
 
 #include "portrait/Portrait.h"
 #include "portrait/ProfileCharts.h"
 #include "shell/Screens.h"
+#include "store/Runs.h"
+
+#include <QVector>
 
 #include <QList>
 
@@ -12,14 +15,24 @@
 
 class QChartView;
 class QGroupBox;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+
+namespace store {
+class Session;
+}
 
 class frmPsyP : public Screen {
     Q_OBJECT
 public:
+    // The history tab reads the subject's runs through the session when the screen loads.
+    explicit frmPsyP(store::Session &session);
+    // Without a database: the portrait of the scores in memory, and no history.
     frmPsyP();
-    // Fills every frame from the current subject's scores and, for a taken Keirsey test, sets KeType.
+    // Fills every frame from the current subject's scores and, for a taken Keirsey test, sets KeType; reads the
+    // subject's runs into the history tab.
     LoadResult load() override;
 
     void cmdExit_Click();
@@ -30,6 +43,9 @@ public:
 
     int KePage() const { return m_texts.KePage; }
 
+    // The choice in the list of runs changed: two runs of one test show the difference of their values.
+    void lstRuns_SelectionChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -38,6 +54,8 @@ private:
     void buildFirstTab(QWidget *tab);
     void buildSecondTab(QWidget *tab);
     void buildThirdTab(QWidget *tab);
+    void buildHistoryTab(QWidget *tab);
+    void showHistory();
     void buildProfiles();
     // Draws the next chart whose drawing waited until the tab was first shown.
     void drawNextChart();
@@ -47,6 +65,10 @@ private:
     void showTexts();
     void showBehaviourPage();
 
+    store::Session *m_session = nullptr;
+    QVector<store::RunRow> m_runs; // newest first, as lstRuns lists them
+    QListWidget *m_lstRuns = nullptr;
+    QPlainTextEdit *m_txtCompare = nullptr;
     PortraitTexts m_texts;
     QTabWidget *m_SSTab1;
     QWidget *m_tabProf;

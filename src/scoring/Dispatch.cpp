@@ -20,6 +20,12 @@ double maxPointsPerItem(int numTst)
     return *test == Tst::Spielberger ? spielbergerMostPoints() : mehrabianMostPoints(numTst);
 }
 
+int keyVersionOf(int numTst)
+{
+    const auto test = testOfNumber(numTst);
+    return test ? instrument(*test).keyVersion : 0;
+}
+
 void scoreTest(int numTst, ScoringPass &pass)
 {
     const auto test = testOfNumber(numTst);

@@ -23,7 +23,11 @@ struct Instrument {
     bool usesPoints;                        // scored by the points of the chosen variants (Bal)
     std::array<ScoringRoutine, 2> routines; // in the order called; the second is null for all but MMPI
     std::array<const char *, 2> routineNames;
-    const char *key;                // where the key is held
+    const char *key; // where the key is held
+    // The version of the key, stored with every run it scores: raised whenever the key changes, so that runs scored
+    // with an earlier key can be told and rescored. The points of the tests scored by points are the database's, not
+    // the program's, and are not counted here.
+    int keyVersion;
     std::span<const double> bounds; // the interpretation bounds on the value scale, lowest first
 
     int numTst() const { return numTstOf(test); }

@@ -26,6 +26,10 @@ struct MmpiScale {
     MmpiKeySource source;
 };
 
+// The version of this key, stored with every MMPI run it scores. Raise it with every change of an item list or a
+// divisor below, so that stored runs can be rescored (evrimo-score --rescore).
+inline constexpr int kMmpiKeyVersion = 1;
+
 inline constexpr int kMmpiItems = 566; // statements of the questionnaire; 566 is keyed on no scale
 inline constexpr int kMmpiScales = 30;
 

@@ -21,9 +21,9 @@ int keyedMatches(const MmpiScale &scale, const TestArrays &answers)
 
 // Adds the counts to what the values hold (0 after a reset) and replaces each by its share of the
 // divisor, rounded to hundredths; single-precision scales divide and round in single precision.
-void scoreRoutine(ScoringPass &pass, int routine)
+void scoreRoutine(std::span<const MmpiScale> key, ScoringPass &pass, int routine)
 {
-    for (const MmpiScale &scale : MmpiKey) {
+    for (const MmpiScale &scale : key) {
         if (scale.routine != routine)
             continue;
         const int count = keyedMatches(scale, pass.answers);
@@ -38,21 +38,34 @@ void scoreRoutine(ScoringPass &pass, int routine)
     }
 }
 
+void resultText(std::span<const MmpiScale> key, ScoringPass &pass)
+{
+    QString text;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const Sc value = key[i].value;
+        text += mmpiLeadIn(static_cast<int>(i), i == 0 ? kResultNameOfA : scoreColumn(value).label) +
+                fmtNum(pass.scores[value]);
+    }
+    text += QLatin1Char('.');
+    pass.txtSent = text;
+}
+
 } // namespace
 
 void ScoreMMPI1(ScoringPass &pass)
 {
-    scoreRoutine(pass, 1);
+    scoreRoutine(MmpiKey, pass, 1);
 }
 
 void ScoreMMPI2(ScoringPass &pass)
 {
-    scoreRoutine(pass, 2);
-    QString text;
-    for (int i = 0; i < kMmpiScales; ++i) {
-        const Sc value = MmpiKey[i].value;
-        text += mmpiLeadIn(i, i == 0 ? kResultNameOfA : scoreColumn(value).label) + fmtNum(pass.scores[value]);
-    }
-    text += QLatin1Char('.');
-    pass.txtSent = text;
+    scoreRoutine(MmpiKey, pass, 2);
+    resultText(MmpiKey, pass);
+}
+
+void scoreMmpiWith(std::span<const MmpiScale> key, ScoringPass &pass)
+{
+    scoreRoutine(key, pass, 1);
+    scoreRoutine(key, pass, 2);
+    resultText(key, pass);
 }

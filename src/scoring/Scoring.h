@@ -47,6 +47,9 @@ std::optional<InstrumentInfo> instrumentInfo(int numTst);
 // divisor of the test's value over its items, so that every value stays between 0 and 1. 0 for any other test.
 double maxPointsPerItem(int numTst);
 
+// The version of the key of numTst (Instrument::keyVersion); 0 for a number outside 1 to 12.
+int keyVersionOf(int numTst);
+
 // Runs the routine(s) of numTst; a number outside 1 to 12 runs nothing and leaves txtSent empty.
 void scoreTest(int numTst, ScoringPass &pass);
 

@@ -128,7 +128,8 @@ Result<QVector<TableDigest>> tableDigests(const ConnectionPtr &conn)
         const QStringList cols = requiredColumns(table);
         QVector<bool> single;
         for (const QString &c : cols)
-            single << (table == QLatin1String("PsyP") && singles.contains(c.toLower()));
+            single << ((table == QLatin1String("PsyP") || table == QLatin1String("Runs")) &&
+                       singles.contains(c.toLower()));
         QCryptographicHash hash(QCryptographicHash::Sha256);
         TableDigest d{table, 0, {}};
         for (auto &r = *rs.value(); !r.eof(); r.moveNext()) {

@@ -1,4 +1,4 @@
-// The five tables, their columns and the numbered steps that build them.
+// The tables, their columns and the numbered steps that build them.
 #pragma once
 
 #include <QString>
@@ -23,13 +23,14 @@ private:
 };
 
 // The statements of each schema step, in order: step n (from 1) brings a database from version n - 1 to version n.
-// Step 1 makes the five tables and the version table. A later step is added at the end and never changes.
+// Step 1 makes the five tables and the version table; step 2 the table of runs. A later step is added at the end and
+// never changes.
 using SchemaStep = QVector<SchemaStatement>;
 using SchemaSteps = QVector<SchemaStep>;
 const SchemaSteps &schemaSteps();
 
 // The schema version this program writes and understands: its last step.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // The columns each table must have (checked when a database is opened), in the order a copy writes them.
 QStringList requiredColumns(const QString &table);

@@ -98,7 +98,7 @@ Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod)
     return true;
 }
 
-Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values)
+Result<void> writeTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values)
 {
     // One statement changes only this test's columns of the subject's first row: on the server, a workstation
     // saving another test of the same subject at the same moment keeps its own columns.
@@ -114,14 +114,21 @@ Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector
         sql += QStringLiteral("KoD = KoD");
     sql += QStringLiteral(" WHERE RowNo = (SELECT MIN(RowNo) FROM PsyP WHERE KoD = ?)");
     binds << kod;
-    auto tx = Transaction::begin(conn);
-    if (!tx)
-        return tx.error();
     auto upd = exec(conn, sql, binds);
     if (!upd)
         return upd.error();
     if (upd->numRowsAffected() != 1)
         return Error{QStringLiteral("В базе данных нет строки результатов испытуемого (код %1).").arg(kod)};
+    return {};
+}
+
+Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values)
+{
+    auto tx = Transaction::begin(conn);
+    if (!tx)
+        return tx.error();
+    if (auto written = writeTestScores(conn, kod, values); !written)
+        return written;
     return tx.value()->commit();
 }
 

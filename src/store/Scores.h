@@ -26,6 +26,10 @@ Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod
 Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod);
 
 // Writes a finished test's values into the subject's (first) PsyP row, all of them or none.
+// (A finished run is stored with its row of the run table by saveRun, Runs.h.)
 Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values);
+
+// The same inside the caller's transaction.
+Result<void> writeTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values);
 
 } // namespace store

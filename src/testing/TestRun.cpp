@@ -156,6 +156,7 @@ journal::Entry TestRun::entry(const QString &database) const
     e.record = m_record;
     e.AzL = m_AzL;
     e.resultText = m_resultText;
+    e.keyVersion = keyVersionOf(m_numTst);
     return e;
 }
 
@@ -201,8 +202,8 @@ store::Result<void> TestRun::save(const store::ConnectionPtr &conn, const journa
     // Not kept, or its entry could not be read back: stored from memory, after the earlier runs.
     if (report.databaseFailure)
         return *report.databaseFailure;
-    if (auto done = store::saveTestScores(conn, m_kod, m_record); !done)
-        return done;
+    if (auto done = store::saveRun(conn, journal::runOf(entry(journal::databaseOf(conn)))); !done)
+        return done.error();
     m_saved = true;
     if (kept() && journal && QFileInfo::exists(m_journalFile))
         (void)journal->remove(m_journalFile);

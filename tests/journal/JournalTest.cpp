@@ -5,6 +5,7 @@
 #include "journal/Entry.h"
 #include "journal/KeptRuns.h"
 #include "shell/mdlPsy.h"
+#include "store/Runs.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -41,9 +42,11 @@ struct Fixture {
         EXPECT_TRUE(kod.ok());
         return kod.ok() ? kod.value() : 0;
     }
-    // A finished run of the Ehlers test (one whole value) by a subject of this database.
+    // A finished run of the Ehlers test (one whole value) by a subject of this database; each run made here
+    // finishes a second after the one made before it.
     Entry run(qint32 kod, qint64 elMu) const
     {
+        ++runsMade;
         Entry e;
         e.database = journal::databaseOf(conn);
         e.workstation = QStringLiteral("класс-1");
@@ -56,7 +59,7 @@ struct Fixture {
         e.KolVopr = 3;
         e.KolVar = 2;
         e.started = QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0, 125), Qt::UTC);
-        e.finished = e.started.addSecs(600);
+        e.finished = e.started.addSecs(600 + runsMade);
         e.answers = {1, 2, 1};
         e.record = {{Sc::ElMu, Score::whole(elMu)}};
         e.resultText = QStringLiteral("Мотивация к успеху: %1").arg(elMu);
@@ -85,6 +88,7 @@ struct Fixture {
     store::ConnectionPtr conn;
     Journal journal{dir.file(QStringLiteral("data/journal"))};
     qint32 anna = 0, oleg = 0;
+    mutable int runsMade = 0;
 };
 
 QByteArray contents(const QString &path)
@@ -156,6 +160,56 @@ TEST(Journal, PendingRunsAreStoredOldestFirstAndLeaveTheJournal)
 }
 
 // An entry that cannot be read never disappears: it is named to the user, and the runs after it are stored.
+TEST(Journal, AKeptRunStoredAgainAddsNoRunAndChangesNoScore)
+{
+    Fixture fx;
+    const Entry earlier = fx.run(fx.anna, 7);
+    Entry later = fx.run(fx.anna, 3);
+    later.keyVersion = 4;
+    fx.write(earlier);
+    fx.write(later);
+    ASSERT_EQ(journal::storePending(fx.journal, fx.conn).count(Outcome::Kind::Stored), 2);
+    auto runs = store::loadRuns(fx.conn, fx.anna);
+    ASSERT_TRUE(runs.ok());
+    ASSERT_EQ(runs->size(), 2);
+    EXPECT_EQ(runs->at(0).values, later.record);
+    EXPECT_EQ(runs->at(0).answers, later.answers);
+    EXPECT_EQ(runs->at(0).keyVersion, 4);
+    EXPECT_EQ(runs->at(0).workstation, QStringLiteral("класс-1"));
+    EXPECT_EQ(runs->at(1).keyVersion, 1);
+
+    // The earlier run's file came back (the program ended after the commit, before the file went): storing it again
+    // adds no run and leaves the later result standing.
+    fx.write(earlier);
+    const auto again = journal::storePending(fx.journal, fx.conn);
+    EXPECT_EQ(again.count(Outcome::Kind::Stored), 1);
+    EXPECT_TRUE(fx.files().isEmpty());
+    EXPECT_EQ(store::loadRuns(fx.conn, fx.anna)->size(), 2);
+    EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(3));
+    // Memory keeps the later result as well.
+    MdlPsy state;
+    state.KoD = fx.anna;
+    state.scores[Sc::ElMu] = Score::whole(3);
+    journal::applyStored(again, state);
+    EXPECT_EQ(state.scores[Sc::ElMu], Score::whole(3));
+}
+
+TEST(Journal, AnEntryWithoutAKeyVersionWasScoredWithTheFirstKeys)
+{
+    Fixture fx;
+    Entry e = fx.run(fx.oleg, 5);
+    e.keyVersion = 2;
+    QByteArray text = journal::toJson(e);
+    EXPECT_TRUE(text.contains("\"keyVersion\": 2"));
+    EXPECT_EQ(journal::fromJson(text)->keyVersion, 2);
+    text.replace("\"keyVersion\": 2", "\"other\": 0");
+    auto old = journal::fromJson(text);
+    ASSERT_TRUE(old.ok()) << old.error().message.toStdString();
+    EXPECT_EQ(old->keyVersion, 1);
+    text.replace("\"other\": 0", "\"keyVersion\": \"два\"");
+    EXPECT_FALSE(journal::fromJson(text).ok());
+}
+
 TEST(Journal, UnreadableEntriesAreKeptAndReported)
 {
     Fixture fx;

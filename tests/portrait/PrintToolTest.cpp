@@ -2,6 +2,8 @@
 #include "PrintPortraits.h"
 #include "PrintTestSupport.h"
 #include "TestSupport.h"
+#include "portrait/History.h"
+#include "store/Runs.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
@@ -56,6 +58,44 @@ TEST_F(PrintTool, EverySubjectGetsItsFile)
     const QString text = pdfText(petrova).simplified();
     EXPECT_TRUE(text.contains(u("ПСИХОЛОГИЧЕСКИЙ ПОРТРЕТ: Петрова Анна Сергеевна")));
     EXPECT_TRUE(text.contains(u("Ваш коэффициент мотивации = 0,8 - ориентация на успех.")));
+}
+
+TEST_F(PrintTool, HistoryPageWhenAskedFor)
+{
+    const QDateTime finished(QDate(2026, 11, 2), QTime(10, 30));
+    auto stored = store::saveRun(m_conn, {0,
+                                          m_petrova,
+                                          2,
+                                          finished.addSecs(-600),
+                                          finished,
+                                          u("Класс-1"),
+                                          QVector<qint16>(32, 7),
+                                          1,
+                                          {{Sc::Meh, Score::ofDouble(0.6)}},
+                                          {},
+                                          {},
+                                          {}});
+    ASSERT_TRUE(stored.ok() && stored.value());
+    const ToolRun plain = runTool({QString::number(m_petrova), QStringLiteral("-o"), u("без истории")});
+    ASSERT_EQ(plain.code, kPrintPortraitsOk) << plain.err.toStdString();
+    const QString portraitOnly = plain.out.section(u'\t', 1).trimmed();
+    const int portraitPages = pdfPages(portraitOnly);
+    EXPECT_FALSE(pdfText(portraitOnly).contains(u("ИСТОРИЯ")));
+
+    const ToolRun run = runTool({QStringLiteral("--history"), QString::number(m_ivanov), QString::number(m_petrova),
+                                 QStringLiteral("-o"), u("с историей")});
+    ASSERT_EQ(run.code, kPrintPortraitsOk) << run.err.toStdString();
+    const QStringList files = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(files.size(), 2);
+    const QString ivanov = files[0].section(u'\t', 1);
+    const QString petrova = files[1].section(u'\t', 1);
+    // The history starts a page of its own after the portrait, which stays as it was.
+    ASSERT_EQ(pdfPages(petrova), portraitPages + 1);
+    EXPECT_EQ(pdfText(petrova, 1), pdfText(portraitOnly, 1));
+    const QString page = pdfText(petrova, portraitPages + 1).simplified();
+    EXPECT_TRUE(page.startsWith(u("ИСТОРИЯ ПРОХОЖДЕНИЯ ТЕСТОВ: Петрова Анна Сергеевна"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(u("02.11.2026 10:30 Тест Мехрабина, № 2: Meh = .6"))) << page.toStdString();
+    EXPECT_TRUE(pdfText(ivanov, pdfPages(ivanov)).simplified().contains(kNoRuns.toString()));
 }
 
 TEST_F(PrintTool, ChosenCodesOnlyAndUnknownCodeReported)

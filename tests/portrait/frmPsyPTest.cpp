@@ -116,10 +116,13 @@ TEST_F(PortraitWindow, WindowControlsAndLook)
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
 
     auto *tabs = child<QTabWidget>(&w, QStringLiteral("SSTab1"));
-    // The three tabs of the texts come first; the profile charts have the last tab.
-    ASSERT_GE(tabs->count(), 4);
-    EXPECT_EQ(tabs->indexOf(child<QWidget>(&w, QStringLiteral("tabProf"))), tabs->count() - 1);
-    EXPECT_EQ(tabs->tabText(tabs->count() - 1), QStringLiteral("Профили"));
+    // The three tabs of the portrait come first, the history right after them, the profile charts last.
+    ASSERT_EQ(tabs->count(), 5);
+    const int history = tabs->indexOf(child<QWidget>(&w, QStringLiteral("tabHistory")));
+    EXPECT_EQ(history, 3);
+    EXPECT_EQ(tabs->tabText(history), QStringLiteral("История"));
+    EXPECT_EQ(tabs->indexOf(child<QWidget>(&w, QStringLiteral("tabProf"))), 4);
+    EXPECT_EQ(tabs->tabText(4), QStringLiteral("Профили"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Кейрси, Мехрабин, Айзенк, Спилбергер"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Леонгард, Потемкина, Элерс (МУ, ИН), Стреляу"));
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Кеттел, MMPI"));

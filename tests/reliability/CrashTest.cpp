@@ -7,13 +7,17 @@
 #include "PgTestSupport.h"
 #include "TestSupport.h"
 #include "journal/KeptRuns.h"
+#include "scoring/Scoring.h"
 #include "store/Ank.h"
+#include "store/Runs.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -31,14 +35,14 @@ int iterations()
 }
 
 // Starts the writer, lets it run for a random while, kills it with SIGKILL.
-void runAndKill(const QString &db, const char *path, QRandomGenerator &rng)
+void runAndKill(const QString &db, const char *path, QRandomGenerator &rng, int mostMicroseconds = 40000)
 {
     QProcess child;
     child.start(QStringLiteral(EVRIMO_CRASH_CHILD), {db, QString::fromLatin1(path)});
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(child.waitForReadyRead(30000))
         << "the writer did not start: " << child.readAllStandardError().toStdString();
-    QThread::usleep(rng.bounded(0, 40000));
+    QThread::usleep(rng.bounded(0, mostMicroseconds));
     child.kill(); // SIGKILL: no chance to clean up
     child.waitForFinished();
 }
@@ -209,6 +213,7 @@ TEST_P(KeptRunCrash, KeptRunIsStoredAtTheNextStart)
     const int n = std::max(iterations() / 4, 10);
     int storedByTheWriter = 0;
     double previous = 0;
+    qint64 runsBefore = 0;
     for (const char *mode : {"wait", "save"}) {
         for (int i = 1; i <= n; ++i) {
             QProcess child;
@@ -231,6 +236,13 @@ TEST_P(KeptRunCrash, KeptRunIsStoredAtTheNextStart)
             auto pending = kept.files();
             ASSERT_TRUE(pending.ok());
             ASSERT_LE(pending->size(), 1) << mode << " kill " << i;
+            // The run has its row exactly when its result is stored: with the row, the scores are the run's; without
+            // it, they are still those of the run before.
+            const qint64 runRows = scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM Runs"));
+            ASSERT_TRUE(runRows == runsBefore || runRows == runsBefore + 1) << mode << " kill " << i;
+            ASSERT_EQ(loadScores(c.value(), 1).value()->d(Sc::ElMu),
+                      runRows > runsBefore ? ehlersRun(i).scores().d(Sc::ElMu) : previous)
+                << mode << " kill " << i;
             if (pending->isEmpty()) {
                 ++storedByTheWriter;
             } else if (QByteArray(mode) == "wait") {
@@ -246,8 +258,116 @@ TEST_P(KeptRunCrash, KeptRunIsStoredAtTheNextStart)
                 << "the run was lost, " << mode << " kill " << i;
             ASSERT_TRUE(kept.files()->isEmpty());
             ASSERT_TRUE(journal::storePending(kept, c.value()).outcomes.isEmpty()) << "stored twice";
+            ASSERT_EQ(scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM Runs")), ++runsBefore);
             previous = (**s).d(Sc::ElMu);
         }
     }
     RecordProperty("stored_before_the_kill", storedByTheWriter);
+}
+
+// Finished runs stored one after another, killed at random: the run table holds exactly the runs whose values reached
+// the scores row, the last of them being the one the row holds.
+TEST(Crash, RunRowExistsExactlyWhenItsScoresAreStored)
+{
+    ScopedWorkDir dir;
+    const QString db = dir.file(QStringLiteral("BDPsy.mdb"));
+    {
+        auto c = Connection::createFile(db);
+        ASSERT_TRUE(c.ok());
+        ASSERT_TRUE(addSubject(c.value(), {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
+                                           QStringLiteral("М"), 0, 0, 0, QDate(2026, 1, 1)})
+                        .ok());
+    }
+    QRandomGenerator rng(1613);
+    const int n = iterations();
+    qint64 lastRun = 0;
+    for (int i = 0; i < n; ++i) {
+        runAndKill(db, "run", rng);
+        auto c = Connection::openFile(db);
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+        ASSERT_EQ(integrity(c.value()), QStringLiteral("ok")) << "after kill " << i;
+        const double mma = (**loadScores(c.value(), 1)).d(Sc::MMA);
+        const qint64 run = mma == 0 ? 0 : qint64(mma - 0.25);
+        // Run k is stored after runs 1 to k - 1; a writer started again finds those stored and adds nothing for them.
+        ASSERT_EQ(scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM Runs")), run) << "after kill " << i;
+        ASSERT_EQ(scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM Runs WHERE MMA = RowNo + 0.25")), run)
+            << "after kill " << i;
+        ASSERT_GE(run, lastRun) << "stored runs were lost";
+        lastRun = run;
+    }
+    EXPECT_GT(lastRun, 0) << "the writer never got to store anything";
+    RecordProperty("runs_stored", int(lastRun));
+}
+
+// Rescoring applied to many stored runs, killed at a random moment: every run and row of results is rescored, or
+// none is.
+TEST(Crash, RescoringLeavesEveryChangeOrNone)
+{
+    ScopedWorkDir dir;
+    const QString stale = dir.file(QStringLiteral("stale.mdb"));
+    const QString db = dir.file(QStringLiteral("BDPsy.mdb"));
+    constexpr int kSubjects = 300;
+    constexpr int kRunsEach = 10;
+    {
+        auto c = Connection::createFile(stale);
+        ASSERT_TRUE(c.ok());
+        // Filling only: the file is copied for each kill.
+        ASSERT_TRUE(exec(c.value(), QStringLiteral("PRAGMA synchronous=OFF")).ok());
+        const QDateTime day(QDate(2026, 9, 1), QTime(8, 0), QTimeZone::utc());
+        for (int s = 1; s <= kSubjects; ++s) {
+            auto kod = addSubject(c.value(), {QStringLiteral("Ученик%1").arg(s), QStringLiteral("Б"),
+                                              QStringLiteral("В"), QStringLiteral("М"), 0, 0, 0, QDate(2026, 1, 1)});
+            ASSERT_TRUE(kod.ok());
+            for (int r = 1; r <= kRunsEach; ++r) {
+                // Values no key gives (as if scored by a faulty one), under a key version before the first.
+                QVector<qint16> answers;
+                for (int q = 1; q <= 41; ++q)
+                    answers.append(static_cast<qint16>(q <= (s + r) % 42 ? 1 : 2));
+                ASSERT_TRUE(saveRun(c.value(), {0,
+                                                kod.value(),
+                                                9,
+                                                day.addSecs(60 * (s * kRunsEach + r) - 30),
+                                                day.addSecs(60 * (s * kRunsEach + r)),
+                                                QStringLiteral("Класс"),
+                                                answers,
+                                                0,
+                                                {{Sc::ElMu, Score::ofDouble(5)}},
+                                                {},
+                                                {},
+                                                {}})
+                                .value());
+            }
+        }
+    }
+    constexpr qint64 kRuns = qint64(kSubjects) * kRunsEach;
+    QRandomGenerator rng(2027);
+    const int n = std::max(iterations() / 4, 10);
+    int rescored = 0;
+    for (int i = 0; i < n; ++i) {
+        QFile::remove(db);
+        ASSERT_TRUE(QFile::copy(stale, db));
+        runAndKill(db, "rescore", rng, 150000);
+        auto c = Connection::openFile(db);
+        ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+        ASSERT_EQ(integrity(c.value()), QStringLiteral("ok")) << "after kill " << i;
+        const qint64 staleRuns = scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM Runs WHERE ElMu = 5"));
+        const qint64 oldVersion = scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM Runs WHERE KeyVersion = 0"));
+        const qint64 staleRows = scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE ElMu = 5"));
+        if (staleRuns == 0) {
+            ++rescored;
+            ASSERT_EQ(oldVersion, 0) << "after kill " << i;
+            ASSERT_EQ(staleRows, 0) << "after kill " << i;
+            // Each row of results holds its subject's last run.
+            ASSERT_EQ(scalar(c.value(), QStringLiteral("SELECT COUNT(*) FROM PsyP p WHERE p.ElMu = (SELECT r.ElMu FROM "
+                                                       "Runs r WHERE r.KoD = p.KoD ORDER BY r.RowNo DESC LIMIT 1)")),
+                      kSubjects)
+                << "after kill " << i;
+        } else {
+            ASSERT_EQ(staleRuns, kRuns) << "rescored in part, after kill " << i;
+            ASSERT_EQ(oldVersion, kRuns) << "after kill " << i;
+            ASSERT_EQ(staleRows, kSubjects) << "after kill " << i;
+        }
+    }
+    RecordProperty("rescored_before_the_kill", rescored);
+    RecordProperty("kills", n);
 }

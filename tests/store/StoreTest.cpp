@@ -9,6 +9,8 @@
 #include "store/Catalogue.h"
 #include "store/PersonWalk.h"
 #include "store/Questions.h"
+#include "store/Runs.h"
+#include "store/Scores.h"
 #include "store/Session.h"
 #include "store/Subjects.h"
 
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -420,7 +423,7 @@ TEST_P(StoreOnBoth, AnOlderDatabaseGetsTheLaterStepsInOrder)
         auto c = reopen();
         ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
         EXPECT_FALSE(prepareSchema(c.value(), failing).ok());
-        EXPECT_EQ(storedVersion(c.value()), 1);
+        EXPECT_EQ(storedVersion(c.value()), kSchemaVersion);
         EXPECT_FALSE(exec(c.value(), QStringLiteral("SELECT * FROM Note")).ok());
     }
     {
@@ -428,7 +431,7 @@ TEST_P(StoreOnBoth, AnOlderDatabaseGetsTheLaterStepsInOrder)
         ASSERT_TRUE(c.ok());
         auto prepared = prepareSchema(c.value(), steps);
         ASSERT_TRUE(prepared.ok()) << prepared.error().message.toStdString();
-        EXPECT_EQ(storedVersion(c.value()), 3);
+        EXPECT_EQ(storedVersion(c.value()), kSchemaVersion + 2);
         auto notes = exec(c.value(), QStringLiteral("SELECT KoD, Text FROM Note"));
         ASSERT_TRUE(notes.ok() && notes->next());
         EXPECT_EQ(notes->value(1).toString(), QStringLiteral("Прежний"));
@@ -439,12 +442,14 @@ TEST_P(StoreOnBoth, AnOlderDatabaseGetsTheLaterStepsInOrder)
         EXPECT_EQ(count(c.value(), QStringLiteral("Note")), 1);
         EXPECT_EQ(count(c.value(), QStringLiteral("Person")), 1);
     }
-    // This program knows one step only: the database is now too new for it.
+    // This program does not know the two steps: the database is now too new for it.
     auto refused = reopen();
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message,
-              QStringLiteral("База данных создана более новой версией программы (версия 3, эта программа знает "
-                             "версию 1). Обновите программу.\n") +
+              QStringLiteral("База данных создана более новой версией программы (версия %1, эта программа знает "
+                             "версию %2). Обновите программу.\n")
+                      .arg(kSchemaVersion + 2)
+                      .arg(kSchemaVersion) +
                   where());
 }
 
@@ -850,4 +855,124 @@ TEST_P(StoreOnBoth, QuestionnaireCountsAddedAtOnceAreAllKept)
     ASSERT_TRUE(rs.ok());
     rs.value()->moveNext();
     EXPECT_EQ(rs.value()->field(QStringLiteral("kolr")).toInt(), 5 + 2 * kRespondents);
+}
+
+namespace {
+
+// A finished Eysenck run of the subject: 57 answers, two values, taken on `workstation` and finished `minute`
+// minutes after noon.
+RunRow eysenckRun(qint32 kod, int minute, double e, double n, const QString &workstation = QStringLiteral("Класс-3"))
+{
+    const QDateTime noon(QDate(2026, 12, 13), QTime(12, 0), QTimeZone::utc());
+    QVector<qint16> answers;
+    for (int i = 1; i <= 57; ++i)
+        answers.append(static_cast<qint16>(1 + (i * minute) % 2));
+    return {0,
+            kod,
+            4,
+            noon.addSecs(60 * minute - 300).addMSecs(123),
+            noon.addSecs(60 * minute).addMSecs(456),
+            workstation,
+            answers,
+            1,
+            {{Sc::AzE, Score::ofDouble(e)}, {Sc::AzN, Score::ofDouble(n)}},
+            {},
+            {},
+            {}};
+}
+
+void expectSameRun(const RunRow &stored, const RunRow &saved)
+{
+    EXPECT_GT(stored.rowNo, 0);
+    EXPECT_EQ(stored.KoD, saved.KoD);
+    EXPECT_EQ(stored.NumTst, saved.NumTst);
+    EXPECT_EQ(stored.started, saved.started);
+    EXPECT_EQ(stored.finished, saved.finished);
+    EXPECT_EQ(stored.workstation, saved.workstation);
+    EXPECT_EQ(stored.answers, saved.answers);
+    EXPECT_EQ(stored.keyVersion, saved.keyVersion);
+    EXPECT_EQ(stored.values, saved.values);
+}
+
+} // namespace
+
+TEST_P(StoreOnBoth, EveryRunIsKeptBesideTheCurrentScoresAndNeverTwice)
+{
+    auto c = fresh();
+    ASSERT_TRUE(c);
+    auto kod = addSubject(c, subject(QStringLiteral("Повторный")));
+    ASSERT_TRUE(kod.ok());
+    const RunRow first = eysenckRun(kod.value(), 1, 0.25, 0.5);
+    const RunRow second = eysenckRun(kod.value(), 30, 0.75, 0.1);
+    auto stored = saveRun(c, first);
+    ASSERT_TRUE(stored.ok()) << stored.error().message.toStdString();
+    EXPECT_TRUE(stored.value());
+    EXPECT_EQ((**loadScores(c, kod.value()))[Sc::AzE], Score::ofDouble(0.25));
+    ASSERT_TRUE(saveRun(c, second).ok());
+    EXPECT_EQ((**loadScores(c, kod.value()))[Sc::AzE], Score::ofDouble(0.75));
+
+    // The first run stored again (kept on a workstation that ended before it let go of it) adds nothing and leaves
+    // the current scores those of the later run.
+    stored = saveRun(c, first);
+    ASSERT_TRUE(stored.ok()) << stored.error().message.toStdString();
+    EXPECT_FALSE(stored.value());
+    EXPECT_EQ((**loadScores(c, kod.value()))[Sc::AzE], Score::ofDouble(0.75));
+    // The same answers at the same time on another workstation are another run.
+    EXPECT_TRUE(saveRun(c, eysenckRun(kod.value(), 1, 0.25, 0.5, QStringLiteral("Класс-4"))).value());
+
+    c.reset();
+    auto again = reopen(); // after a restart
+    ASSERT_TRUE(again.ok());
+    auto runs = loadRuns(again.value(), kod.value());
+    ASSERT_TRUE(runs.ok()) << runs.error().message.toStdString();
+    ASSERT_EQ(runs->size(), 3);
+    expectSameRun((*runs)[0], second); // newest first; the two at one time by place, the later stored first
+    expectSameRun((*runs)[2], first);
+    EXPECT_EQ((*runs)[1].workstation, QStringLiteral("Класс-4"));
+    EXPECT_EQ((*runs)[0].Famil, QStringLiteral("Повторный"));
+    EXPECT_TRUE(loadRuns(again.value(), kod.value() + 1)->isEmpty());
+}
+
+TEST_P(StoreOnBoth, ARunIsStoredWithItsScoresOrNotAtAll)
+{
+    auto c = fresh();
+    ASSERT_TRUE(c);
+    auto kod = addSubject(c, subject(QStringLiteral("Отказ")));
+    ASSERT_TRUE(kod.ok());
+    // No row of results for the code: the run is refused and leaves no row.
+    auto r = saveRun(c, eysenckRun(kod.value() + 7, 1, 0.25, 0.5));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message,
+              QStringLiteral("В базе данных нет строки результатов испытуемого (код %1).").arg(kod.value() + 7));
+    EXPECT_EQ(count(c, QStringLiteral("Runs")), 0);
+    // The scores row cannot be written: the run's row goes with it.
+    refuseWrites(c, "UPDATE", "PsyP");
+    r = saveRun(c, eysenckRun(kod.value(), 2, 0.25, 0.5));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(count(c, QStringLiteral("Runs")), 0);
+    EXPECT_EQ((**loadScores(c, kod.value()))[Sc::AzE].toDouble(), 0.0);
+}
+
+TEST_P(StoreOnBoth, ADatabaseOfTheFirstVersionGetsAnEmptyTableOfRuns)
+{
+    {
+        auto c = fresh();
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(saveTestScores(c, addSubject(c, subject(QStringLiteral("Давний"))).value(),
+                                   {{Sc::Meh, Score::ofDouble(0.5)}})
+                        .ok());
+        // As the first version left it: no table of runs.
+        run(c, QStringLiteral("DROP TABLE Runs"));
+        run(c, QStringLiteral("UPDATE EvrimoSchema SET Version = 1"));
+    }
+    auto c = reopen();
+    ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+    EXPECT_EQ(storedVersion(c.value()), kSchemaVersion);
+    EXPECT_EQ(count(c.value(), QStringLiteral("Runs")), 0); // the past was not kept
+    auto q = exec(c.value(), QStringLiteral("SELECT MAX(KoD) FROM Person"));
+    ASSERT_TRUE(q.ok() && q->next());
+    const qint32 code = q->value(0).toInt();
+    EXPECT_EQ((**loadScores(c.value(), code))[Sc::Meh].toDouble(), 0.5);
+    EXPECT_TRUE(saveRun(c.value(), eysenckRun(code, 1, 0.25, 0.5)).value());
+    EXPECT_EQ(count(c.value(), QStringLiteral("Runs")), 1);
 }

@@ -1,7 +1,9 @@
 // Whole tests through the real screens: one scored by the points of the chosen variants, and the MMPI.
 #include "EvrimoDb.h"
+#include "scoring/MmpiKey.h"
 #include "scoring/Scoring.h"
 #include "shell/NumberFormat.h"
+#include "store/Runs.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTextEdit>
 
 namespace {
@@ -84,6 +87,20 @@ TEST_P(WholeTestsOnBoth, MmpiByKeysStoresAllThirtyScales)
     }
     EXPECT_TRUE(s.isTaken(6));
     EXPECT_FALSE(s.isTaken(1));
+
+    // Beside the scores, the run itself: every answer in order, the key's version and the values it gave.
+    auto runs = store::loadRuns(db.conn, mdlPsy().KoD);
+    ASSERT_TRUE(runs.ok()) << runs.error().message.toStdString();
+    ASSERT_EQ(runs->size(), 1);
+    const store::RunRow &run = runs->front();
+    EXPECT_EQ(run.NumTst, 6);
+    ASSERT_EQ(run.answers.size(), 566);
+    for (int i = 1; i <= 566; ++i)
+        ASSERT_EQ(run.answers[i - 1], answers.Otv[i]) << "question " << i;
+    EXPECT_EQ(run.keyVersion, kMmpiKeyVersion);
+    EXPECT_EQ(run.values, resultRecord(6, expected, 0));
+    EXPECT_EQ(run.workstation, QSysInfo::machineHostName());
+    EXPECT_TRUE(run.started.isValid() && run.started <= run.finished);
 }
 
 TEST_P(WholeTestsOnBoth, PortraitFromTestSelectionForASubjectWithEveryTest)

@@ -7,12 +7,14 @@
 #include "store/Ank.h"
 #include "store/Catalogue.h"
 #include "store/Questions.h"
+#include "store/Runs.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -100,12 +102,29 @@ TEST(ServerTools, CopiesFileToServerAndBackUnchanged)
                 {{Sc::SPS, Score::ofDouble(1.0 / 3)}, {Sc::SpL, Score::ofSingle(0.27f)}, {Sc::Meh, Score::null()}})
                 .ok());
         ASSERT_TRUE(addToAnkCount(c.value(), 3, 4).ok());
+        // A kept run, with a value of each precision.
+        const QDateTime at(QDate(2026, 12, 13), QTime(9, 30, 15, 250), QTimeZone::utc());
+        ASSERT_TRUE(saveRun(c.value(), {0,
+                                        3,
+                                        5,
+                                        at.addSecs(-600),
+                                        at,
+                                        u("Класс-7"),
+                                        QVector<qint16>(40, 3),
+                                        1,
+                                        {{Sc::SPS, Score::ofDouble(1.0 / 7)}, {Sc::SpL, Score::ofSingle(0.31f)}},
+                                        {},
+                                        {},
+                                        {}})
+                        .value());
         // A code refused earlier was never given: the copy gives the same next code.
         ASSERT_TRUE(exec(c.value(), QStringLiteral("UPDATE sqlite_sequence SET seq = 40 WHERE name = 'Person'")).ok());
     }
     auto there = copydb::copyDatabase(file, db.location().display(), {});
     ASSERT_TRUE(there.ok()) << there.error().message.toStdString();
-    ASSERT_EQ(there->digests.size(), 5);
+    ASSERT_EQ(there->digests.size(), tableNames().size());
+    EXPECT_EQ(there->digests.back().table, u("Runs"));
+    EXPECT_EQ(there->digests.back().rows, 1);
     EXPECT_EQ(there->digests[0].table, u("Person"));
     EXPECT_EQ(there->digests[0].rows, 5);
 
@@ -209,6 +228,22 @@ TEST(ServerTools, ClassroomRoleDoesWhatTheProgramDoesAndNothingElse)
     auto saved = saveTestScores(conn, kod.value(), {{Sc::Meh, Score::ofDouble(0.5)}});
     EXPECT_TRUE(saved.ok()) << saved.error().message.toStdString();
     EXPECT_EQ((**loadScores(conn, kod.value()))[Sc::Meh], Score::ofDouble(0.5));
+    RunRow finished{0,
+                    kod.value(),
+                    2,
+                    QDateTime::currentDateTimeUtc().addSecs(-60),
+                    QDateTime::currentDateTimeUtc(),
+                    u("Класс-1"),
+                    QVector<qint16>(32, 1),
+                    1,
+                    {{Sc::Meh, Score::ofDouble(0.6)}},
+                    {},
+                    {},
+                    {}};
+    auto stored = saveRun(conn, finished);
+    EXPECT_TRUE(stored.ok() && stored.value()) << (stored ? "" : stored.error().message.toStdString());
+    auto runs = loadRuns(conn, kod.value());
+    EXPECT_TRUE(runs.ok() && runs->size() == 1) << (runs ? "" : runs.error().message.toStdString());
     ASSERT_TRUE(exec(conn, u("INSERT INTO Person (Famil) VALUES ('без строки')")).ok());
     auto ensured = ensureScoresRow(conn, kod.value() + 1);
     EXPECT_TRUE(ensured.ok() && ensured.value()) << (ensured ? "" : ensured.error().message.toStdString());
@@ -227,6 +262,8 @@ TEST(ServerTools, ClassroomRoleDoesWhatTheProgramDoesAndNothingElse)
         "UPDATE Ank SET Resp = 'x'",
         "INSERT INTO Ank (Resp) VALUES ('x')",
         "UPDATE EvrimoSchema SET Version = 2",
+        "UPDATE Runs SET KeyVersion = 2",
+        "DELETE FROM Runs",
         "CREATE TABLE Extra (x INTEGER)",
         "ALTER TABLE Person ADD COLUMN x INTEGER",
     };

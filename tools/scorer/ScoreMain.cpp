@@ -1,5 +1,7 @@
 // evrimo-score: scores answer sheets filled in on paper with the program's own scoring.
+#include "../ServerPassword.h"
 #include "AnswerSheet.h"
+#include "Rescore.h"
 #include "ScorerCore.h"
 #include "shell/ToolCommandLine.h"
 
@@ -21,20 +23,94 @@ void write(FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
 }
 
+const QString kUsage = QStringLiteral(
+    "Использование: evrimo-score --rescore [--test НОМЕР_ТЕСТА] [--apply] [БАЗА_ДАННЫХ]\n"
+    "Пересчитывает сохранённые прохождения тестов (одного теста или всех) по ключам этой версии программы и\n"
+    "перечисляет прохождения, значения которых меняются: испытуемый, тест, дата, старые и новые значения.\n"
+    "Без --apply ничего не записывается. С --apply изменения записываются одной транзакцией: в прохождения и,\n"
+    "для последнего прохождения теста каждым испытуемым, в его строку результатов. БАЗА_ДАННЫХ — файл или\n"
+    "postgresql://пользователь@сервер[:порт]/база (пароль — PGPASSWORD); без неё — база из настроек программы.\n");
+
+// evrimo-score --rescore: the stored runs rescored, listed and, with --apply, written.
+int rescoreMain(const QStringList &args)
+{
+    std::optional<int> numTst;
+    bool apply = false;
+    QString database;
+    for (qsizetype a = 2; a < args.size(); ++a) {
+        if (args[a] == QLatin1String("--help") || args[a] == QLatin1String("-h")) {
+            write(stdout, kUsage);
+            return 0;
+        }
+        if (args[a] == QLatin1String("--apply")) {
+            apply = true;
+        } else if (args[a] == QLatin1String("--test") && a + 1 < args.size()) {
+            bool number = false;
+            numTst = args[++a].trimmed().toInt(&number);
+            if (!number) {
+                write(stderr, QStringLiteral("Номер теста «%1» — не целое число.\n").arg(args[a]) + kUsage);
+                return 2;
+            }
+        } else if (database.isEmpty() && !args[a].startsWith(u'-')) {
+            database = args[a];
+        } else {
+            write(stderr, QStringLiteral("Непонятный параметр «%1».\n").arg(args[a]) + kUsage);
+            return 2;
+        }
+    }
+    if (database.isEmpty())
+        database = tools::configuredDatabase();
+    auto location = store::Location::parse(database);
+    if (!location) {
+        write(stderr, location.error().message + u'\n');
+        return 2;
+    }
+    if (!location->isServer())
+        if (auto there = store::checkGivenDatabaseFile(location->filePath()); !there) {
+            write(stderr, there.error().message + u'\n');
+            return 1;
+        }
+    auto conn = location->isServer()
+                    ? store::Connection::openServer(location->serverLocation(), tools::serverPassword())
+                    : store::Connection::openFile(location->filePath());
+    if (!conn) {
+        write(stderr, conn.error().message + u'\n');
+        return 1;
+    }
+    auto scorer = scorer::programScorer(conn.value(), numTst);
+    if (!scorer) {
+        write(stderr, scorer.error().message + u'\n');
+        return 1;
+    }
+    auto report = scorer::rescoreRuns(conn.value(), numTst, scorer.value(), apply);
+    if (!report) {
+        write(stderr, report.error().message + QStringLiteral("\nНичего не записано.\n"));
+        return 1;
+    }
+    for (const scorer::RunChange &c : std::as_const(report->changes))
+        write(stdout, scorer::formatChange(c) + u'\n');
+    write(stdout, scorer::formatSummary(*report) + u'\n');
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     cli::installQtRussianTranslations(app);
+    if (const QStringList all = QCoreApplication::arguments(); all.size() >= 2 && all[1] == QLatin1String("--rescore"))
+        return rescoreMain(all);
     cli::Tool tool(
         QStringLiteral("evrimo-score"),
-        QStringLiteral("Оценивает бланки ответов, заполненные на бумаге, ключом программы. Каждая строка файла — "
-                       "бланк: идентификатор, затем номера выбранных ответов по порядку вопросов, через запятую или "
-                       "точку с запятой, в кодировке UTF-8. Первая строка может быть заголовком, если её первая "
-                       "ячейка — «id», «ид» или «Идентификатор»; ячейка заголовка «тест=НОМЕР» указывает, для какого "
-                       "теста заполнены бланки. Пустые строки пропускаются. Вместо файла можно дать канал "
-                       "(/dev/stdin). Если хотя бы один бланк содержит ошибку, не оценивается ни один."),
+        QStringLiteral(
+            "Оценивает бланки ответов, заполненные на бумаге, ключом программы. Каждая строка файла — "
+            "бланк: идентификатор, затем номера выбранных ответов по порядку вопросов, через запятую или "
+            "точку с запятой, в кодировке UTF-8. Первая строка может быть заголовком, если её первая "
+            "ячейка — «id», «ид» или «Идентификатор»; ячейка заголовка «тест=НОМЕР» указывает, для какого "
+            "теста заполнены бланки. Пустые строки пропускаются. Вместо файла можно дать канал "
+            "(/dev/stdin). Если хотя бы один бланк содержит ошибку, не оценивается ни один. С --rescore первым "
+            "параметром пересчитывает сохранённые прохождения тестов (evrimo-score --rescore --help)."),
         {},
         {{QStringLiteral("НОМЕР_ТЕСТА"), QStringLiteral("Номер теста в каталоге, 1–12.")},
          {QStringLiteral("БАЗА_ДАННЫХ"), QStringLiteral("Файл базы данных с каталогом тестов и вопросами.")},

@@ -1,0 +1,96 @@
+// History lines and the comparison of two runs.
+#include "History.h"
+
+#include "PrintPortrait.h"
+#include "scoring/Instruments.h"
+#include "shell/NumberFormat.h"
+#include "shell/mdlPsy.h"
+
+namespace {
+
+QString when(const QDateTime &t)
+{
+    return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+// The difference in the value's precision, with its sign written out: "+.25", "-.1", "0".
+QString difference(const Score &before, const Score &now, bool single)
+{
+    const Score d = single ? Score::ofSingle(now.toSingle() - before.toSingle())
+                           : Score::ofDouble(now.toDouble() - before.toDouble());
+    QString text = fmtNum(d); // a blank or a minus in the sign place
+    if (d.toDouble() > 0)
+        return QLatin1Char('+') + text.mid(1);
+    if (d.toDouble() < 0)
+        return text;
+    return text.trimmed();
+}
+
+} // namespace
+
+store::Result<QVector<store::RunRow>> subjectHistory(store::Session &session, MdlPsy &state)
+{
+    auto conn = session.open(state);
+    if (!conn)
+        return conn.error();
+    return store::loadRuns(conn.value(), static_cast<qint32>(state.KoD));
+}
+
+QString historyTestName(int numTst)
+{
+    const auto test = testOfNumber(numTst);
+    return test ? QStringLiteral("Тест %1, № %2").arg(instrument(*test).name).arg(numTst)
+                : QStringLiteral("Тест %1").arg(numTst);
+}
+
+QString historyLine(const store::RunRow &run)
+{
+    QString line = when(run.finished) + QStringLiteral("  ") + historyTestName(run.NumTst) + QLatin1Char(':');
+    for (qsizetype i = 0; i < run.values.size(); ++i) {
+        line += (i == 0 ? QStringLiteral("  ") : QStringLiteral("; ")) +
+                QLatin1String(scoreColumn(run.values[i].first).name) + QStringLiteral(" =") +
+                fmtNum(run.values[i].second);
+    }
+    return line;
+}
+
+bool comparable(const store::RunRow &a, const store::RunRow &b)
+{
+    return a.NumTst == b.NumTst && a.rowNo != b.rowNo;
+}
+
+QStringList compareRuns(const store::RunRow &a, const store::RunRow &b)
+{
+    if (!comparable(a, b))
+        return {};
+    const bool aFirst = a.finished < b.finished || (a.finished == b.finished && a.rowNo < b.rowNo);
+    const store::RunRow &before = aFirst ? a : b;
+    const store::RunRow &now = aFirst ? b : a;
+    QStringList lines{historyTestName(now.NumTst) + QStringLiteral(": ") + when(before.finished) +
+                      QStringLiteral(" → ") + when(now.finished)};
+    for (Sc id : scoresOfTest(now.NumTst)) {
+        Score was, is;
+        for (const auto &[column, value] : before.values)
+            if (column == id)
+                was = value;
+        for (const auto &[column, value] : now.values)
+            if (column == id)
+                is = value;
+        const bool single = scoreColumn(id).single;
+        lines << QLatin1String(scoreColumn(id).name) + QStringLiteral(": ") + fmtNum(was) + QStringLiteral(" →") +
+                     fmtNum(is) + QStringLiteral(", разница ") + difference(was, is, single);
+    }
+    return lines;
+}
+
+QStringList historyPage(const QString &Famil, const QString &Imya, const QString &Otchest,
+                        const QVector<store::RunRow> &runs)
+{
+    QStringList lines{kPageBreak, QStringLiteral("ИСТОРИЯ ПРОХОЖДЕНИЯ ТЕСТОВ: ") + Famil + u' ' + Imya + u' ' + Otchest,
+                      QString()};
+    for (const store::RunRow &run : runs)
+        lines << historyLine(run);
+    if (runs.isEmpty())
+        lines << kNoRuns.toString();
+    return lines;
+}

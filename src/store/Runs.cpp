@@ -1,0 +1,209 @@
+// The queries of table Runs.
+#include "Runs.h"
+
+#include "Scores.h"
+
+#include <algorithm>
+#include <array>
+
+namespace store {
+namespace {
+
+const QString kRunColumns = QStringLiteral("KoD, NumTst, Started, Finished, Workstation, Answers, KeyVersion");
+
+// The positions of a walk's columns, looked up once.
+struct RunColumns {
+    int rowNo, kod, numTst, started, finished, workstation, answers, keyVersion, famil, imya, otchest;
+    std::array<int, kScoreCount> scores{};
+
+    explicit RunColumns(const Recordset &r)
+        : rowNo(r.column(QStringLiteral("RowNo"))), kod(r.column(QStringLiteral("KoD"))),
+          numTst(r.column(QStringLiteral("NumTst"))), started(r.column(QStringLiteral("Started"))),
+          finished(r.column(QStringLiteral("Finished"))), workstation(r.column(QStringLiteral("Workstation"))),
+          answers(r.column(QStringLiteral("Answers"))), keyVersion(r.column(QStringLiteral("KeyVersion"))),
+          famil(r.column(QStringLiteral("Famil"))), imya(r.column(QStringLiteral("Imya"))),
+          otchest(r.column(QStringLiteral("Otchest")))
+    {
+        for (const ScoreColumn &c : scoreColumns())
+            scores[static_cast<std::size_t>(c.id)] = r.column(QString::fromLatin1(c.name));
+    }
+
+    RunRow read(const Recordset &r) const
+    {
+        RunRow run;
+        run.rowNo = r.field(rowNo).toLongLong();
+        run.KoD = r.field(kod).toInt();
+        run.NumTst = r.field(numTst).toInt();
+        run.started = QDateTime::fromString(r.field(started).toString(), Qt::ISODateWithMs);
+        run.finished = QDateTime::fromString(r.field(finished).toString(), Qt::ISODateWithMs);
+        run.workstation = r.field(workstation).toString();
+        run.answers = answersOf(r.field(answers).toString());
+        run.keyVersion = r.field(keyVersion).toInt();
+        for (Sc id : scoresOfTest(run.NumTst))
+            run.values.append(
+                {id, Score::fromVariant(r.field(scores[static_cast<std::size_t>(id)]), scoreColumn(id).single)});
+        run.Famil = r.field(famil).toString();
+        run.Imya = r.field(imya).toString();
+        run.Otchest = r.field(otchest).toString();
+        return run;
+    }
+};
+
+QString runSelect()
+{
+    return QStringLiteral("SELECT Runs.*, Person.Famil, Person.Imya, Person.Otchest FROM Runs LEFT JOIN Person ON "
+                          "Person.KoD = Runs.KoD ");
+}
+
+} // namespace
+
+QString runTimeText(const QDateTime &t)
+{
+    return t.isValid() ? t.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+QString answersText(const QVector<qint16> &answers)
+{
+    QString text;
+    text.reserve(answers.size());
+    for (qint16 a : answers)
+        text += QChar(u'0' + std::clamp<int>(a, 0, 9));
+    return text;
+}
+
+QVector<qint16> answersOf(const QString &text)
+{
+    QVector<qint16> answers;
+    answers.reserve(text.size());
+    for (QChar c : text)
+        answers.append(c.isDigit() ? static_cast<qint16>(c.unicode() - u'0') : qint16(0));
+    return answers;
+}
+
+namespace {
+
+// The statement that adds a run's row, and its values.
+std::pair<QString, QVariantList> runInsert(const RunRow &run)
+{
+    QString cols = kRunColumns;
+    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?");
+    QVariantList binds{run.KoD,
+                       run.NumTst,
+                       runTimeText(run.started),
+                       runTimeText(run.finished),
+                       run.workstation,
+                       answersText(run.answers),
+                       run.keyVersion};
+    for (const auto &[id, value] : run.values) {
+        cols += QStringLiteral(", ") + QString::fromLatin1(scoreColumn(id).name);
+        marks += QStringLiteral(", ?");
+        binds << value.toVariant();
+    }
+    return {QStringLiteral("INSERT INTO Runs (") + cols + QStringLiteral(") VALUES (") + marks +
+                QStringLiteral(") ON CONFLICT DO NOTHING"),
+            binds};
+}
+
+} // namespace
+
+Result<void> insertRun(const ConnectionPtr &conn, const RunRow &run)
+{
+    const auto [sql, binds] = runInsert(run);
+    auto ins = exec(conn, sql, binds);
+    if (!ins)
+        return ins.error();
+    return {};
+}
+
+Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run)
+{
+    const auto [sql, binds] = runInsert(run);
+    auto tx = Transaction::begin(conn);
+    if (!tx)
+        return tx.error();
+    // The run first: a run stored already (a kept run stored again after the program ended before it left the
+    // journal) leaves the subject's row as later runs and rescoring have made it.
+    auto ins = exec(conn, sql, binds);
+    if (!ins)
+        return ins.error();
+    if (ins->numRowsAffected() == 0)
+        return false;
+    if (auto written = writeTestScores(conn, run.KoD, run.values); !written)
+        return written.error();
+    if (auto done = tx.value()->commit(); !done)
+        return done.error();
+    return true;
+}
+
+Result<QVector<RunRow>> loadRuns(const ConnectionPtr &conn, qint32 kod)
+{
+    auto rs = Recordset::open(
+        conn, runSelect() + QStringLiteral("WHERE Runs.KoD = ? ORDER BY Runs.Finished DESC, Runs.RowNo DESC"), {kod});
+    if (!rs)
+        return rs.error();
+    QVector<RunRow> runs;
+    const RunColumns cols(*rs.value());
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        runs.append(cols.read(r));
+    if (rs.value()->walkError())
+        return *rs.value()->walkError();
+    return runs;
+}
+
+Result<void> walkRuns(const ConnectionPtr &conn, const QList<int> &tests,
+                      const std::function<void(const RunRow &)> &visit)
+{
+    QString where;
+    QVariantList binds;
+    for (int t : tests) {
+        where += where.isEmpty() ? QStringLiteral("WHERE Runs.NumTst IN (?") : QStringLiteral(", ?");
+        binds << t;
+    }
+    if (!where.isEmpty())
+        where += QStringLiteral(") ");
+    auto rs = Recordset::open(conn, runSelect() + where + QStringLiteral("ORDER BY Runs.RowNo"), binds);
+    if (!rs)
+        return rs.error();
+    const RunColumns cols(*rs.value());
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        visit(cols.read(r));
+    if (rs.value()->walkError())
+        return *rs.value()->walkError();
+    return {};
+}
+
+Result<void> lockRuns(const ConnectionPtr &conn)
+{
+    if (conn->dialect() != Dialect::PostgreSQL)
+        return {};
+    auto lock = exec(conn, QStringLiteral("LOCK TABLE Runs IN SHARE ROW EXCLUSIVE MODE"));
+    if (!lock)
+        return lock.error();
+    return {};
+}
+
+Result<void> updateRunValues(const ConnectionPtr &conn, qint64 rowNo, int keyVersion,
+                             const QVector<std::pair<Sc, Score>> &values)
+{
+    QString sql = QStringLiteral("UPDATE Runs SET KeyVersion = ?");
+    QVariantList binds{keyVersion};
+    for (const auto &[id, value] : values) {
+        sql += QStringLiteral(", ") + QString::fromLatin1(scoreColumn(id).name) + QStringLiteral(" = ?");
+        binds << value.toVariant();
+    }
+    sql += QStringLiteral(" WHERE RowNo = ?");
+    binds << rowNo;
+    auto upd = exec(conn, sql, binds);
+    if (!upd)
+        return upd.error();
+    if (upd->numRowsAffected() != 1)
+        return Error{QStringLiteral("В базе данных нет прохождения теста под номером %1.").arg(rowNo)};
+    return {};
+}
+
+Result<void> updateRunKeyVersion(const ConnectionPtr &conn, qint64 rowNo, int keyVersion)
+{
+    return updateRunValues(conn, rowNo, keyVersion, {});
+}
+
+} // namespace store

@@ -1,0 +1,65 @@
+// Table Runs: every finished run of a test, with its answers, the version of the key that scored it and its values.
+#pragma once
+
+#include "Store.h"
+
+#include "shell/ScoreSet.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace store {
+
+// One finished run as the table keeps it.
+struct RunRow {
+    qint64 rowNo = 0; // its place in the table; 0 for a run not stored yet
+    qint32 KoD = 0;
+    int NumTst = 0;
+    QDateTime started, finished; // UTC
+    QString workstation;
+    QVector<qint16> answers; // answers[i - 1]: the label chosen for question i, 0 where none
+    int keyVersion = 0;
+    QVector<std::pair<Sc, Score>> values; // the test's values, in the order of its score columns
+    // The subject's names, filled by the reads that say whose runs they are.
+    QString Famil, Imya, Otchest;
+};
+
+// The text a time is stored as: UTC with milliseconds ("2026-12-13T09:05:00.123Z"), empty for no time.
+QString runTimeText(const QDateTime &t);
+// The answers as stored: one digit per question.
+QString answersText(const QVector<qint16> &answers);
+QVector<qint16> answersOf(const QString &text);
+
+// Stores a finished run: its row in Runs and its values in the subject's first PsyP row, in one transaction, so that
+// the two never disagree. A run stored before (the same subject, test, times and workstation) changes nothing and
+// gives false; a subject without a row of results is refused and nothing is written.
+Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run);
+
+// Adds the run's row inside the caller's transaction, leaving the rows of results alone (for filling a database in
+// bulk); a run stored before adds nothing.
+Result<void> insertRun(const ConnectionPtr &conn, const RunRow &run);
+
+// The subject's runs, newest first (by finishing time, then by place).
+Result<QVector<RunRow>> loadRuns(const ConnectionPtr &conn, qint32 kod);
+
+// Walks the runs of the given tests (of all, when none are given) in table order, each with its subject's names,
+// and hands each to `visit`. Stops at a failure of the database.
+Result<void> walkRuns(const ConnectionPtr &conn, const QList<int> &tests,
+                      const std::function<void(const RunRow &)> &visit);
+
+// Inside the caller's write transaction: holds off every other writer of runs until the commit (the file's write
+// transaction does so already; on the server, new runs wait for the lock).
+Result<void> lockRuns(const ConnectionPtr &conn);
+
+// Inside the caller's transaction: the run's values and key version replaced.
+Result<void> updateRunValues(const ConnectionPtr &conn, qint64 rowNo, int keyVersion,
+                             const QVector<std::pair<Sc, Score>> &values);
+// Inside the caller's transaction: the key version of a run whose values stay.
+Result<void> updateRunKeyVersion(const ConnectionPtr &conn, qint64 rowNo, int keyVersion);
+
+} // namespace store
