@@ -1,5 +1,6 @@
 // The profile charts after the printed portrait's text: the text pages as without them, the charts two to a page,
 // their labels and values readable from the PDF, the file small; and the class printing tool's option.
+#include "EveryTestTaken.h"
 #include "PrintTestSupport.h"
 #include "TestSupport.h"
 #include "portrait/PortraitPrinter.h"
@@ -17,19 +18,6 @@
 namespace {
 
 const QDate kDate(2026, 12, 13);
-
-// Every column its own value, the losing Keirsey poles 0.
-ScoreSet everyTestTaken()
-{
-    ScoreSet s;
-    for (const ScoreColumn &c : scoreColumns()) {
-        const double v = 0.05 + 0.011 * static_cast<int>(c.id);
-        s[c.id] = c.single ? Score::ofSingle(static_cast<float>(v)) : Score::ofDouble(v);
-    }
-    for (Sc losing : {Sc::KeI, Sc::KeN, Sc::KeT, Sc::KeJ})
-        s[losing] = Score::whole(0);
-    return s;
-}
 
 class PrintCharts : public ::testing::Test {
 protected:

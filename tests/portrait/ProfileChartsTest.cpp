@@ -1,6 +1,7 @@
 // The content of the profile charts, without a window: which tests are charted, their scales, values, bounds and the
 // text a screen reader reads.
 #include "portrait/ProfileCharts.h"
+#include "EveryTestTaken.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
 #include "shell/NumberFormat.h"
@@ -12,19 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Every column its own value, so that a scale shown in the wrong place is seen; the losing Keirsey poles are 0.
-ScoreSet everyTestTaken()
-{
-    ScoreSet s;
-    for (const ScoreColumn &c : scoreColumns()) {
-        const double v = 0.05 + 0.011 * static_cast<int>(c.id);
-        s[c.id] = c.single ? Score::ofSingle(static_cast<float>(v)) : Score::ofDouble(v);
-    }
-    for (Sc losing : {Sc::KeI, Sc::KeN, Sc::KeT, Sc::KeJ})
-        s[losing] = Score::whole(0);
-    return s;
-}
 
 ScoreSet takenOnly(std::initializer_list<Tst> tests)
 {

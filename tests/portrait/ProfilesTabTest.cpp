@@ -1,5 +1,6 @@
 // The tab "Профили" of the real portrait window, offscreen: one chart per taken test with more than one scale, each
 // showing its labels and values, announced to screen readers with the same values as text.
+#include "EveryTestTaken.h"
 #include "portrait/ProfileCharts.h"
 #include "portrait/frmPsyP.h"
 #include "shell/mdlPsy.h"
@@ -42,19 +43,6 @@ QStringList shownTexts(QChartView *view)
             texts << simple->text();
     }
     return texts;
-}
-
-// Every column its own value, the losing Keirsey poles 0.
-ScoreSet everyTestTaken()
-{
-    ScoreSet s;
-    for (const ScoreColumn &c : scoreColumns()) {
-        const double v = 0.05 + 0.011 * static_cast<int>(c.id);
-        s[c.id] = c.single ? Score::ofSingle(static_cast<float>(v)) : Score::ofDouble(v);
-    }
-    for (Sc losing : {Sc::KeI, Sc::KeN, Sc::KeT, Sc::KeJ})
-        s[losing] = Score::whole(0);
-    return s;
 }
 
 QStringList viewNames(const QWidget *window)

@@ -43,18 +43,24 @@ inline QVector<AnkCells> surveyRows(int n, const QVector<QVariant> &kinds = {})
     return rows;
 }
 
-inline store::ConnectionPtr makeAnkDb(const ScopedWorkDir &dir, const QVector<AnkCells> &rows)
+// A new database, as `created` gives it, holding `rows` in table Ank.
+inline store::ConnectionPtr withAnkRows(const store::Result<store::ConnectionPtr> &created,
+                                        const QVector<AnkCells> &rows)
 {
-    auto conn = store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
-    EXPECT_TRUE(conn.ok()) << (conn.ok() ? "" : conn.error().message.toStdString());
-    if (!conn)
+    EXPECT_TRUE(created.ok()) << (created.ok() ? "" : created.error().message.toStdString());
+    if (!created)
         return nullptr;
     for (const AnkCells &c : rows) {
-        auto r = store::exec(conn.value(), QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, ?, ?)"),
+        auto r = store::exec(created.value(), QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, ?, ?)"),
                              {c.num, c.resp, c.kolR});
         EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message.toStdString());
     }
-    return conn.value();
+    return created.value();
+}
+
+inline store::ConnectionPtr makeAnkDb(const ScopedWorkDir &dir, const QVector<AnkCells> &rows)
+{
+    return withAnkRows(store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb"))), rows);
 }
 
 // The table in its natural order, values as stored.

@@ -65,16 +65,7 @@ protected:
     {
         if (!m_server)
             return makeAnkDb(m_dir, rows);
-        auto conn = store::Connection::createOnServer(m_server->location(), {});
-        EXPECT_TRUE(conn.ok()) << (conn.ok() ? "" : conn.error().message.toStdString());
-        if (!conn)
-            return nullptr;
-        for (const AnkCells &c : rows) {
-            auto r = store::exec(conn.value(), QStringLiteral("INSERT INTO Ank (Num, Resp, KolR) VALUES (?, ?, ?)"),
-                                 {c.num, c.resp, c.kolR});
-            EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message.toStdString());
-        }
-        return conn.value();
+        return withAnkRows(store::Connection::createOnServer(m_server->location(), {}), rows);
     }
 
     // Runs the screens on a database of the test run's server instead of the file.
