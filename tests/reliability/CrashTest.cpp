@@ -63,6 +63,16 @@ qint64 scalar(const ConnectionPtr &c, const QString &sql)
     return r->value(0).toLongLong();
 }
 
+// A new database file whose one subject (code 1) has its row of results.
+void createWithOneSubject(const QString &db)
+{
+    auto c = Connection::createFile(db);
+    ASSERT_TRUE(c.ok());
+    ASSERT_TRUE(addSubject(c.value(), {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
+                                       QStringLiteral("М"), 0, 0, 0, QDate(2026, 1, 1)})
+                    .ok());
+}
+
 } // namespace
 
 TEST(Crash, NewSubjectKeepsBothRowsOrNeither)
@@ -97,13 +107,7 @@ TEST(Crash, ResultRecordIsAllFromOneRun)
 {
     ScopedWorkDir dir;
     const QString db = dir.file(QStringLiteral("BDPsy.mdb"));
-    {
-        auto c = Connection::createFile(db);
-        ASSERT_TRUE(c.ok());
-        ASSERT_TRUE(addSubject(c.value(), {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
-                                           QStringLiteral("М"), 0, 0, 0, QDate(2026, 1, 1)})
-                        .ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(createWithOneSubject(db));
     QRandomGenerator rng(4242);
     const int n = iterations();
     double lastRun = 0;
@@ -271,13 +275,7 @@ TEST(Crash, RunRowExistsExactlyWhenItsScoresAreStored)
 {
     ScopedWorkDir dir;
     const QString db = dir.file(QStringLiteral("BDPsy.mdb"));
-    {
-        auto c = Connection::createFile(db);
-        ASSERT_TRUE(c.ok());
-        ASSERT_TRUE(addSubject(c.value(), {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
-                                           QStringLiteral("М"), 0, 0, 0, QDate(2026, 1, 1)})
-                        .ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(createWithOneSubject(db));
     QRandomGenerator rng(1613);
     const int n = iterations();
     qint64 lastRun = 0;
