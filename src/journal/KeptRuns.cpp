@@ -13,22 +13,6 @@
 namespace journal {
 namespace {
 
-// The subject still stands in the database: a Person row with the run's code and names (the last such row counts).
-store::Result<bool> subjectStands(const store::ConnectionPtr &conn, const Entry &e, qint32 kod)
-{
-    auto rs = store::personRowsWithCode(conn, kod);
-    if (!rs)
-        return rs.error();
-    bool same = false;
-    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
-        same = r.field(QStringLiteral("Famil")).toString() == e.Famil &&
-               r.field(QStringLiteral("Imya")).toString() == e.Imya &&
-               r.field(QStringLiteral("Otchest")).toString() == e.Otchest;
-    if (const auto &err = rs.value()->walkError())
-        return *err;
-    return same;
-}
-
 // One kept run into the database; the outcome says what became of it, or the database failure that ends the pass.
 Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const QString &file, const Entry &e,
                  std::optional<store::Error> &databaseFailure)
@@ -41,35 +25,32 @@ Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const
         out.reason = QStringLiteral("Испытуемого с таким кодом выбрать нельзя: %1.").arg(kod.error().message);
         return out;
     }
-    auto stands = subjectStands(conn, e, kod.value());
-    if (!stands) {
-        databaseFailure = stands.error();
+    store::RunRow run = runOf(e);
+    run.KoD = kod.value();
+    // Its row of runs and its values in the subject's row of results, together, while the subject stands under the
+    // run's names; a run stored before adds nothing.
+    const auto saved = store::saveRunOfSubject(conn, run);
+    if (!saved) {
+        databaseFailure = saved.error();
         return out;
     }
-    if (!stands.value()) {
+    switch (saved.value()) {
+    case store::RunStoring::SubjectGone:
         out.kind = Outcome::Kind::Kept;
         out.reason = QStringLiteral("Испытуемого с этим кодом (%1) и этими фамилией, именем и отчеством в базе данных "
                                     "нет.")
                          .arg(e.KoD);
         return out;
-    }
-    store::RunRow run = runOf(e);
-    run.KoD = kod.value();
-    // Its row of runs and its values in the subject's row of results, together; a run stored before adds nothing.
-    const auto saved = store::saveRun(conn, run);
-    if (!saved) {
-        // A subject without a row of results is the run's own problem; anything else is the database's.
-        auto row = store::loadScores(conn, kod.value());
-        if (row && !row->has_value()) {
-            out.kind = Outcome::Kind::Kept;
-            out.reason = saved.error().message;
-        } else {
-            databaseFailure = saved.error();
-        }
+    case store::RunStoring::NoScoresRow:
+        out.kind = Outcome::Kind::Kept;
+        out.reason = store::missingScoresRowMessage(run.KoD);
         return out;
+    case store::RunStoring::Added:
+    case store::RunStoring::StoredBefore:
+        break;
     }
     out.kind = Outcome::Kind::Stored;
-    out.storedBefore = !saved.value();
+    out.storedBefore = saved.value() == store::RunStoring::StoredBefore;
     if (auto removed = journal.remove(file); !removed)
         out.reason = removed.error().message;
     return out;

@@ -1,16 +1,14 @@
 // The walk over the Person rows, through the database's own client library where the driver has one.
 #include "PersonWalk.h"
 
+#include "Libpq.h"
 #include "Persons.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringDecoder>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
-
-#include <dlfcn.h>
 
 #include <charconv>
 #include <memory>
@@ -97,55 +95,8 @@ Result<void> walkFile(const ConnectionPtr &conn, sqlite3 *db, const std::functio
     return {};
 }
 
-// libpq as the server's driver loaded it. The program does not link it itself: it would load it, and the security
-// libraries it needs, into every process, a file's too.
-struct Libpq {
-    decltype(&PQexec) exec = nullptr;
-    decltype(&PQclear) clear = nullptr;
-    decltype(&PQresultStatus) resultStatus = nullptr;
-    decltype(&PQresultErrorField) resultErrorField = nullptr;
-    decltype(&PQresultErrorMessage) resultErrorMessage = nullptr;
-    decltype(&PQerrorMessage) errorMessage = nullptr;
-    decltype(&PQfnumber) fnumber = nullptr;
-    decltype(&PQntuples) ntuples = nullptr;
-    decltype(&PQgetisnull) getisnull = nullptr;
-    decltype(&PQgetvalue) getvalue = nullptr;
-    decltype(&PQgetlength) getlength = nullptr;
-    decltype(&PQftype) ftype = nullptr;
-
-    // The functions of the libpq already in the process, or none.
-    static const Libpq *loaded()
-    {
-        static const std::optional<Libpq> lib = []() -> std::optional<Libpq> {
-            void *h = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
-            if (!h)
-                return std::nullopt;
-            Libpq l;
-            bool all = true;
-            const auto get = [h, &all](auto &fn, const char *name) {
-                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
-                all = all && fn;
-            };
-            get(l.exec, "PQexec");
-            get(l.clear, "PQclear");
-            get(l.resultStatus, "PQresultStatus");
-            get(l.resultErrorField, "PQresultErrorField");
-            get(l.resultErrorMessage, "PQresultErrorMessage");
-            get(l.errorMessage, "PQerrorMessage");
-            get(l.fnumber, "PQfnumber");
-            get(l.ntuples, "PQntuples");
-            get(l.getisnull, "PQgetisnull");
-            get(l.getvalue, "PQgetvalue");
-            get(l.getlength, "PQgetlength");
-            get(l.ftype, "PQftype");
-            return all ? std::optional<Libpq>(l) : std::nullopt; // the library stays loaded with the driver
-        }();
-        return lib ? &*lib : nullptr;
-    }
-};
-
 // The server's value as its driver would give it: whole numbers as numbers, everything else as text.
-QVariant serverValue(const Libpq &pq, const PGresult *res, int row, int col)
+QVariant serverValue(const libpq::Api &pq, const PGresult *res, int row, int col)
 {
     if (pq.getisnull(res, row, col))
         return QVariant(QMetaType::fromType<QString>());
@@ -162,16 +113,12 @@ QVariant serverValue(const Libpq &pq, const PGresult *res, int row, int col)
     return QVariant(QString::fromUtf8(text, length));
 }
 
-Result<void> walkServer(const ConnectionPtr &conn, const Libpq &pq, PGconn *pg,
+Result<void> walkServer(const ConnectionPtr &conn, const libpq::Api &pq, PGconn *pg,
                         const std::function<void(const PersonNames &)> &visit)
 {
-    const std::unique_ptr<PGresult, void (*)(PGresult *)> res(pq.exec(pg, kPersonRows), pq.clear);
-    if (!res || pq.resultStatus(res.get()) != PGRES_TUPLES_OK) {
-        const char *state = res ? pq.resultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
-        return conn->failure(QSqlError(QStringLiteral("Unable to create query"),
-                                       QString::fromUtf8(res ? pq.resultErrorMessage(res.get()) : pq.errorMessage(pg)),
-                                       QSqlError::StatementError, QString::fromLatin1(state ? state : "")));
-    }
+    const libpq::ResultPtr res(pq.exec(pg, kPersonRows), pq.clear);
+    if (!res || pq.resultStatus(res.get()) != PGRES_TUPLES_OK)
+        return conn->failure(libpq::errorOf(pq, pg, res.get()));
     const PGresult *r = res.get();
     const int kod = pq.fnumber(r, "kod");
     const int cols[3] = {pq.fnumber(r, "famil"), pq.fnumber(r, "imya"), pq.fnumber(r, "otchest")};
@@ -226,8 +173,8 @@ Result<void> walkPersonNames(const ConnectionPtr &conn, const std::function<void
         if (auto *file = nativeHandle<sqlite3 *>(db, "sqlite3*"))
             return walkFile(conn, file, visit);
     if (conn->dialect() == Dialect::PostgreSQL)
-        if (auto *server = nativeHandle<PGconn *>(db, "PGconn*"))
-            if (const Libpq *pq = Libpq::loaded())
+        if (auto *server = libpq::handle(db))
+            if (const libpq::Api *pq = libpq::loaded())
                 return walkServer(conn, *pq, server, visit);
     return walkRecordset(conn, visit);
 }

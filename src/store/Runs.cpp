@@ -1,6 +1,8 @@
 // The queries of table Runs.
 #include "Runs.h"
 
+#include "Libpq.h"
+#include "Persons.h"
 #include "Scores.h"
 
 #include <algorithm>
@@ -115,7 +117,78 @@ Result<void> insertRun(const ConnectionPtr &conn, const RunRow &run)
     return {};
 }
 
-Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run)
+namespace {
+
+// The server stores a run in one statement: the subject's row of results is changed only when the subject stands
+// under the run's names and the run is not stored yet, and the run's row is added only when that row was changed.
+// The reply says which of these held. A statement is one transaction of its own, so nothing is half-written, and a
+// save on a busy server waits for one round trip instead of eight.
+std::optional<Result<RunStoring>> saveRunOnServer(const ConnectionPtr &conn, const RunRow &run, bool checkNames)
+{
+    QString sql = QStringLiteral("WITH subject AS (");
+    QVariantList binds;
+    if (checkNames) {
+        sql += QStringLiteral("SELECT COUNT(*) > 0 AS stands FROM Person WHERE KoD = ?::integer AND "
+                              "COALESCE(Famil, '') = ?::text AND COALESCE(Imya, '') = ?::text AND "
+                              "COALESCE(Otchest, '') = ?::text");
+        binds << run.KoD << run.Famil << run.Imya << run.Otchest;
+    } else {
+        sql += QStringLiteral("SELECT TRUE AS stands");
+    }
+    sql += QStringLiteral("), target AS (SELECT MIN(RowNo) AS r FROM PsyP WHERE KoD = ?::integer), "
+                          "upd AS (UPDATE PsyP SET ");
+    binds << run.KoD;
+    const auto castOf = [](Sc id) {
+        return scoreColumn(id).single ? QStringLiteral(" = ?::real") : QStringLiteral(" = ?::double precision");
+    };
+    for (int i = 0; i < run.values.size(); ++i) {
+        sql += (i > 0 ? QStringLiteral(", ") : QString()) + QString::fromLatin1(scoreColumn(run.values[i].first).name) +
+               castOf(run.values[i].first);
+        binds << run.values[i].second.toVariant();
+    }
+    if (run.values.isEmpty())
+        sql += QStringLiteral("KoD = KoD");
+    const QString started = runTimeText(run.started), finished = runTimeText(run.finished);
+    sql += QStringLiteral(" WHERE RowNo = (SELECT r FROM target) AND (SELECT stands FROM subject) AND NOT EXISTS "
+                          "(SELECT 1 FROM Runs WHERE KoD = ?::integer AND NumTst = ?::integer AND Started = ?::text "
+                          "AND Finished = ?::text AND Workstation = ?::text) RETURNING KoD), "
+                          "ins AS (INSERT INTO Runs (") +
+           kRunColumns;
+    binds << run.KoD << run.NumTst << started << finished << run.workstation;
+    QString marks = QStringLiteral("KoD, ?::integer, ?::text, ?::text, ?::text, ?::text, ?::integer");
+    binds << run.NumTst << started << finished << run.workstation << answersText(run.answers) << run.keyVersion;
+    for (const auto &[id, value] : run.values) {
+        sql += QStringLiteral(", ") + QString::fromLatin1(scoreColumn(id).name);
+        marks += QStringLiteral(", ") + castOf(id).mid(3);
+        binds << value.toVariant();
+    }
+    sql += QStringLiteral(") SELECT ") + marks +
+           QStringLiteral(" FROM upd ON CONFLICT DO NOTHING RETURNING 1) "
+                          "SELECT (SELECT stands FROM subject), (SELECT r FROM target) IS NOT NULL, "
+                          "(SELECT COUNT(*) FROM upd), (SELECT COUNT(*) FROM ins)");
+    auto done = libpq::execDirect(conn, sql, binds);
+    if (!done)
+        return std::nullopt;
+    if (!*done)
+        return Result<RunStoring>(done->error());
+    const libpq::Api &pq = *libpq::loaded();
+    const PGresult *res = done->value().get();
+    if (pq.ntuples(res) != 1 || pq.nfields(res) != 4)
+        return Result<RunStoring>(Error{QStringLiteral("Сервер базы данных дал неожиданный ответ при записи "
+                                                       "результата теста.\n") +
+                                        conn->path()});
+    const auto yes = [&](int col) { return *pq.getvalue(res, 0, col) == 't'; };
+    const auto count = [&](int col) { return QByteArray(pq.getvalue(res, 0, col)).toLongLong(); };
+    if (!yes(0))
+        return Result<RunStoring>(RunStoring::SubjectGone);
+    if (!yes(1))
+        return Result<RunStoring>(RunStoring::NoScoresRow);
+    // Stored at this very moment from elsewhere as well: the values written are the same.
+    return Result<RunStoring>(count(3) == 1 ? RunStoring::Added : RunStoring::StoredBefore);
+}
+
+// The file, and a server reached through its driver: the same checks, one after another.
+Result<bool> saveRunInTransaction(const ConnectionPtr &conn, const RunRow &run)
 {
     const auto [sql, binds] = runInsert(run);
     auto tx = Transaction::begin(conn);
@@ -133,6 +206,55 @@ Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run)
     if (auto done = tx.value()->commit(); !done)
         return done.error();
     return true;
+}
+
+// The subject with the run's code bears the run's names (the last row with the code counts).
+Result<bool> subjectStands(const ConnectionPtr &conn, const RunRow &run)
+{
+    auto rs = personRowsWithCode(conn, run.KoD);
+    if (!rs)
+        return rs.error();
+    bool same = false;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
+        same = r.field(QStringLiteral("Famil")).toString() == run.Famil &&
+               r.field(QStringLiteral("Imya")).toString() == run.Imya &&
+               r.field(QStringLiteral("Otchest")).toString() == run.Otchest;
+    if (const auto &err = rs.value()->walkError())
+        return *err;
+    return same;
+}
+
+} // namespace
+
+Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run)
+{
+    if (auto direct = saveRunOnServer(conn, run, false)) {
+        if (!*direct)
+            return direct->error();
+        if (direct->value() == RunStoring::NoScoresRow)
+            return Error{missingScoresRowMessage(run.KoD)};
+        return direct->value() == RunStoring::Added;
+    }
+    return saveRunInTransaction(conn, run);
+}
+
+Result<RunStoring> saveRunOfSubject(const ConnectionPtr &conn, const RunRow &run)
+{
+    if (auto direct = saveRunOnServer(conn, run, true))
+        return std::move(*direct);
+    auto stands = subjectStands(conn, run);
+    if (!stands)
+        return stands.error();
+    if (!stands.value())
+        return RunStoring::SubjectGone;
+    auto saved = saveRunInTransaction(conn, run);
+    if (saved)
+        return saved.value() ? RunStoring::Added : RunStoring::StoredBefore;
+    // A subject without a row of results is the run's own problem; anything else is the database's.
+    auto row = loadScores(conn, run.KoD);
+    if (row && !row->has_value())
+        return RunStoring::NoScoresRow;
+    return saved.error();
 }
 
 Result<QVector<RunRow>> loadRuns(const ConnectionPtr &conn, qint32 kod)

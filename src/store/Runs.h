@@ -40,6 +40,19 @@ QVector<qint16> answersOf(const QString &text);
 // gives false; a subject without a row of results is refused and nothing is written.
 Result<bool> saveRun(const ConnectionPtr &conn, const RunRow &run);
 
+// What became of a run stored by saveRunOfSubject.
+enum class RunStoring {
+    Added,        // its row and its values are in the database now
+    StoredBefore, // it was there already; nothing changed
+    SubjectGone,  // no subject with its code and names (Famil, Imya, Otchest); nothing written
+    NoScoresRow,  // the subject has no row of results; nothing written
+};
+
+// Stores a finished run as saveRun does, for the subject with the run's code only while that subject still bears
+// the run's names; a missing subject or row of results is an outcome, not a failure of the database. On the server
+// the whole of it is one statement and one round trip.
+Result<RunStoring> saveRunOfSubject(const ConnectionPtr &conn, const RunRow &run);
+
 // Adds the run's row inside the caller's transaction, leaving the rows of results alone (for filling a database in
 // bulk); a run stored before adds nothing.
 Result<void> insertRun(const ConnectionPtr &conn, const RunRow &run);

@@ -118,8 +118,13 @@ Result<void> writeTestScores(const ConnectionPtr &conn, qint32 kod, const QVecto
     if (!upd)
         return upd.error();
     if (upd->numRowsAffected() != 1)
-        return Error{QStringLiteral("В базе данных нет строки результатов испытуемого (код %1).").arg(kod)};
+        return Error{missingScoresRowMessage(kod)};
     return {};
+}
+
+QString missingScoresRowMessage(qint32 kod)
+{
+    return QStringLiteral("В базе данных нет строки результатов испытуемого (код %1).").arg(kod);
 }
 
 Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values)

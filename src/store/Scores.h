@@ -32,4 +32,7 @@ Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector
 // The same inside the caller's transaction.
 Result<void> writeTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values);
 
+// The words for a subject that has no PsyP row to store a result in.
+QString missingScoresRowMessage(qint32 kod);
+
 } // namespace store

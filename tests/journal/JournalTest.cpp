@@ -1,6 +1,7 @@
 // The journal of finished runs: its files, the order of its entries, storing them once the database can be reached,
 // and what happens to an entry that is damaged, of a newer format, for a subject who is gone, or cannot be written.
 #include "journal/Journal.h"
+#include "PgTestSupport.h"
 #include "TestSupport.h"
 #include "journal/Entry.h"
 #include "journal/KeptRuns.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 using journal::Entry;
 using journal::Journal;
@@ -25,12 +27,21 @@ using journal::Outcome;
 
 namespace {
 
-// A fresh database with two subjects, and an empty journal beside it.
+enum class Backend { File, Server };
+
+// A fresh database with two subjects (a file, or a database on the test run's server), and an empty journal.
 struct Fixture {
-    Fixture()
+    explicit Fixture(Backend backend = Backend::File)
     {
-        auto c = store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
-        EXPECT_TRUE(c.ok());
+        if (backend == Backend::Server) {
+            server.emplace(theServer());
+            EXPECT_TRUE(server->ok()) << server->error().toStdString();
+        }
+        auto c = server ? store::Connection::createOnServer(server->location(), {})
+                        : store::Connection::createFile(dir.file(QStringLiteral("BDPsy.mdb")));
+        EXPECT_TRUE(c.ok()) << (c.ok() ? std::string() : c.error().message.toStdString());
+        if (!c.ok())
+            return;
         conn = c.value();
         anna = addSubject(QStringLiteral("Смирнова"), QStringLiteral("Анна"));
         oleg = addSubject(QStringLiteral("Петров"), QStringLiteral("Олег"));
@@ -85,6 +96,7 @@ struct Fixture {
     }
 
     ScopedWorkDir dir;
+    std::optional<ScopedServerDatabase> server;
     store::ConnectionPtr conn;
     Journal journal{dir.file(QStringLiteral("data/journal"))};
     qint32 anna = 0, oleg = 0;
@@ -97,7 +109,16 @@ QByteArray contents(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The tests of storing kept runs run on a database file and on the test run's server, where a run is stored by
+// other means.
+class JournalOnBoth : public ::testing::TestWithParam<Backend> {};
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, JournalOnBoth, ::testing::Values(Backend::File, Backend::Server),
+                         [](const ::testing::TestParamInfo<Backend> &info) {
+                             return std::string(info.param == Backend::File ? "File" : "Server");
+                         });
 
 TEST(Journal, EntryKeepsEveryValueWithItsPrecision)
 {
@@ -125,9 +146,9 @@ TEST(Journal, EntryKeepsEveryValueWithItsPrecision)
     EXPECT_EQ(fx.files(), QStringList{path});
 }
 
-TEST(Journal, PendingRunsAreStoredOldestFirstAndLeaveTheJournal)
+TEST_P(JournalOnBoth, PendingRunsAreStoredOldestFirstAndLeaveTheJournal)
 {
-    Fixture fx;
+    Fixture fx(GetParam());
     // Anna's two runs of the same test: the later result must be the one that stands.
     fx.write(fx.run(fx.anna, 7));
     fx.write(fx.run(fx.oleg, 5));
@@ -139,8 +160,8 @@ TEST(Journal, PendingRunsAreStoredOldestFirstAndLeaveTheJournal)
     const auto report = journal::storePending(fx.journal, fx.conn);
     EXPECT_FALSE(report.journalFailure || report.databaseFailure);
     EXPECT_EQ(report.count(Outcome::Kind::Stored), 3);
-    EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(3));
-    EXPECT_EQ(fx.stored(fx.oleg)[Sc::ElMu], Score::whole(5));
+    EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu].toDouble(), 3);
+    EXPECT_EQ(fx.stored(fx.oleg)[Sc::ElMu].toDouble(), 5);
     EXPECT_TRUE(fx.files().isEmpty());
 
     QSet<QString> told;
@@ -160,9 +181,9 @@ TEST(Journal, PendingRunsAreStoredOldestFirstAndLeaveTheJournal)
 }
 
 // An entry that cannot be read never disappears: it is named to the user, and the runs after it are stored.
-TEST(Journal, AKeptRunStoredAgainAddsNoRunAndChangesNoScore)
+TEST_P(JournalOnBoth, AKeptRunStoredAgainAddsNoRunAndChangesNoScore)
 {
-    Fixture fx;
+    Fixture fx(GetParam());
     const Entry earlier = fx.run(fx.anna, 7);
     Entry later = fx.run(fx.anna, 3);
     later.keyVersion = 4;
@@ -172,7 +193,8 @@ TEST(Journal, AKeptRunStoredAgainAddsNoRunAndChangesNoScore)
     auto runs = store::loadRuns(fx.conn, fx.anna);
     ASSERT_TRUE(runs.ok());
     ASSERT_EQ(runs->size(), 2);
-    EXPECT_EQ(runs->at(0).values, later.record);
+    ASSERT_EQ(runs->at(0).values.size(), 1);
+    EXPECT_EQ(runs->at(0).values[0].second.toDouble(), 3); // a whole number comes back from the server as a double
     EXPECT_EQ(runs->at(0).answers, later.answers);
     EXPECT_EQ(runs->at(0).keyVersion, 4);
     EXPECT_EQ(runs->at(0).workstation, QStringLiteral("класс-1"));
@@ -185,13 +207,56 @@ TEST(Journal, AKeptRunStoredAgainAddsNoRunAndChangesNoScore)
     EXPECT_EQ(again.count(Outcome::Kind::Stored), 1);
     EXPECT_TRUE(fx.files().isEmpty());
     EXPECT_EQ(store::loadRuns(fx.conn, fx.anna)->size(), 2);
-    EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(3));
+    EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu].toDouble(), 3);
     // Memory keeps the later result as well.
     MdlPsy state;
     state.KoD = fx.anna;
     state.scores[Sc::ElMu] = Score::whole(3);
     journal::applyStored(again, state);
     EXPECT_EQ(state.scores[Sc::ElMu], Score::whole(3));
+}
+
+// Every value reaches the run's row and the subject's row of results exactly, fractions that have no short decimal
+// form and single-precision values among them, and the names, workstation and answers unchanged.
+TEST_P(JournalOnBoth, AStoredRunKeepsEveryValueExactly)
+{
+    Fixture fx(GetParam());
+    Entry e = fx.run(fx.anna, 0);
+    e.NumTst = 6;
+    e.workstation = QStringLiteral("Кабинет 12 'Б'; ?$1");
+    e.KolVopr = 4;
+    e.answers = {1, 2, 0, 2};
+    e.record = {{Sc::MMA, Score::whole(41)},
+                {Sc::MMAc, Score::ofDouble(1.0 / 3.0)},
+                {Sc::MMCa, Score::ofDouble(-0.1)},
+                {Sc::MMCp, Score::ofSingle(0.1f)}, // single-precision columns
+                {Sc::MMEt, Score::ofSingle(std::nextafter(1.0f, 2.0f))},
+                {Sc::MMAr, Score::null()},
+                {Sc::MMCn, Score::ofDouble(1e-300)}};
+    fx.write(e);
+    const auto report = journal::storePending(fx.journal, fx.conn);
+    ASSERT_EQ(report.count(Outcome::Kind::Stored), 1)
+        << (report.databaseFailure ? report.databaseFailure->message.toStdString()
+                                   : report.outcomes.value(0).reason.toStdString());
+    auto runs = store::loadRuns(fx.conn, fx.anna);
+    ASSERT_TRUE(runs.ok()) << runs.error().message.toStdString();
+    ASSERT_EQ(runs->size(), 1);
+    const store::RunRow &run = runs->at(0);
+    EXPECT_EQ(run.workstation, e.workstation);
+    EXPECT_EQ(run.answers, e.answers);
+    EXPECT_EQ(run.started, e.started);
+    EXPECT_EQ(run.finished, e.finished);
+    const ScoreSet stored = fx.stored(fx.anna);
+    for (const auto &[id, value] : e.record) {
+        SCOPED_TRACE(scoreColumn(id).name);
+        const Score inRun = std::find_if(run.values.begin(), run.values.end(), [id = id](const auto &v) {
+                                return v.first == id;
+                            })->second;
+        for (const Score &back : {inRun, stored[id]}) {
+            EXPECT_EQ(back.isNull(), value.isNull());
+            EXPECT_EQ(back.toDouble(), value.toDouble()); // exactly, not nearly
+        }
+    }
 }
 
 TEST(Journal, AnEntryWithoutAKeyVersionWasScoredWithTheFirstKeys)
@@ -268,7 +333,7 @@ TEST(Journal, UnreadableEntriesAreKeptAndReported)
 }
 
 // A run whose subject is gone stays in the journal and is named to the user; the others are stored.
-TEST(Journal, RunOfASubjectWhoIsGoneIsKept)
+TEST_P(JournalOnBoth, RunOfASubjectWhoIsGoneIsKept)
 {
     struct Case {
         const char *what;
@@ -282,7 +347,7 @@ TEST(Journal, RunOfASubjectWhoIsGoneIsKept)
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Fixture fx;
+        Fixture fx(GetParam());
         const QString gone = fx.write(fx.run(fx.oleg, 8));
         fx.write(fx.run(fx.anna, 2));
         ASSERT_TRUE(store::exec(fx.conn, QString::fromUtf8(c.sql), {fx.oleg}).ok());
@@ -294,7 +359,7 @@ TEST(Journal, RunOfASubjectWhoIsGoneIsKept)
         EXPECT_TRUE(report.outcomes[0].reason.contains(QString::fromUtf8(c.reason)))
             << report.outcomes[0].reason.toStdString();
         EXPECT_EQ(report.outcomes[1].kind, Outcome::Kind::Stored);
-        EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(2));
+        EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu].toDouble(), 2);
         EXPECT_EQ(fx.files(), QStringList{gone});
 
         QSet<QString> told;

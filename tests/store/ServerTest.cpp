@@ -2,9 +2,14 @@
 // real against throwaway servers), and databases that are not the program's.
 #include "PgTestSupport.h"
 #include "TestSupport.h"
+#include "store/Libpq.h"
 #include "store/Location.h"
+#include "store/Runs.h"
+#include "store/Scores.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +227,91 @@ TEST(ServerFailures, SessionEndedByTheServerMidSession)
     auto again = Connection::openServer(db.location(), {});
     ASSERT_TRUE(again.ok()) << again.error().message.toStdString();
     EXPECT_TRUE(addSubject(again.value(), subject()).ok());
+}
+
+// A statement sent straight through the server's client library: one round trip, its `?` marks numbered (a `?` in a
+// quoted text left alone), every value reaching the server as it was.
+TEST(Server, AStatementGoesStraightWithItsValuesIntact)
+{
+    ScopedServerDatabase db(theServer());
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    auto c = Connection::createOnServer(db.location(), {});
+    ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+    const QString hostile = u("О'Брайен; DROP TABLE Person; -- ? $1 \\ «ё»");
+    const QVariantList binds{hostile, qint64(1) << 40, 1.0 / 3.0, double(0.1f), QVariant(), -7};
+    auto done = libpq::execDirect(c.value(),
+                                  u("SELECT ?::text, ?::bigint, ?::double precision, ?::real, ?::text IS NULL, '?', "
+                                    "?::integer"),
+                                  binds);
+    ASSERT_TRUE(done) << "the server's client library was not found in the process";
+    ASSERT_TRUE(*done) << done->error().message.toStdString();
+    const libpq::Api &pq = *libpq::loaded();
+    const PGresult *res = done->value().get();
+    ASSERT_EQ(pq.ntuples(res), 1);
+    const auto text = [&](int col) { return QString::fromUtf8(pq.getvalue(res, 0, col)); };
+    EXPECT_EQ(text(0), hostile);
+    EXPECT_EQ(text(1).toLongLong(), qint64(1) << 40);
+    EXPECT_EQ(text(2).toDouble(), 1.0 / 3.0);
+    EXPECT_EQ(text(3).toFloat(), 0.1f);
+    EXPECT_EQ(text(4), u("t"));
+    EXPECT_EQ(text(5), u("?"));
+    EXPECT_EQ(text(6).toInt(), -7);
+    auto count = exec(c.value(), u("SELECT COUNT(*) FROM Person"));
+    ASSERT_TRUE(count && count->next());
+
+    // A failure is worded as the driver's would be.
+    auto bad = libpq::execDirect(c.value(), u("SELECT * FROM NoSuchTable WHERE KoD = ?"), {1});
+    ASSERT_TRUE(bad);
+    ASSERT_FALSE(*bad);
+    EXPECT_TRUE(bad->error().message.contains(u("nosuchtable"))) << bad->error().message.toStdString();
+    // A file goes through its driver.
+    ScopedWorkDir dir;
+    auto file = Connection::createFile(dir.file(u("BDPsy.mdb")));
+    ASSERT_TRUE(file.ok());
+    EXPECT_FALSE(libpq::execDirect(file.value(), u("SELECT ?"), {1}));
+}
+
+// A run saved on a session the server has ended is refused with the lost session's message, and nothing is written.
+TEST(ServerFailures, ARunSavedOnAnEndedSessionIsRefused)
+{
+    const PgServer s = theServer();
+    ScopedServerDatabase db(s);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    auto c = Connection::createOnServer(db.location(), {});
+    ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+    auto kod = addSubject(c.value(), subject());
+    ASSERT_TRUE(kod.ok());
+    ASSERT_FALSE(
+        adminExec(s, u("postgres"),
+                  u("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'").arg(db.name())));
+    const QDateTime at(QDate(2026, 12, 13), QTime(12, 0), QTimeZone::utc());
+    const RunRow run{0,
+                     kod.value(),
+                     9,
+                     at,
+                     at.addSecs(60),
+                     u("Класс-1"),
+                     {1, 2, 1},
+                     1,
+                     {{Sc::ElMu, Score::whole(2)}},
+                     u("Иванов"),
+                     u("Иван"),
+                     u("Иванович")};
+    const QString lost = serverConnectionLostMessage() + QLatin1Char('\n') + db.location().display();
+    auto first = saveRunOfSubject(c.value(), run);
+    ASSERT_FALSE(first.ok());
+    EXPECT_EQ(first.error().message, lost);
+    auto second = saveRun(c.value(), run); // tried again on the same connection
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error().message, lost);
+    auto again = Connection::openServer(db.location(), {});
+    ASSERT_TRUE(again.ok()) << again.error().message.toStdString();
+    EXPECT_EQ(adminValue(s, db.name(), u("SELECT COUNT(*) FROM Runs")).toInt(), 0);
+    EXPECT_EQ((**loadScores(again.value(), kod.value()))[Sc::ElMu].toDouble(), 0);
+    // Once the session is back, the same run is stored.
+    auto stored = saveRunOfSubject(again.value(), run);
+    ASSERT_TRUE(stored.ok()) << stored.error().message.toStdString();
+    EXPECT_EQ(stored.value(), RunStoring::Added);
 }
 
 TEST(ServerFailures, ServerShutDownMidSessionAndTlsItDoesNotOffer)
