@@ -2,12 +2,13 @@
 """A classroom on the server: many workstations (bench/Workstation.cpp) at once against one PostgreSQL cluster.
 
     classroom.py --bin BUILD_DIR --work WORK_DIR [--workstations 30] [--subjects 100000] [--pupils 3] [--faults]
-                 [--baseline] [--psql] [--pace MS]
+                 [--baseline] [--baseline-pupils N] [--psql] [--pace MS]
 
 Starts a throwaway cluster (scripts/pg-test-server.sh), builds the bundled content into it, adds the subjects, and
-runs the workstations as separate processes through a TCP proxy on 127.0.0.1. With --faults, while they run: one
-workstation is killed (SIGKILL) and started again on its journal folder, the server is restarted with
-`pg_ctl restart -m immediate`, and the proxy cuts every connection and refuses new ones for a few seconds. With
+runs the workstations as separate processes. With --faults they reach the server through a TCP proxy on 127.0.0.1
+(without faults, directly), and while they run: one workstation is killed (SIGKILL) and started again on its
+journal folder, the server is restarted with `pg_ctl restart -m immediate`, and the proxy cuts every connection
+and refuses new ones for a few seconds. With
 --baseline one workstation runs alone first, and with --psql psql does the reads of choosing a subject, alone and
 as many at once as there are workstations; the timings are compared.
 
@@ -147,6 +148,14 @@ class Workstation:
         self.start(max(begun) + 1 if begun else 0)
 
 
+def cpu_times():
+    """The machine's processor time so far: (busy, all), in clock ticks, from /proc/stat."""
+    with open("/proc/stat") as f:
+        fields = [int(x) for x in f.readline().split()[1:]]
+    idle = fields[3] + fields[4]  # idle and waiting for the disk
+    return sum(fields) - idle, sum(fields)
+
+
 def percentile(values, p):
     if not values:
         return float("nan")
@@ -161,10 +170,11 @@ def durations(stations, name):
             if l.startswith("op " + name + " ") and l.split()[3] in ("ok", "stored")]
 
 
-def run_stations(args, location, label, count, faults, cluster, proxy, seed_base):
+def run_stations(args, location, label, count, pupils, faults, cluster, proxy, seed_base):
     stations = [Workstation(args.workstation, location, os.path.join(args.work, label, "w%02d" % i),
-                            seed_base + i, args.pupils, args.pace) for i in range(count)]
+                            seed_base + i, pupils, args.pace) for i in range(count)]
     started = time.monotonic()
+    busy_before, all_before = cpu_times()
     for w in stations:
         w.start()
     events = []
@@ -172,7 +182,7 @@ def run_stations(args, location, label, count, faults, cluster, proxy, seed_base
         # Each fault comes once a share of the runs has finished, after a random moment more, so it meets
         # workstations at work whatever the speed of the machine.
         rng = random.Random(args.seed)
-        expected = count * args.pupils * 3
+        expected = count * pupils * 3
         plan = [(0.15, "kill"), (0.4, "restart"), (0.65, "cut")]
         for share, what in plan:
             while (sum(1 for w in stations for l in w.lines() if l.startswith("run ")) < share * expected
@@ -204,6 +214,9 @@ def run_stations(args, location, label, count, faults, cluster, proxy, seed_base
         if code != 0:
             failed.append("%s exited %s" % (w.seed, code))
     elapsed = time.monotonic() - started
+    busy_after, all_after = cpu_times()
+    log("  processors busy %.0f %% of the time (workstations, server and everything else on the machine)"
+        % (100.0 * (busy_after - busy_before) / max(1, all_after - all_before)))
     for e in events:
         log("  " + e)
     if faults:
@@ -316,6 +329,8 @@ def main():
     ap.add_argument("--baseline", action="store_true")
     ap.add_argument("--psql", action="store_true")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--baseline-pupils", type=int, default=0,
+                    help="pupils of the lone workstation (by default as many as each workstation of the class)")
     ap.add_argument("--pace", type=int, default=0,
                     help="a pupil spends a random 0 to PACE ms on each test (0: the workstations run flat out)")
     ap.add_argument("--cut-seconds", type=float, default=3)
@@ -343,16 +358,17 @@ def main():
                        check=True)
         log("%d subjects stored in %.1f s" % (args.subjects, time.monotonic() - t))
         cluster.psql("cl", "vacuum analyze")
-        proxy = Proxy(cluster.port)
-        location = "postgresql://%s@127.0.0.1:%d/cl" % (cluster.admin, proxy.port)
+        proxy = Proxy(cluster.port) if args.faults else None
+        location = "postgresql://%s@127.0.0.1:%d/cl" % (cluster.admin, proxy.port if proxy else cluster.port)
         results = {}
         ok = True
-        phases = ([("one", 1, False)] if args.baseline else []) + [("class", args.workstations, args.faults)]
-        for label, count, faults in phases:
-            log("== %s: %d workstation(s), %d pupils each%s" % (label, count, args.pupils,
+        phases = (([("one", 1, args.baseline_pupils or args.pupils, False)] if args.baseline else []) +
+                  [("class", args.workstations, args.pupils, args.faults)])
+        for label, count, pupils, faults in phases:
+            log("== %s: %d workstation(s), %d pupils each%s" % (label, count, pupils,
                                                                 ", with faults" if faults else ""))
             before = ank_counts(cluster)
-            stations, failed, elapsed = run_stations(args, location, label, count, faults, cluster, proxy,
+            stations, failed, elapsed = run_stations(args, location, label, count, pupils, faults, cluster, proxy,
                                                      1000 * (len(results) + 1))
             runs, lost, problems = audit(cluster, stations, before)
             problems = failed + problems
@@ -367,8 +383,8 @@ def main():
             ok = ok and not problems
         if args.psql:
             kod = int(cluster.psql("cl", "select max(kod) from person").strip())
-            alone = psql_reads(cluster, proxy.port, kod, 1, 20)
-            many = psql_reads(cluster, proxy.port, kod, args.workstations, 3)
+            alone = psql_reads(cluster, proxy.port if proxy else cluster.port, kod, 1, 20)
+            many = psql_reads(cluster, proxy.port if proxy else cluster.port, kod, args.workstations, 3)
             log("== psql reads of choosing: alone median %.1f ms, p95 %.1f ms; %d at once median %.1f ms, "
                 "p95 %.1f ms" % (statistics.median(alone), percentile(alone, 95), args.workstations,
                                  statistics.median(many), percentile(many, 95)))

@@ -28,6 +28,9 @@ const Api *loaded()
         };
         get(a.exec, "PQexec");
         get(a.execParams, "PQexecParams");
+        get(a.sendQuery, "PQsendQuery");
+        get(a.setSingleRowMode, "PQsetSingleRowMode");
+        get(a.getResult, "PQgetResult");
         get(a.clear, "PQclear");
         get(a.resultStatus, "PQresultStatus");
         get(a.resultErrorField, "PQresultErrorField");

@@ -21,6 +21,9 @@ namespace store::libpq {
 struct Api {
     decltype(&PQexec) exec = nullptr;
     decltype(&PQexecParams) execParams = nullptr;
+    decltype(&PQsendQuery) sendQuery = nullptr;
+    decltype(&PQsetSingleRowMode) setSingleRowMode = nullptr;
+    decltype(&PQgetResult) getResult = nullptr;
     decltype(&PQclear) clear = nullptr;
     decltype(&PQresultStatus) resultStatus = nullptr;
     decltype(&PQresultErrorField) resultErrorField = nullptr;

@@ -113,32 +113,55 @@ QVariant serverValue(const libpq::Api &pq, const PGresult *res, int row, int col
     return QVariant(QString::fromUtf8(text, length));
 }
 
+// The rows come one by one as the server sends them, so the walk goes on while the server is still reading.
 Result<void> walkServer(const ConnectionPtr &conn, const libpq::Api &pq, PGconn *pg,
                         const std::function<void(const PersonNames &)> &visit)
 {
-    const libpq::ResultPtr res(pq.exec(pg, kPersonRows), pq.clear);
-    if (!res || pq.resultStatus(res.get()) != PGRES_TUPLES_OK)
-        return conn->failure(libpq::errorOf(pq, pg, res.get()));
-    const PGresult *r = res.get();
-    const int kod = pq.fnumber(r, "kod");
-    const int cols[3] = {pq.fnumber(r, "famil"), pq.fnumber(r, "imya"), pq.fnumber(r, "otchest")};
+    if (!pq.sendQuery(pg, kPersonRows) || !pq.setSingleRowMode(pg)) {
+        // Whatever was sent is answered before the connection is used again.
+        while (PGresult *left = pq.getResult(pg))
+            pq.clear(left);
+        return conn->failure(libpq::errorOf(pq, pg, nullptr));
+    }
     // The names arrive as UTF-8; each is decoded into a buffer of its own that every row reuses.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString buffers[3];
     QStringView names[3];
-    for (int row = 0, n = pq.ntuples(r); row < n; ++row) {
+    int kod = -1;
+    int cols[3] = {-1, -1, -1};
+    bool first = true;
+    std::optional<QSqlError> failed;
+    while (PGresult *raw = pq.getResult(pg)) {
+        const libpq::ResultPtr res(raw, pq.clear);
+        const ExecStatusType status = pq.resultStatus(raw);
+        if (status != PGRES_SINGLE_TUPLE) {
+            if (status != PGRES_TUPLES_OK && !failed)
+                failed = libpq::errorOf(pq, pg, raw);
+            continue; // the rows' end, or a failure: the rest is drained
+        }
+        if (failed)
+            continue;
+        if (first) {
+            kod = pq.fnumber(raw, "kod");
+            cols[0] = pq.fnumber(raw, "famil");
+            cols[1] = pq.fnumber(raw, "imya");
+            cols[2] = pq.fnumber(raw, "otchest");
+            first = false;
+        }
         for (int i = 0; i < 3; ++i) {
             names[i] = {};
-            if (cols[i] < 0 || pq.getisnull(r, row, cols[i]))
+            if (cols[i] < 0 || pq.getisnull(raw, 0, cols[i]))
                 continue;
-            const QByteArrayView bytes(pq.getvalue(r, row, cols[i]), pq.getlength(r, row, cols[i]));
+            const QByteArrayView bytes(pq.getvalue(raw, 0, cols[i]), pq.getlength(raw, 0, cols[i]));
             if (buffers[i].size() < bytes.size())
                 buffers[i].resize(bytes.size());
             QChar *end = utf8.appendToBuffer(buffers[i].data(), bytes);
             names[i] = QStringView(buffers[i].constData(), end - buffers[i].constData());
         }
-        visit(PersonNames{kod < 0 ? QVariant() : serverValue(pq, r, row, kod), names[0], names[1], names[2]});
+        visit(PersonNames{kod < 0 ? QVariant() : serverValue(pq, raw, 0, kod), names[0], names[1], names[2]});
     }
+    if (failed)
+        return conn->failure(*failed);
     return {};
 }
 

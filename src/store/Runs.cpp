@@ -121,37 +121,41 @@ namespace {
 
 // The server stores a run in one statement: the subject's row of results is changed only when the subject stands
 // under the run's names and the run is not stored yet, and the run's row is added only when that row was changed.
-// The reply says which of these held. A statement is one transaction of its own, so nothing is half-written, and a
-// save on a busy server waits for one round trip instead of eight.
+// A statement is one transaction of its own, so nothing is half-written, and a save waits for one round trip
+// instead of eleven (the driver spends three on each statement with values).
 std::optional<Result<RunStoring>> saveRunOnServer(const ConnectionPtr &conn, const RunRow &run, bool checkNames)
 {
-    QString sql = QStringLiteral("WITH subject AS (");
-    QVariantList binds;
-    if (checkNames) {
-        sql += QStringLiteral("SELECT COUNT(*) > 0 AS stands FROM Person WHERE KoD = ?::integer AND "
-                              "COALESCE(Famil, '') = ?::text AND COALESCE(Imya, '') = ?::text AND "
-                              "COALESCE(Otchest, '') = ?::text");
-        binds << run.KoD << run.Famil << run.Imya << run.Otchest;
-    } else {
-        sql += QStringLiteral("SELECT TRUE AS stands");
-    }
-    sql += QStringLiteral("), target AS (SELECT MIN(RowNo) AS r FROM PsyP WHERE KoD = ?::integer), "
-                          "upd AS (UPDATE PsyP SET ");
-    binds << run.KoD;
     const auto castOf = [](Sc id) {
-        return scoreColumn(id).single ? QStringLiteral(" = ?::real") : QStringLiteral(" = ?::double precision");
+        return scoreColumn(id).single ? QStringLiteral("?::real") : QStringLiteral("?::double precision");
     };
+    const auto unexpected = [&conn] {
+        return Result<RunStoring>(Error{QStringLiteral("Сервер базы данных дал неожиданный ответ при записи "
+                                                       "результата теста.\n") +
+                                        conn->path()});
+    };
+    const QString stands = QStringLiteral("EXISTS (SELECT 1 FROM Person WHERE KoD = ?::integer AND "
+                                          "COALESCE(Famil, '') = ?::text AND COALESCE(Imya, '') = ?::text AND "
+                                          "COALESCE(Otchest, '') = ?::text)");
+    const QVariantList standsBinds{run.KoD, run.Famil, run.Imya, run.Otchest};
+
+    QString sql = QStringLiteral("WITH upd AS (UPDATE PsyP SET ");
+    QVariantList binds;
     for (int i = 0; i < run.values.size(); ++i) {
         sql += (i > 0 ? QStringLiteral(", ") : QString()) + QString::fromLatin1(scoreColumn(run.values[i].first).name) +
-               castOf(run.values[i].first);
+               QStringLiteral(" = ") + castOf(run.values[i].first);
         binds << run.values[i].second.toVariant();
     }
     if (run.values.isEmpty())
         sql += QStringLiteral("KoD = KoD");
     const QString started = runTimeText(run.started), finished = runTimeText(run.finished);
-    sql += QStringLiteral(" WHERE RowNo = (SELECT r FROM target) AND (SELECT stands FROM subject) AND NOT EXISTS "
-                          "(SELECT 1 FROM Runs WHERE KoD = ?::integer AND NumTst = ?::integer AND Started = ?::text "
-                          "AND Finished = ?::text AND Workstation = ?::text) RETURNING KoD), "
+    sql += QStringLiteral(" WHERE RowNo = (SELECT MIN(RowNo) FROM PsyP WHERE KoD = ?::integer)");
+    binds << run.KoD;
+    if (checkNames) {
+        sql += QStringLiteral(" AND ") + stands;
+        binds << standsBinds;
+    }
+    sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Runs WHERE KoD = ?::integer AND NumTst = ?::integer AND "
+                          "Started = ?::text AND Finished = ?::text AND Workstation = ?::text) RETURNING KoD), "
                           "ins AS (INSERT INTO Runs (") +
            kRunColumns;
     binds << run.KoD << run.NumTst << started << finished << run.workstation;
@@ -159,32 +163,48 @@ std::optional<Result<RunStoring>> saveRunOnServer(const ConnectionPtr &conn, con
     binds << run.NumTst << started << finished << run.workstation << answersText(run.answers) << run.keyVersion;
     for (const auto &[id, value] : run.values) {
         sql += QStringLiteral(", ") + QString::fromLatin1(scoreColumn(id).name);
-        marks += QStringLiteral(", ") + castOf(id).mid(3);
+        marks += QStringLiteral(", ") + castOf(id);
         binds << value.toVariant();
     }
     sql += QStringLiteral(") SELECT ") + marks +
-           QStringLiteral(" FROM upd ON CONFLICT DO NOTHING RETURNING 1) "
-                          "SELECT (SELECT stands FROM subject), (SELECT r FROM target) IS NOT NULL, "
-                          "(SELECT COUNT(*) FROM upd), (SELECT COUNT(*) FROM ins)");
+           QStringLiteral(" FROM upd ON CONFLICT DO NOTHING RETURNING 1) SELECT COUNT(*) FROM ins");
     auto done = libpq::execDirect(conn, sql, binds);
     if (!done)
         return std::nullopt;
     if (!*done)
         return Result<RunStoring>(done->error());
     const libpq::Api &pq = *libpq::loaded();
-    const PGresult *res = done->value().get();
-    if (pq.ntuples(res) != 1 || pq.nfields(res) != 4)
-        return Result<RunStoring>(Error{QStringLiteral("Сервер базы данных дал неожиданный ответ при записи "
-                                                       "результата теста.\n") +
-                                        conn->path()});
-    const auto yes = [&](int col) { return *pq.getvalue(res, 0, col) == 't'; };
-    const auto count = [&](int col) { return QByteArray(pq.getvalue(res, 0, col)).toLongLong(); };
-    if (!yes(0))
+    const auto single = [&pq](const PGresult *res, int col) -> std::optional<QByteArray> {
+        if (pq.ntuples(res) != 1 || pq.nfields(res) <= col)
+            return std::nullopt;
+        return QByteArray(pq.getvalue(res, 0, col));
+    };
+    const auto added = single(done->value().get(), 0);
+    if (!added)
+        return unexpected();
+    if (*added == "1")
+        return Result<RunStoring>(RunStoring::Added);
+
+    // Nothing added: one more question tells why. The run was there already (or was stored from elsewhere at this
+    // very moment, with the same values), or its subject or row of results is missing.
+    QVariantList whyBinds = checkNames ? standsBinds : QVariantList();
+    whyBinds << run.KoD;
+    auto why = libpq::execDirect(conn,
+                                 QStringLiteral("SELECT ") + (checkNames ? stands : QStringLiteral("TRUE")) +
+                                     QStringLiteral(", EXISTS (SELECT 1 FROM PsyP WHERE KoD = ?::integer)"),
+                                 whyBinds);
+    if (!why)
+        return std::nullopt;
+    if (!*why)
+        return Result<RunStoring>(why->error());
+    const auto subject = single(why->value().get(), 0), row = single(why->value().get(), 1);
+    if (!subject || !row)
+        return unexpected();
+    if (*subject != "t")
         return Result<RunStoring>(RunStoring::SubjectGone);
-    if (!yes(1))
+    if (*row != "t")
         return Result<RunStoring>(RunStoring::NoScoresRow);
-    // Stored at this very moment from elsewhere as well: the values written are the same.
-    return Result<RunStoring>(count(3) == 1 ? RunStoring::Added : RunStoring::StoredBefore);
+    return Result<RunStoring>(RunStoring::StoredBefore);
 }
 
 // The file, and a server reached through its driver: the same checks, one after another.
