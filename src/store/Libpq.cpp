@@ -1,11 +1,13 @@
 // Talking to the server through the client library its driver loaded.
 #include "Libpq.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QVector>
 
 #include <dlfcn.h>
 
@@ -26,7 +28,6 @@ const Api *loaded()
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, name));
             all = all && fn;
         };
-        get(a.exec, "PQexec");
         get(a.execParams, "PQexecParams");
         get(a.sendQuery, "PQsendQuery");
         get(a.setSingleRowMode, "PQsetSingleRowMode");
@@ -111,7 +112,12 @@ QByteArray text(const QVariant &v)
     }
 }
 
-} // namespace
+// A statement and its values, ready to send.
+struct Statement {
+    QByteArray sql;
+    QVector<QByteArray> values;
+    QVector<bool> nulls;
+};
 
 Statement statement(const QString &sql, const QVariantList &binds)
 {
@@ -136,6 +142,8 @@ Statement statement(const QString &sql, const QVariantList &binds)
     }
     return s;
 }
+
+} // namespace
 
 std::optional<Result<ResultPtr>> execDirect(const ConnectionPtr &conn, const QString &sql, const QVariantList &binds)
 {

@@ -4,10 +4,8 @@
 
 #include "Store.h"
 
-#include <QByteArray>
 #include <QSqlDatabase>
 #include <QVariant>
-#include <QVector>
 
 #include <libpq-fe.h>
 
@@ -19,7 +17,6 @@ namespace store::libpq {
 // libpq's functions from the copy the server's driver loaded. The program does not link it itself: that would load
 // it, and the security libraries it needs, into every process, a file's too.
 struct Api {
-    decltype(&PQexec) exec = nullptr;
     decltype(&PQexecParams) execParams = nullptr;
     decltype(&PQsendQuery) sendQuery = nullptr;
     decltype(&PQsetSingleRowMode) setSingleRowMode = nullptr;
@@ -50,18 +47,10 @@ using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult *)>;
 // The failure of `res` (or of the connection, when there is no result) as the Qt driver would report it.
 QSqlError errorOf(const Api &pq, PGconn *pg, const PGresult *res);
 
-// A statement and its values, ready to send: `?` marks become $1, $2, ...; every value goes as text (a null as
-// SQL NULL), whole numbers and fractions written so the server reads back exactly the same number.
-struct Statement {
-    QByteArray sql;
-    QVector<QByteArray> values;
-    QVector<bool> nulls;
-};
-Statement statement(const QString &sql, const QVariantList &binds);
-
-// Runs one statement with its values in one round trip and gives its result, or nullopt when the server cannot be
-// reached this way now (no libpq in the process, or a reply of the driver's still pending), so that the caller
-// goes through the driver instead.
+// Runs one statement with its values in one round trip and gives its result (its `?` marks become $1, $2, ...;
+// every value goes as text, a null as SQL NULL, numbers written so that the server reads back the same number), or
+// nullopt when the server cannot be reached this way now (no libpq in the process, or a reply of the driver's still
+// pending), so that the caller goes through the driver instead.
 std::optional<Result<ResultPtr>> execDirect(const ConnectionPtr &conn, const QString &sql, const QVariantList &binds);
 
 } // namespace store::libpq
