@@ -1,6 +1,8 @@
 // The text form of a journal entry: JSON with a format version, every value with its precision.
 #include "Entry.h"
 
+#include "scoring/Scoring.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,6 +129,20 @@ store::RunRow runOf(const Entry &e)
     run.Imya = e.Imya;
     run.Otchest = e.Otchest;
     return run;
+}
+
+std::optional<QString> entryFault(const Entry &e)
+{
+    // The most answer variants any test's questions may offer.
+    constexpr int kMostVariants = 7;
+    const QString lead = QStringLiteral("запись не подходит к тесту %1: ").arg(e.NumTst);
+    if (e.KolVar < 1 || e.KolVar > kMostVariants)
+        return lead + QStringLiteral("вариантов ответа %1, а может быть от 1 до %2").arg(e.KolVar).arg(kMostVariants);
+    if (const auto why = answersFault(e.NumTst, e.answers, e.KolVar))
+        return lead + *why;
+    if (const auto why = recordFault(e.NumTst, e.record))
+        return lead + *why;
+    return std::nullopt;
 }
 
 QByteArray toJson(const Entry &e)

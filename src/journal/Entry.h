@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
 #include <utility>
 
 namespace journal {
@@ -39,6 +40,12 @@ struct Entry {
 
 // The run as the table of runs keeps it (the code as the entry holds it; the caller checks its range).
 store::RunRow runOf(const Entry &entry);
+
+// Why the entry cannot be a run of the test it names, checked against the test's descriptor before anything is
+// stored: a test outside 1 to 12, answers other than its questions or beyond its variants (the entry's KolVar, at
+// most 7), columns other than the test's own, values that are not finite or outside what the test can give. The text
+// completes "Результат … не записан: "; null when the entry fits.
+std::optional<QString> entryFault(const Entry &entry);
 
 // The entry as UTF-8 JSON text.
 QByteArray toJson(const Entry &entry);

@@ -8,9 +8,13 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdio>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -62,6 +66,75 @@ bool syncFolder(const QString &dir)
 #else
     Q_UNUSED(dir)
     return true;
+#endif
+}
+
+// Whether a name in the folder is taken, by a file, a folder or a link (a dangling one included).
+bool taken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Reads the whole of a journal file: only a regular file, opened without following a link and without blocking (a
+// FIFO planted in the folder cannot hang the start, a link to a device cannot fill the memory), and at most
+// kMostEntryBytes. The error is the reason, for the user.
+store::Result<QByteArray> readEntryFile(const QString &path, bool *notAnEntry)
+{
+    *notAnEntry = false;
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        *notAnEntry = err == ELOOP;
+        return store::Error{err == ELOOP ? QStringLiteral("это ссылка, а не файл записи журнала")
+                                         : QString::fromLocal8Bit(std::strerror(err))};
+    }
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closeIt{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return store::Error{QString::fromLocal8Bit(std::strerror(errno))};
+    *notAnEntry = true;
+    if (!S_ISREG(st.st_mode))
+        return store::Error{QStringLiteral("это не обычный файл (папка, устройство или канал)")};
+    const QString tooBig =
+        QStringLiteral("файл больше %1 МиБ: это не запись журнала").arg(kMostEntryBytes / (qint64(1024) * 1024));
+    if (st.st_size > kMostEntryBytes)
+        return store::Error{tooBig};
+    // A file that grows while it is read is still read only up to the bound.
+    QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got <= kMostEntryBytes) {
+        if (got == data.size())
+            data.resize(std::min<qsizetype>(data.size() * 2, kMostEntryBytes + 1));
+        const ssize_t n = ::read(fd, data.data() + got, std::size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *notAnEntry = false;
+            return store::Error{QString::fromLocal8Bit(std::strerror(errno))};
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > kMostEntryBytes)
+        return store::Error{tooBig};
+    *notAnEntry = false;
+    data.truncate(got);
+    return data;
+#else
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return store::Error{f.errorString()};
+    const QByteArray data = f.read(kMostEntryBytes + 1);
+    *notAnEntry = data.size() > kMostEntryBytes;
+    if (*notAnEntry)
+        return store::Error{QStringLiteral("файл больше 1 МиБ: это не запись журнала")};
+    return data;
 #endif
 }
 
@@ -129,7 +202,11 @@ store::Result<QStringList> Journal::files() const
         return QStringList();
     if (!folder.isDir() || !folder.isReadable())
         return failed(QStringLiteral("прочитать"), m_directory);
-    QStringList names = QDir(m_directory).entryList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden);
+    // Every kind of entry in the folder, links, devices, FIFOs and folders too: what is not an entry is set aside and
+    // named, not passed over in silence.
+    QStringList names = QDir(m_directory)
+                            .entryList({QStringLiteral("*") + kSuffix},
+                                       QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     names.erase(std::remove_if(names.begin(), names.end(), [](const QString &n) { return sequenceOf(n) < 0; }),
                 names.end());
     // The sequence number comes first and has a fixed width: the plain order of the names is the order of the runs.
@@ -143,19 +220,19 @@ store::Result<QStringList> Journal::files() const
 
 store::Result<Entry> Journal::read(const QString &path, ReadProblem *problem) const
 {
-    ReadProblem found = ReadProblem::None;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    bool notAnEntry = false;
+    auto bytes = readEntryFile(path, &notAnEntry);
+    if (!bytes) {
         if (problem)
-            *problem = ReadProblem::Unreadable;
-        return failed(QStringLiteral("прочитать"), path, f.errorString());
+            *problem = notAnEntry ? ReadProblem::Corrupt : ReadProblem::Unreadable;
+        if (notAnEntry)
+            return store::Error{QStringLiteral("запись журнала повреждена (%1)").arg(bytes.error().message)};
+        return failed(QStringLiteral("прочитать"), path, bytes.error().message);
     }
     bool newer = false;
-    auto entry = fromJson(f.readAll(), &newer);
-    if (!entry)
-        found = newer ? ReadProblem::Newer : ReadProblem::Corrupt;
+    auto entry = fromJson(bytes.value(), &newer);
     if (problem)
-        *problem = found;
+        *problem = entry ? ReadProblem::None : newer ? ReadProblem::Newer : ReadProblem::Corrupt;
     return entry;
 }
 
@@ -170,9 +247,11 @@ store::Result<void> Journal::remove(const QString &path) const
 store::Result<QString> Journal::setAside(const QString &path) const
 {
     QString aside = path + kAsideSuffix;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
+    for (int n = 2; taken(aside); ++n)
         aside = path + QStringLiteral(".%1").arg(n) + kAsideSuffix;
-    if (!QFile::rename(path, aside))
+    // The name itself is moved, whatever it is (a link stays a link, a FIFO a FIFO): never copied, which is what
+    // QFile::rename falls back to and what would read a link to a device without end.
+    if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
         return failed(QStringLiteral("изменить"), path);
     syncFolder(m_directory);
     return aside;

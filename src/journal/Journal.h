@@ -10,6 +10,9 @@
 
 namespace journal {
 
+// The most bytes an entry may have: a run of the longest test with every value and long names takes a few KiB.
+inline constexpr qint64 kMostEntryBytes = qint64(1) << 20;
+
 class Journal {
 public:
     explicit Journal(QString directory);
@@ -26,7 +29,8 @@ public:
     store::Result<QStringList> files() const;
     enum class ReadProblem { None, Unreadable, Corrupt, Newer };
     // Reads one entry; `problem` says whether the file could not be opened, is not a whole entry, or is an entry of a
-    // newer format.
+    // newer format. Only a regular file is read, never through a link, opened without blocking and only up to
+    // kMostEntryBytes: a link, a device, a FIFO, a folder or a larger file is no entry (Corrupt) and is set aside.
     store::Result<Entry> read(const QString &path, ReadProblem *problem = nullptr) const;
     store::Result<void> remove(const QString &path) const;
     // Moves an entry that cannot be read to a name that is never read again; the file is kept. Returns the new path.

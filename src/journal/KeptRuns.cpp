@@ -6,7 +6,9 @@
 #include "store/Scores.h"
 #include "store/Subjects.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -56,10 +58,16 @@ Outcome storeOne(const Journal &journal, const store::ConnectionPtr &conn, const
     return out;
 }
 
+// A text as a message shows it: a very long one cut, with a mark.
+QString shown(const QString &text)
+{
+    return text.size() <= kShownNameLength ? text : text.left(kShownNameLength) + QStringLiteral("…");
+}
+
 QString runName(const Entry &e)
 {
     return QStringLiteral("Результат теста «%1» (испытуемый: %2 %3 %4, закончен %5)")
-        .arg(e.NamTst, e.Famil, e.Imya, e.Otchest,
+        .arg(shown(e.NamTst), shown(e.Famil), shown(e.Imya), shown(e.Otchest),
              e.finished.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
 }
 
@@ -79,6 +87,9 @@ QString problemText(const Outcome &o)
         return runName(*o.entry) + QStringLiteral(" не записан в базу данных. ") + o.reason +
                QStringLiteral("\nРезультат хранится на этом компьютере в файле:\n") + o.file;
     case Outcome::Kind::SetAside:
+        if (o.entry)
+            return runName(*o.entry) + QStringLiteral(" не записан в базу данных: ") + o.reason +
+                   QStringLiteral(".\nФайл не удалён, он перенесён в\n") + o.file;
         return QStringLiteral("Сохранённый на этом компьютере результат теста не удаётся прочитать: ") + o.reason +
                QStringLiteral(".\nФайл не удалён, он перенесён в\n") + o.file;
     case Outcome::Kind::Waiting:
@@ -140,6 +151,16 @@ StoreReport storePending(const Journal &journal, const store::ConnectionPtr &con
         }
         if (entry->database != here)
             continue; // it waits for its own database
+        if (const auto fault = entryFault(entry.value())) {
+            // Checked against its test before anything is stored: kept, aside, and named to the user.
+            Outcome out{Outcome::Kind::Kept, file, entry.value(), *fault};
+            if (auto aside = journal.setAside(file)) {
+                out.kind = Outcome::Kind::SetAside;
+                out.file = aside.value();
+            }
+            report.outcomes.append(out);
+            continue;
+        }
         if (report.databaseFailure) {
             report.outcomes.append(Outcome{Outcome::Kind::Waiting, file, entry.value(), {}});
             continue;
@@ -161,7 +182,12 @@ void applyStored(const StoreReport &report, MdlPsy &state)
     }
 }
 
-Notice notice(const StoreReport &report, QSet<QString> &told, const QString &except)
+QString problemListFile(const Journal &journal)
+{
+    return QDir(journal.directory()).filePath(QStringLiteral("несохранённые результаты.txt"));
+}
+
+Notice notice(const StoreReport &report, QSet<QString> &told, const QString &except, const QString &listFile)
 {
     Notice n;
     if (const int stored = report.count(Outcome::Kind::Stored, except); stored > 0)
@@ -189,7 +215,25 @@ Notice notice(const StoreReport &report, QSet<QString> &told, const QString &exc
                                    "данных; они будут записаны при следующем подключении к ней.\n")
                             .arg(waiting) +
                         report.databaseFailure->message;
-    n.problems = problems.join(QStringLiteral("\n\n"));
+    n.allProblems = problems;
+    if (problems.size() <= kShownProblems) {
+        n.problems = problems.join(QStringLiteral("\n\n"));
+        return n;
+    }
+    // A message of thousands would not fit on any screen: the count, the first few, and where the rest are.
+    n.problems = QStringLiteral("Сообщений о результатах тестов, сохранённых на этом компьютере: %1. Первые %2:\n\n")
+                     .arg(problems.size())
+                     .arg(kShownProblems) +
+                 problems.mid(0, kShownProblems).join(QStringLiteral("\n\n"));
+    if (listFile.isEmpty())
+        return n;
+    QSaveFile list(listFile);
+    const QByteArray text = (problems.join(QStringLiteral("\n\n")) + u'\n').toUtf8();
+    if (list.open(QIODevice::WriteOnly) && list.write(text) == text.size() && list.commit())
+        n.problems += QStringLiteral("\n\nВесь список сохранён в файле:\n") + listFile;
+    else
+        n.problems += QStringLiteral("\n\nВесь список сохранить в файл не удалось:\n") + listFile +
+                      QStringLiteral("\n") + list.errorString();
     return n;
 }
 

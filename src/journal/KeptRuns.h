@@ -61,12 +61,20 @@ StoreReport storePending(const Journal &journal, const store::ConnectionPtr &con
 void applyStored(const StoreReport &report, MdlPsy &state);
 
 // The messages for the user after a pass: how many results were stored (empty when none), and the problems not told
-// before in this session (empty when none). The run `except` is the caller's own and is left out.
+// before in this session (empty when none). The run `except` is the caller's own and is left out. Names are cut for
+// display at kShownNameLength characters. With more than kShownProblems problems the message gives their count and
+// the first few; the whole list is written to `listFile` (when one is given), which the message names.
+inline constexpr int kShownProblems = 5;
+inline constexpr qsizetype kShownNameLength = 80;
 struct Notice {
     QString stored;
     QString problems;
+    QStringList allProblems; // every problem told, in full
 };
-Notice notice(const StoreReport &report, QSet<QString> &told, const QString &except = {});
+Notice notice(const StoreReport &report, QSet<QString> &told, const QString &except = {}, const QString &listFile = {});
+// The file beside the journal's entries that holds the whole list of problems of the last message that could not
+// show them all.
+QString problemListFile(const Journal &journal);
 
 // The journal of this program in the user's data folder, and the problems told about so far.
 struct ProgramJournal {

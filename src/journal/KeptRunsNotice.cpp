@@ -6,7 +6,8 @@
 
 void tellKeptRuns(QWidget *parent, const journal::StoreReport &report, const QString &except)
 {
-    const journal::Notice n = journal::notice(report, journal::programJournal().told, except);
+    journal::ProgramJournal &kept = journal::programJournal();
+    const journal::Notice n = journal::notice(report, kept.told, except, journal::problemListFile(kept.journal));
     if (!n.stored.isEmpty())
         Msg::show(parent, n.stored, QMessageBox::Information, QMessageBox::Ok);
     if (!n.problems.isEmpty())

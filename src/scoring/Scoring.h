@@ -47,6 +47,14 @@ std::optional<InstrumentInfo> instrumentInfo(int numTst);
 // divisor of the test's value over its items, so that every value stays between 0 and 1. 0 for any other test.
 double maxPointsPerItem(int numTst);
 
+// Why `answers` cannot be those of a run of numTst whose questions offer `variants` answer variants: no such test, a
+// number of answers other than its questions, or an answer outside 0 (none) to `variants`. Null when they fit.
+std::optional<QString> answersFault(int numTst, const QVector<qint16> &answers, int variants);
+// Why `record` cannot be the values of a run of numTst: columns other than the test's own (all of them, in their
+// order), or a value that is not a finite number from 0 to the test's number of questions (no value of a test is
+// more than a count of its items). Null when it fits.
+std::optional<QString> recordFault(int numTst, const QVector<std::pair<Sc, Score>> &record);
+
 // The version of the key of numTst (Instrument::keyVersion); 0 for a number outside 1 to 12.
 int keyVersionOf(int numTst);
 

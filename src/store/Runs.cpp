@@ -30,16 +30,34 @@ struct RunColumns {
             scores[static_cast<std::size_t>(c.id)] = r.column(QString::fromLatin1(c.name));
     }
 
-    RunRow read(const Recordset &r) const
+    // The run, and why it cannot be used when it cannot: a code outside the program's range (read by the one
+    // range-checked read, never wrapped onto another subject), a test number that is not a whole number, or answers
+    // that are not a text of digits.
+    RunRow read(const Recordset &r, QString *fault = nullptr) const
     {
         RunRow run;
+        QString why;
         run.rowNo = r.field(rowNo).toLongLong();
-        run.KoD = r.field(kod).toInt();
-        run.NumTst = r.field(numTst).toInt();
+        if (const auto code = readKod(r.field(kod)))
+            run.KoD = code.value();
+        else
+            why = code.error().message;
+        bool whole = false;
+        run.NumTst = r.field(numTst).toInt(&whole);
+        if (!whole && why.isEmpty())
+            why = QStringLiteral("номер теста «%1» не является целым числом").arg(r.field(numTst).toString());
         run.started = QDateTime::fromString(r.field(started).toString(), Qt::ISODateWithMs);
         run.finished = QDateTime::fromString(r.field(finished).toString(), Qt::ISODateWithMs);
         run.workstation = r.field(workstation).toString();
-        run.answers = answersOf(r.field(answers).toString());
+        const QVariant storedAnswers = r.field(answers);
+        if (storedAnswers.typeId() != QMetaType::QString && !storedAnswers.isNull() && why.isEmpty())
+            why = QStringLiteral("ответы сохранены не текстом");
+        const QString answerText = storedAnswers.toString();
+        run.answers = answersOf(answerText);
+        for (qsizetype i = 0; i < answerText.size() && why.isEmpty(); ++i)
+            if (answerText[i].unicode() < u'0' || answerText[i].unicode() > u'9')
+                why =
+                    QStringLiteral("на месте ответа на вопрос %1 знак «%2», а не цифра").arg(i + 1).arg(answerText[i]);
         run.keyVersion = r.field(keyVersion).toInt();
         for (Sc id : scoresOfTest(run.NumTst))
             run.values.append(
@@ -47,6 +65,8 @@ struct RunColumns {
         run.Famil = r.field(famil).toString();
         run.Imya = r.field(imya).toString();
         run.Otchest = r.field(otchest).toString();
+        if (fault)
+            *fault = why;
         return run;
     }
 };
@@ -293,7 +313,7 @@ Result<QVector<RunRow>> loadRuns(const ConnectionPtr &conn, qint32 kod)
 }
 
 Result<void> walkRuns(const ConnectionPtr &conn, const QList<int> &tests,
-                      const std::function<void(const RunRow &)> &visit)
+                      const std::function<void(const RunRow &, const QString &)> &visit)
 {
     QString where;
     QVariantList binds;
@@ -307,8 +327,11 @@ Result<void> walkRuns(const ConnectionPtr &conn, const QList<int> &tests,
     if (!rs)
         return rs.error();
     const RunColumns cols(*rs.value());
-    for (auto &r = *rs.value(); !r.eof(); r.moveNext())
-        visit(cols.read(r));
+    QString fault;
+    for (auto &r = *rs.value(); !r.eof(); r.moveNext()) {
+        const RunRow run = cols.read(r, &fault);
+        visit(run, fault);
+    }
     if (rs.value()->walkError())
         return *rs.value()->walkError();
     return {};

@@ -61,9 +61,11 @@ Result<void> insertRun(const ConnectionPtr &conn, const RunRow &run);
 Result<QVector<RunRow>> loadRuns(const ConnectionPtr &conn, qint32 kod);
 
 // Walks the runs of the given tests (of all, when none are given) in table order, each with its subject's names,
-// and hands each to `visit`. Stops at a failure of the database.
+// and hands each to `visit` with the reason it cannot be used (empty when it can): a code outside the program's
+// range or not a whole number, a test number that is not one, or answers that are not a text of digits. Stops at a
+// failure of the database.
 Result<void> walkRuns(const ConnectionPtr &conn, const QList<int> &tests,
-                      const std::function<void(const RunRow &)> &visit);
+                      const std::function<void(const RunRow &, const QString &fault)> &visit);
 
 // Inside the caller's write transaction: holds off every other writer of runs until the commit (the file's write
 // transaction does so already; on the server, new runs wait for the lock).

@@ -202,7 +202,11 @@ store::Result<void> TestRun::save(const store::ConnectionPtr &conn, const journa
     // Not kept, or its entry could not be read back: stored from memory, after the earlier runs.
     if (report.databaseFailure)
         return *report.databaseFailure;
-    if (auto done = store::saveRun(conn, journal::runOf(entry(journal::databaseOf(conn)))); !done)
+    const journal::Entry run = entry(journal::databaseOf(conn));
+    // A run is checked against its test before it is stored, as a kept one is.
+    if (const auto fault = journal::entryFault(run))
+        return store::Error{QStringLiteral("Результат теста не записан в базу данных: ") + *fault + u'.'};
+    if (auto done = store::saveRun(conn, journal::runOf(run)); !done)
         return done.error();
     m_saved = true;
     if (kept() && journal && QFileInfo::exists(m_journalFile))

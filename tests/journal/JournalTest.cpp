@@ -5,21 +5,31 @@
 #include "TestSupport.h"
 #include "journal/Entry.h"
 #include "journal/KeptRuns.h"
+#include "scoring/Instruments.h"
 #include "shell/mdlPsy.h"
 #include "store/Runs.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <optional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using journal::Entry;
 using journal::Journal;
@@ -67,11 +77,12 @@ struct Fixture {
         e.Otchest = QStringLiteral("Сергеевич");
         e.NumTst = 9;
         e.NamTst = QStringLiteral("Тест Элерса (МУ)");
-        e.KolVopr = 3;
+        e.KolVopr = instrument(Tst::EhlersSuccess).items;
         e.KolVar = 2;
         e.started = QDateTime(QDate(2026, 12, 13), QTime(9, 0, 0, 125), Qt::UTC);
         e.finished = e.started.addSecs(600 + runsMade);
-        e.answers = {1, 2, 1};
+        e.answers = QVector<qint16>(e.KolVopr, 1);
+        e.answers[1] = 2;
         e.record = {{Sc::ElMu, Score::whole(elMu)}};
         e.resultText = QStringLiteral("Мотивация к успеху: %1").arg(elMu);
         return e;
@@ -224,15 +235,21 @@ TEST_P(JournalOnBoth, AStoredRunKeepsEveryValueExactly)
     Entry e = fx.run(fx.anna, 0);
     e.NumTst = 6;
     e.workstation = QStringLiteral("Кабинет 12 'Б'; ?$1");
-    e.KolVopr = 4;
-    e.answers = {1, 2, 0, 2};
-    e.record = {{Sc::MMA, Score::whole(41)},
-                {Sc::MMAc, Score::ofDouble(1.0 / 3.0)},
-                {Sc::MMCa, Score::ofDouble(-0.1)},
-                {Sc::MMCp, Score::ofSingle(0.1f)}, // single-precision columns
-                {Sc::MMEt, Score::ofSingle(std::nextafter(1.0f, 2.0f))},
-                {Sc::MMAr, Score::null()},
-                {Sc::MMCn, Score::ofDouble(1e-300)}};
+    e.KolVopr = instrument(Tst::Mmpi).items;
+    e.answers = QVector<qint16>(e.KolVopr, 2);
+    e.answers[0] = 1;
+    e.answers[2] = 0;
+    const std::map<Sc, Score> chosen{{Sc::MMA, Score::whole(41)},
+                                     {Sc::MMAc, Score::ofDouble(1.0 / 3.0)},
+                                     {Sc::MMCa, Score::ofDouble(0.1)},
+                                     {Sc::MMCp, Score::ofSingle(0.1f)}, // single-precision columns
+                                     {Sc::MMEt, Score::ofSingle(std::nextafter(1.0f, 2.0f))},
+                                     {Sc::MMAr, Score::null()},
+                                     {Sc::MMCn, Score::ofDouble(1e-300)}};
+    // Every column of the test, in its order: the chosen values, the rest a plain fraction.
+    e.record.clear();
+    for (Sc id : scoresOfTest(6))
+        e.record.append({id, chosen.contains(id) ? chosen.at(id) : Score::ofDouble(0.25)});
     fx.write(e);
     const auto report = journal::storePending(fx.journal, fx.conn);
     ASSERT_EQ(report.count(Outcome::Kind::Stored), 1)
@@ -448,4 +465,248 @@ TEST(Journal, RunsWaitWhileTheDatabaseIsBusy)
 
     EXPECT_EQ(journal::storePending(fx.journal, fx.conn).count(Outcome::Kind::Stored), 2);
     EXPECT_EQ(fx.stored(fx.oleg)[Sc::ElMu], Score::whole(6));
+}
+
+namespace {
+
+// An entry for the test that the journal must refuse, as a hostile or damaged file would carry it.
+struct Misfit {
+    const char *what;
+    std::function<void(Entry &)> change;
+    const char *reason;
+};
+
+// storePending run by a child process of this test program, which the limits end where the parent cannot: its
+// address space is capped and it must finish within the time limit. A link to /dev/zero read without end, or a FIFO
+// opened for reading, would otherwise take the memory or hang the start. The child prints one line per outcome.
+struct ChildPass {
+    bool finished = false;
+    int exitCode = -1;
+    QStringList lines;
+};
+
+constexpr const char *kChildDatabase = "EVRIMO_JOURNAL_CHILD_DB";
+constexpr const char *kChildJournal = "EVRIMO_JOURNAL_CHILD_DIR";
+
+ChildPass passInChild(const QString &database, const QString &journalDir)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--gtest_filter=JournalChild.StorePending")});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildDatabase), database);
+    env.insert(QString::fromLatin1(kChildJournal), journalDir);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setChildProcessModifier([] {
+        constexpr rlim_t kMemory = rlim_t(2) << 30; // the program with its libraries takes a fraction of this
+        const rlimit limit{kMemory, kMemory};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    child.start();
+    ChildPass pass;
+    constexpr int kTimeLimitMs = 60'000; // a hang, not a slow machine: the pass itself takes well under a second
+    pass.finished = child.waitForFinished(kTimeLimitMs);
+    if (!pass.finished) {
+        child.kill();
+        child.waitForFinished();
+        return pass;
+    }
+    pass.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    for (const QString &line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("outcome\t")))
+            pass.lines << line.mid(8);
+    return pass;
+}
+
+} // namespace
+
+// The child's side of passInChild; in the ordinary run of the tests it has nothing to do.
+TEST(JournalChild, StorePending)
+{
+    const QString database = qEnvironmentVariable(kChildDatabase);
+    if (database.isEmpty())
+        GTEST_SKIP() << "run by the journal tests in a child process";
+    auto conn = store::Connection::openFile(database);
+    ASSERT_TRUE(conn.ok());
+    const auto report = journal::storePending(Journal(qEnvironmentVariable(kChildJournal)), conn.value());
+    QSet<QString> told;
+    (void)journal::notice(report, told);
+    for (const Outcome &o : report.outcomes)
+        std::printf("outcome\t%d\t%s\t%s\n", int(o.kind), qUtf8Printable(QFileInfo(o.file).fileName()),
+                    qUtf8Printable(o.reason));
+}
+
+// Links, devices, FIFOs, folders and oversized files planted in the journal folder under an entry's name are set
+// aside with their reason, within a memory limit and a time limit; the run after them is stored.
+TEST(Journal, WhatIsNotARegularFileIsSetAsideWithoutHangingOrFillingTheMemory)
+{
+    Fixture fx;
+    const QString dir = fx.journal.directory();
+    const QString bigName = fx.write(fx.run(fx.oleg, 1)); // its names become 20 million characters below
+    {
+        QByteArray text = contents(bigName);
+        const QByteArray longName = QByteArray("\"") + QByteArray(20'000'000, 'x') + QByteArray("\"");
+        text.replace(QByteArray("\"Петров\""), longName);
+        QFile f(bigName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(text), text.size());
+    }
+    struct Planted {
+        const char *name;
+        std::function<bool(const QByteArray &path)> make;
+        const char *reason;
+    };
+    const std::array<Planted, 5> planted{{
+        {"0000000002-link-to-zero.run", [](const QByteArray &p) { return ::symlink("/dev/zero", p.constData()) == 0; },
+         "ссылка"},
+        {"0000000003-fifo.run", [](const QByteArray &p) { return ::mkfifo(p.constData(), 0600) == 0; },
+         "не обычный файл"},
+        {"0000000004-folder.run", [](const QByteArray &p) { return ::mkdir(p.constData(), 0700) == 0; },
+         "не обычный файл"},
+        {"0000000005-link-to-fifo.run",
+         [&dir](const QByteArray &p) {
+             return ::symlink(QFile::encodeName(dir + QStringLiteral("/0000000003-fifo.run")).constData(),
+                              p.constData()) == 0;
+         },
+         "ссылка"},
+        {"0000000006-sparse.run",
+         [](const QByteArray &p) {
+             QFile f(QFile::decodeName(p));
+             return f.open(QIODevice::WriteOnly) && f.resize(journal::kMostEntryBytes + 1);
+         },
+         "больше 1 МиБ"},
+    }};
+    for (const Planted &p : planted)
+        ASSERT_TRUE(p.make(QFile::encodeName(dir + u'/' + QString::fromLatin1(p.name)))) << p.name;
+    const QString last = fx.write(fx.run(fx.anna, 4));
+    ASSERT_EQ(fx.files().size(), 7);
+
+    const ChildPass pass = passInChild(fx.dir.file(QStringLiteral("BDPsy.mdb")), dir);
+    ASSERT_TRUE(pass.finished) << "the pass did not end within the time limit";
+    ASSERT_EQ(pass.exitCode, 0) << "the pass failed or ran out of memory";
+    ASSERT_EQ(pass.lines.size(), 7) << pass.lines.join(u'\n').toStdString();
+    const QString setAside = QString::number(int(Outcome::Kind::SetAside));
+    EXPECT_TRUE(pass.lines[0].startsWith(setAside + u'\t' + QFileInfo(bigName).fileName() + QStringLiteral(".bad")));
+    EXPECT_TRUE(pass.lines[0].contains(QStringLiteral("больше 1 МиБ"))) << pass.lines[0].toStdString();
+    for (std::size_t i = 0; i < planted.size(); ++i) {
+        const QString line = pass.lines[qsizetype(i) + 1];
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(line.startsWith(setAside + u'\t' + QString::fromLatin1(planted[i].name) + QStringLiteral(".bad")));
+        EXPECT_TRUE(line.contains(QString::fromUtf8(planted[i].reason)));
+        // Moved by its name, not copied: a link stays a link, a FIFO a FIFO.
+        const QFileInfo aside(dir + u'/' + QString::fromLatin1(planted[i].name) + QStringLiteral(".bad"));
+        EXPECT_TRUE(aside.exists() || aside.isSymLink());
+    }
+    EXPECT_TRUE(
+        pass.lines[6].startsWith(QString::number(int(Outcome::Kind::Stored)) + u'\t' + QFileInfo(last).fileName()));
+    EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(4));
+    EXPECT_TRUE(fx.files().isEmpty());
+}
+
+// An entry is checked against the descriptor of its test before anything is stored: refused with its reason, set
+// aside and named; the subject's row and the runs stay as they are, and the run after it is stored.
+TEST(Journal, AnEntryThatDoesNotFitItsTestIsRefused)
+{
+    const auto columnsOf = [](int numTst, Score value) {
+        QVector<std::pair<Sc, Score>> record;
+        for (Sc id : scoresOfTest(numTst))
+            record.append({id, value});
+        return record;
+    };
+    const auto asTest = [](Entry &e, Tst test, int answers) {
+        e.NumTst = numTstOf(test);
+        e.KolVopr = answers;
+        e.KolVar = instrument(test).variants;
+        e.answers = QVector<qint16>(answers, 1);
+    };
+    const std::array<Misfit, 7> cases{{
+        {"test 99", [](Entry &e) { e.NumTst = 99; }, "теста с номером 99 нет"},
+        {"test 1 carrying MMPI values",
+         [&](Entry &e) {
+             asTest(e, Tst::Keirsey, 70);
+             e.record = columnsOf(6, Score::ofDouble(0.42));
+         },
+         "столбцы результата (MMA"},
+        {"-1e308 as Keirsey values",
+         [&](Entry &e) {
+             asTest(e, Tst::Keirsey, 70);
+             e.record = columnsOf(1, Score::ofDouble(-1e308));
+         },
+         "значение KeE = -1e+308"},
+        {"3 answers for a 3-item test declared as test 1",
+         [&](Entry &e) {
+             asTest(e, Tst::Keirsey, 3);
+             e.record = columnsOf(1, Score::ofDouble(0.5));
+         },
+         "ответов 3, а вопросов в тесте 70"},
+        {"MMPI answers cut to 100 of 566",
+         [&](Entry &e) {
+             asTest(e, Tst::Mmpi, 100);
+             e.record = columnsOf(6, Score::ofDouble(0.11));
+         },
+         "ответов 100, а вопросов в тесте 566"},
+        {"an answer beyond the test's variants", [](Entry &e) { e.answers[7] = 5; },
+         "ответ на вопрос 8 — 5, а вариантов ответа 2"},
+        {"more variants than any test has", [](Entry &e) { e.KolVar = 9; }, "вариантов ответа 9"},
+    }};
+    for (const Misfit &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fx;
+        const ScoreSet before = fx.stored(fx.oleg);
+        Entry e = fx.run(fx.oleg, 8);
+        c.change(e);
+        const QString refused = fx.write(e);
+        fx.write(fx.run(fx.anna, 2));
+
+        const auto report = journal::storePending(fx.journal, fx.conn);
+        ASSERT_EQ(report.outcomes.size(), 2);
+        const Outcome &o = report.outcomes[0];
+        EXPECT_EQ(o.kind, Outcome::Kind::SetAside);
+        EXPECT_TRUE(o.reason.contains(QString::fromUtf8(c.reason))) << o.reason.toStdString();
+        EXPECT_EQ(o.file, refused + QStringLiteral(".bad"));
+        EXPECT_EQ(report.outcomes[1].kind, Outcome::Kind::Stored);
+        EXPECT_EQ(fx.stored(fx.anna)[Sc::ElMu], Score::whole(2));
+        const ScoreSet after = fx.stored(fx.oleg);
+        for (const ScoreColumn &col : scoreColumns())
+            EXPECT_EQ(after[col.id], before[col.id]) << col.name;
+        EXPECT_TRUE(store::loadRuns(fx.conn, fx.oleg)->isEmpty());
+        QSet<QString> told;
+        const QString problems = journal::notice(report, told).problems;
+        EXPECT_TRUE(problems.contains(o.reason) && problems.contains(o.file)) << problems.toStdString();
+    }
+}
+
+// Many kept runs, one of them with a very long name: the message gives their count, the first few with the names
+// cut for display, and the file that holds the whole list.
+TEST(Journal, TheMessageAboutKeptRunsStaysSmall)
+{
+    Fixture fx;
+    constexpr int kKept = 12;
+    QStringList kept;
+    for (int i = 0; i < kKept; ++i) {
+        Entry e = fx.run(fx.oleg, 1);
+        e.Famil = i == 0 ? QString(300'000, u'Щ') : QStringLiteral("Ушедший-%1").arg(i);
+        kept << fx.write(e);
+    }
+    const auto report = journal::storePending(fx.journal, fx.conn);
+    ASSERT_EQ(report.count(Outcome::Kind::Kept), kKept);
+
+    QSet<QString> told;
+    const QString list = journal::problemListFile(fx.journal);
+    const auto n = journal::notice(report, told, {}, list);
+    EXPECT_TRUE(n.problems.startsWith(QStringLiteral("Сообщений о результатах тестов, сохранённых на этом "
+                                                     "компьютере: 12. Первые 5:\n\n")))
+        << n.problems.left(300).toStdString();
+    EXPECT_LT(n.problems.size(), 3000) << n.problems.left(300).toStdString();
+    EXPECT_TRUE(n.problems.contains(QString(journal::kShownNameLength, u'Щ') + QStringLiteral("…")));
+    EXPECT_TRUE(n.problems.endsWith(QStringLiteral("Весь список сохранён в файле:\n") + list));
+    EXPECT_TRUE(n.problems.contains(kept[4]));
+    EXPECT_FALSE(n.problems.contains(kept[5]));
+    const QString whole = QString::fromUtf8(contents(list));
+    for (const QString &file : kept)
+        EXPECT_TRUE(whole.contains(file)) << file.toStdString();
+    EXPECT_EQ(n.allProblems.size(), kKept);
+    // The list is no entry of the journal.
+    EXPECT_EQ(fx.files(), kept);
 }

@@ -13,6 +13,7 @@
 #include "store/Scores.h"
 #include "store/Subjects.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QTimeZone>
 
@@ -67,6 +68,7 @@ struct ChangedKey {
                     return score(answers);
                 },
                 [](int n) { return n == kMmpi ? kMmpiKeyVersion + 1 : keyVersionOf(n); },
+                {},
                 {}};
     }
 };
@@ -253,6 +255,106 @@ TEST_P(RescoreOnBoth, AChangedScaleListsExactlyTheRunsItChangesAndAppliesThemTog
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->changes.isEmpty());
     EXPECT_EQ(again->keyOnly, 0);
+}
+
+// Runs planted in the file as another program could leave them: each is listed with its reason and left as it is,
+// and the others are rescored and applied.
+class RescoreHostileRuns : public RescoreOnBoth {
+protected:
+    // A copy of a stored run with some of its columns set otherwise (SQL expressions over the copy); returns its
+    // place.
+    qint64 plantCopy(qint64 rowNo, const QString &changes)
+    {
+        const QStringList steps{
+            QStringLiteral("CREATE TEMP TABLE Planted AS SELECT * FROM Runs WHERE RowNo = %1").arg(rowNo),
+            QStringLiteral("UPDATE Planted SET RowNo = NULL, Workstation = 'посажено-' || random(), ") + changes,
+            QStringLiteral("INSERT INTO Runs SELECT * FROM Planted"),
+            QStringLiteral("DROP TABLE Planted"),
+        };
+        for (const QString &sql : steps) {
+            auto done = store::exec(m_conn, sql);
+            EXPECT_TRUE(done.ok()) << sql.toStdString() << ": " << done.error().message.toStdString();
+        }
+        auto last = store::exec(m_conn, QStringLiteral("SELECT MAX(RowNo) FROM Runs"));
+        EXPECT_TRUE(last.ok() && last->next());
+        return last.ok() ? last->value(0).toLongLong() : 0;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(File, RescoreHostileRuns, ::testing::Values(Backend::File),
+                         [](const ::testing::TestParamInfo<Backend> &) { return std::string("File"); });
+
+TEST_P(RescoreHostileRuns, AreListedWithTheirReasonAndTheRestIsApplied)
+{
+    const ChangedKey changed;
+    const qint32 anna = subject(QStringLiteral("Антонова"));
+    const qint32 orphan = subject(QStringLiteral("Безрядова"));
+    const qint32 carla = subject(QStringLiteral("Воронова"));
+    const qint64 annaRun = storeRun(anna, 1, 3, 1);
+    const qint64 orphanRun = storeRun(orphan, 2, 4, 1);
+    const qint64 carlaRun = storeRun(carla, 3, 5, 1);
+    ASSERT_TRUE(store::exec(m_conn, QStringLiteral("DELETE FROM PsyP WHERE KoD = ?"), {orphan}).ok());
+    const Snapshot before = snapshot({anna, carla});
+
+    struct Planted {
+        const char *what;
+        QString changes;
+        const char *reason;
+    };
+    // Carla's answers under a code 2^32 above Anna's: read as 32 bits it is Anna's code, and as her latest run it
+    // would replace her values with Carla's.
+    const std::array<Planted, 7> planted{{
+        {"a code beyond 32 bits", QStringLiteral("KoD = %1").arg((qint64(1) << 32) + anna), "вне допустимых пределов"},
+        {"a code stored as text", QStringLiteral("KoD = 'Антонова'"), "не является целым числом"},
+        {"answers cut to 100 of 566", QStringLiteral("Answers = substr(Answers, 1, 100)"),
+         "ответов 100, а вопросов в тесте 566"},
+        {"a letter among the answers", QStringLiteral("Answers = 'ж' || substr(Answers, 2)"), "знак «ж»"},
+        {"an answer beyond the variants", QStringLiteral("Answers = '5' || substr(Answers, 2)"),
+         "ответ на вопрос 1 — 5, а вариантов ответа 2"},
+        {"answers as a blob", QStringLiteral("Answers = CAST(Answers AS BLOB)"), "не текстом"},
+        {"a test number that is not one", QStringLiteral("NumTst = '6a'"), "номер теста «6a»"},
+    }};
+    QHash<qint64, QString> expected{{orphanRun, QStringLiteral("нет строки результатов")}};
+    for (const Planted &p : planted)
+        expected.insert(plantCopy(carlaRun, p.changes), QString::fromUtf8(p.reason));
+
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "applied" : "listed");
+        auto report = rescoreRuns(m_conn, std::nullopt, changed.scorer(), apply);
+        ASSERT_TRUE(report.ok()) << report.error().message.toStdString();
+        EXPECT_EQ(report->applied, apply);
+        std::vector<qint64> changedRows;
+        for (const RunChange &c : report->changes)
+            changedRows.push_back(c.run.rowNo);
+        EXPECT_EQ(changedRows, (std::vector<qint64>{annaRun, carlaRun}));
+        ASSERT_EQ(report->skipped.size(), expected.size());
+        for (const SkippedRun &s : report->skipped) {
+            SCOPED_TRACE(s.run.rowNo);
+            ASSERT_TRUE(expected.contains(s.run.rowNo));
+            EXPECT_TRUE(s.reason.contains(expected.value(s.run.rowNo))) << s.reason.toStdString();
+            const QString line = formatSkipped(s);
+            EXPECT_TRUE(line.startsWith(QStringLiteral("Прохождение № %1 ").arg(s.run.rowNo)) &&
+                        line.contains(s.reason))
+                << line.toStdString();
+        }
+        EXPECT_TRUE(formatSummary(*report).contains(QStringLiteral("которые нельзя пересчитать: 8")));
+    }
+    // Anna's row follows her own run; Carla's stays, her latest run being one that is not rescored; the orphan's
+    // run and every planted run stay as they were.
+    const Snapshot after = snapshot({anna, carla});
+    const Values annaNow = changed.score(after.runs[0].answers);
+    for (const auto &[id, value] : annaNow)
+        EXPECT_EQ(after.scores[0][id].toDouble(), value.toDouble()) << scoreColumn(id).name;
+    EXPECT_NE(after.scores[0][Sc::MMD], before.scores[0][Sc::MMD]);
+    EXPECT_EQ(after.scores[1], before.scores[1]);
+    auto orphanRuns = store::loadRuns(m_conn, orphan);
+    ASSERT_TRUE(orphanRuns.ok() && orphanRuns->size() == 1);
+    EXPECT_EQ(orphanRuns->front().values, programValues(orphanRuns->front().answers));
+    auto untouched = store::exec(
+        m_conn, QStringLiteral("SELECT COUNT(*) FROM Runs WHERE Workstation LIKE 'посажено-%' AND KeyVersion = ?"),
+        {kMmpiKeyVersion});
+    ASSERT_TRUE(untouched.ok() && untouched->next());
+    EXPECT_EQ(untouched->value(0).toInt(), int(planted.size()));
 }
 
 TEST_P(RescoreOnBoth, TheProgramsOwnKeyChangesNothingAndAFailureWritesNothing)

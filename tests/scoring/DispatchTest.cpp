@@ -206,3 +206,54 @@ TEST(Dispatch, MaxPointsPerItemOfTheTestsScoredByPoints)
     for (const auto &[numTst, most] : {std::pair{2, 7.0}, {3, 7.0}, {5, 4.0}, {1, 0.0}, {6, 0.0}, {13, 0.0}, {0, 0.0}})
         EXPECT_EQ(maxPointsPerItem(numTst), most) << numTst;
 }
+
+// Every run a test's routine can score fits the test's descriptor, and what does not fit is named: the check that
+// stands before a run is stored or rescored.
+TEST(Dispatch, ARunFitsItsTestOnlyWithItsAnswersColumnsAndValues)
+{
+    for (const auto &row : kCatalogue) {
+        SCOPED_TRACE(row.numTst);
+        const int variants = instrument(*testOfNumber(row.numTst)).variants;
+        for (int answer = 0; answer <= variants; ++answer) {
+            Answers a(row.items, std::max(variants, 2), answer);
+            a.pointsByVariant({1, 2, 3, 4, 5, 6, 7});
+            const TestArrays arrays = a;
+            ScoreSet scores;
+            ScoringPass pass{arrays, scores, 0, {}};
+            scoreTest(row.numTst, pass);
+            const auto record = resultRecord(row.numTst, scores, pass.AzL);
+            EXPECT_EQ(recordFault(row.numTst, record), std::nullopt) << answer;
+            EXPECT_EQ(answersFault(row.numTst, QVector<qint16>(row.items, qint16(answer)), variants), std::nullopt);
+        }
+    }
+    const auto keirsey = [](Score value) {
+        QVector<std::pair<Sc, Score>> record;
+        for (Sc id : scoresOfTest(1))
+            record.append({id, value});
+        return record;
+    };
+    QVector<std::pair<Sc, Score>> mmpiAsKeirsey = keirsey(Score::ofDouble(0.5));
+    mmpiAsKeirsey[0].first = Sc::MMA;
+    struct Case {
+        const char *what;
+        std::optional<QString> fault;
+        const char *expected;
+    };
+    const std::array<Case, 9> cases{{
+        {"test 99", answersFault(99, QVector<qint16>(3, 1), 2), "теста с номером 99 нет"},
+        {"3 answers for test 1", answersFault(1, {1, 2, 1}, 2), "ответов 3, а вопросов в тесте 70"},
+        {"an answer beyond the variants", answersFault(9, QVector<qint16>(41, 3), 2),
+         "ответ на вопрос 1 — 3, а вариантов ответа 2"},
+        {"a negative answer", answersFault(9, QVector<qint16>(41, -1), 2), "ответ на вопрос 1 — -1"},
+        {"record of test 99", recordFault(99, keirsey(Score::ofDouble(0))), "теста с номером 99 нет"},
+        {"an MMPI column in test 1", recordFault(1, mmpiAsKeirsey), "столбцы результата (MMA, KeI"},
+        {"-1e308", recordFault(1, keirsey(Score::ofDouble(-1e308))), "значение KeE = -1e+308"},
+        {"infinity", recordFault(1, keirsey(Score::ofDouble(std::numeric_limits<double>::infinity()))), "inf"},
+        {"more than the questions", recordFault(1, keirsey(Score::whole(71))), "значения от 0 до 70"},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.fault);
+        EXPECT_TRUE(c.fault->contains(QString::fromUtf8(c.expected))) << c.fault->toStdString();
+    }
+}

@@ -55,6 +55,13 @@ QList<int> testsSharingColumns(int numTst)
     return tests;
 }
 
+// The answer variants of the test's descriptor.
+int variantsOf(int numTst)
+{
+    const auto test = testOfNumber(numTst);
+    return test ? instrument(*test).variants : 0;
+}
+
 QString testName(int numTst)
 {
     const auto test = testOfNumber(numTst);
@@ -93,6 +100,11 @@ store::Result<RunScorer> programScorer(const store::ConnectionPtr &conn, std::op
             return std::nullopt;
         return scoreSheet(found->second, answers).record;
     };
+    scorer.misfit = [tests](int n, const QVector<qint16> &answers) -> std::optional<QString> {
+        // A test scored by points offers the variants of its catalogue row; the others those of their descriptor.
+        const auto found = tests->find(n);
+        return answersFault(n, answers, found != tests->end() ? found->second.KolVar : variantsOf(n));
+    };
     scorer.keyVersion = keyVersionOf;
     return scorer;
 }
@@ -110,19 +122,34 @@ store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::
             return locked.error();
 
     RescoreReport report;
-    QVector<std::pair<qint64, int>> keyOnly;  // place and test of each run that only needs the current version
+    QVector<store::RunRow> keyOnly;           // each run that only needs the current version
     QHash<QPair<qint32, int>, Latest> latest; // by subject and the first column of the test
     QSet<int> unscoredTests;
+    const auto misfit = scorer.misfit ? scorer.misfit : [](int n, const QVector<qint16> &answers) {
+        return answersFault(n, answers, variantsOf(n));
+    };
     // The runs of tests that share the chosen test's columns are walked too, to know which run was stored last.
     const QList<int> walkedTests = numTst ? testsSharingColumns(*numTst) : QList<int>();
-    auto walked = store::walkRuns(conn, walkedTests, [&](const store::RunRow &run) {
+    auto walked = store::walkRuns(conn, walkedTests, [&](const store::RunRow &run, const QString &fault) {
         const auto columns = scoresOfTest(run.NumTst);
-        Latest &l = latest[{run.KoD, columns.empty() ? -1 : static_cast<int>(columns.front())}];
-        l.rowNo = run.rowNo; // the walk goes in table order
-        l.changedTo.reset();
+        if (run.KoD != 0) {
+            // A run of the subject, usable or not, is the one stored last so far: the row holds its values, or
+            // another program's, never an earlier run's.
+            Latest &l = latest[{run.KoD, columns.empty() ? -1 : static_cast<int>(columns.front())}];
+            l.rowNo = run.rowNo; // the walk goes in table order
+            l.changedTo.reset();
+        }
         if (numTst && run.NumTst != *numTst)
             return;
         ++report.runs;
+        if (!fault.isEmpty()) {
+            report.skipped.append({run, fault});
+            return;
+        }
+        if (const auto why = misfit(run.NumTst, run.answers)) {
+            report.skipped.append({run, QStringLiteral("ответы не подходят к тесту: ") + *why});
+            return;
+        }
         const std::optional<Values> now = scorer.score(run.NumTst, run.answers);
         if (!now) {
             ++report.unscored;
@@ -131,13 +158,49 @@ store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::
         }
         if (!sameValues(run.values, *now)) {
             report.changes.append({run, *now});
-            l.changedTo = now;
+            latest[{run.KoD, static_cast<int>(columns.front())}].changedTo = now;
         } else if (run.keyVersion != scorer.keyVersion(run.NumTst)) {
-            keyOnly.append({run.rowNo, run.NumTst});
+            keyOnly.append(run);
         }
     });
     if (!walked)
         return walked.error();
+    // The runs of a subject without a row of results are left as they are and listed: the rest are rescored.
+    QSet<qint32> rowless;
+    {
+        QSet<qint32> asked;
+        const auto ask = [&](qint32 kod) -> store::Result<void> {
+            if (asked.contains(kod))
+                return {};
+            asked.insert(kod);
+            auto row = store::loadScores(conn, kod);
+            if (!row)
+                return row.error();
+            if (!row->has_value())
+                rowless.insert(kod);
+            return {};
+        };
+        for (const RunChange &c : std::as_const(report.changes))
+            if (auto done = ask(c.run.KoD); !done)
+                return done.error();
+        for (const store::RunRow &r : std::as_const(keyOnly))
+            if (auto done = ask(r.KoD); !done)
+                return done.error();
+    }
+    if (!rowless.isEmpty()) {
+        const auto leaveAside = [&](const store::RunRow &run) {
+            if (!rowless.contains(run.KoD))
+                return false;
+            report.skipped.append({run, store::missingScoresRowMessage(run.KoD)});
+            return true;
+        };
+        report.changes.removeIf([&](const RunChange &c) { return leaveAside(c.run); });
+        keyOnly.removeIf(leaveAside);
+        latest.removeIf(
+            [&](const QHash<QPair<qint32, int>, Latest>::iterator &it) { return rowless.contains(it.key().first); });
+        std::sort(report.skipped.begin(), report.skipped.end(),
+                  [](const SkippedRun &a, const SkippedRun &b) { return a.run.rowNo < b.run.rowNo; });
+    }
     report.keyOnly = keyOnly.size();
     report.unavailable = scorer.unavailable;
     if (unscoredTests.isEmpty())
@@ -148,8 +211,8 @@ store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::
     for (const RunChange &c : std::as_const(report.changes))
         if (auto done = store::updateRunValues(conn, c.run.rowNo, scorer.keyVersion(c.run.NumTst), c.now); !done)
             return done.error();
-    for (const auto &[rowNo, test] : std::as_const(keyOnly))
-        if (auto done = store::updateRunKeyVersion(conn, rowNo, scorer.keyVersion(test)); !done)
+    for (const store::RunRow &r : std::as_const(keyOnly))
+        if (auto done = store::updateRunKeyVersion(conn, r.rowNo, scorer.keyVersion(r.NumTst)); !done)
             return done.error();
     for (auto it = latest.cbegin(); it != latest.cend(); ++it) {
         if (!it->changedTo)
@@ -184,6 +247,24 @@ QString formatChange(const RunChange &change)
     return line;
 }
 
+QString formatSkipped(const SkippedRun &skipped)
+{
+    const store::RunRow &r = skipped.run;
+    QStringList about;
+    QString who = r.KoD != 0 ? QStringLiteral("код %1").arg(r.KoD) : QString();
+    for (const QString &name : {r.Famil, r.Imya, r.Otchest})
+        if (!name.isEmpty())
+            who += (who.isEmpty() ? QString() : QStringLiteral(" ")) + name;
+    if (!who.isEmpty())
+        about << who;
+    about << testName(r.NumTst);
+    if (r.finished.isValid())
+        about << r.finished.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QString end = skipped.reason.endsWith(u'.') ? QString() : QStringLiteral(".");
+    return QStringLiteral("Прохождение № %1 (").arg(r.rowNo) + about.join(QStringLiteral("; ")) +
+           QStringLiteral(") не пересчитано: ") + skipped.reason + end;
+}
+
 QString formatSummary(const RescoreReport &report)
 {
     QString text = QStringLiteral("Просмотрено прохождений: %1; значения меняются у %2.")
@@ -191,6 +272,10 @@ QString formatSummary(const RescoreReport &report)
                        .arg(report.changes.size());
     if (report.unscored > 0)
         text += QStringLiteral("\nНе пересчитано прохождений: %1.").arg(report.unscored);
+    if (!report.skipped.isEmpty())
+        text += QStringLiteral("\nПропущено прохождений, которые нельзя пересчитать: %1 (перечислены выше, "
+                               "остаются как есть).")
+                    .arg(report.skipped.size());
     for (const QString &why : report.unavailable)
         text += u'\n' + why;
     if (report.applied)

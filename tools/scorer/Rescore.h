@@ -25,6 +25,9 @@ struct RunScorer {
     std::function<int(int numTst)> keyVersion;
     // Tests that cannot be rescored, each with the reason (a test scored by points whose questions cannot be read).
     QStringList unavailable;
+    // Why a run's answers cannot be a run of the test (their count, an answer beyond its variants), or nothing when
+    // they fit. When unset, the variants are those of the test's descriptor.
+    std::function<std::optional<QString>(int numTst, const QVector<qint16> &answers)> misfit;
 };
 
 // The program's own routines and keys, for the tests `numTst` names (all twelve without a number). The tests scored by
@@ -38,12 +41,20 @@ struct RunChange {
     Values now;
 };
 
+// A run that is not rescored, and why: its code, test number or answers cannot be read, its answers do not fit its
+// test, or its subject has no row of results to write to.
+struct SkippedRun {
+    store::RunRow run;
+    QString reason;
+};
+
 struct RescoreReport {
-    qint64 runs = 0;            // runs looked at
-    QVector<RunChange> changes; // in table order
-    qint64 keyOnly = 0;         // runs whose values stay, scored with an earlier key
-    qint64 unscored = 0;        // runs of tests the scorer could not score
-    QStringList unavailable;    // why
+    qint64 runs = 0;             // runs looked at
+    QVector<RunChange> changes;  // in table order
+    qint64 keyOnly = 0;          // runs whose values stay, scored with an earlier key
+    qint64 unscored = 0;         // runs of tests the scorer could not score
+    QStringList unavailable;     // why
+    QVector<SkippedRun> skipped; // listed, left as they are; the others are rescored all the same
     bool applied = false;
     int scoresRows = 0; // rows of results changed (applied only)
 };
@@ -53,13 +64,16 @@ struct RescoreReport {
 // its new values and the current key version, every other run scored with an earlier key the current version, and
 // for each subject and test whose latest run changed, the subject's row of results gets its new values. The latest
 // run is the one stored last (of the tests that write the same columns): its values are those the row of results
-// holds. A failure writes nothing.
+// holds. A run that cannot be rescored (SkippedRun) is left as it is and listed, and the others are rescored; as the
+// latest run of its subject it keeps the subject's row as it is. A failure of the database writes nothing.
 store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::optional<int> numTst,
                                          const RunScorer &scorer, bool apply);
 
 // One line per changed run: the subject (code and names), the test, the finishing time (local, dd.MM.yyyy HH:mm)
 // and each value that changes, old and new in result-text form.
 QString formatChange(const RunChange &change);
+// One line per skipped run: its place in the table, the subject as far as known, the test, and the reason.
+QString formatSkipped(const SkippedRun &skipped);
 // The closing lines: how many runs were looked at and changed, and what was written or would be.
 QString formatSummary(const RescoreReport &report);
 

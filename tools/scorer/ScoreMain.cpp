@@ -28,7 +28,9 @@ const QString kUsage = QStringLiteral(
     "Пересчитывает сохранённые прохождения тестов (одного теста или всех) по ключам этой версии программы и\n"
     "перечисляет прохождения, значения которых меняются: испытуемый, тест, дата, старые и новые значения.\n"
     "Без --apply ничего не записывается. С --apply изменения записываются одной транзакцией: в прохождения и,\n"
-    "для последнего прохождения теста каждым испытуемым, в его строку результатов. БАЗА_ДАННЫХ — файл или\n"
+    "для последнего прохождения теста каждым испытуемым, в его строку результатов. Прохождения, которые нельзя\n"
+    "пересчитать (код вне пределов, ответы не подходят к тесту, нет строки результатов), перечисляются с причиной\n"
+    "и остаются как есть; остальные пересчитываются. БАЗА_ДАННЫХ — файл или\n"
     "postgresql://пользователь@сервер[:порт]/база (пароль — PGPASSWORD); без неё — база из настроек программы.\n");
 
 // evrimo-score --rescore: the stored runs rescored, listed and, with --apply, written.
@@ -89,6 +91,8 @@ int rescoreMain(const QStringList &args)
     }
     for (const scorer::RunChange &c : std::as_const(report->changes))
         write(stdout, scorer::formatChange(c) + u'\n');
+    for (const scorer::SkippedRun &s : std::as_const(report->skipped))
+        write(stdout, scorer::formatSkipped(s) + u'\n');
     write(stdout, scorer::formatSummary(*report) + u'\n');
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
