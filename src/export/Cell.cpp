@@ -54,10 +54,18 @@ int significantDigits(const QByteArray &decimal)
     return digits;
 }
 
+// A value that is no finite number: a text that says so, never an empty cell, which stands for 0.
+Cell notFinite(double v)
+{
+    return Cell::ofText(kDamagedValue + (std::isnan(v) ? QStringLiteral("nan")
+                                         : v < 0       ? QStringLiteral("-inf")
+                                                       : QStringLiteral("inf")));
+}
+
 Cell ofDouble(double v)
 {
     if (!std::isfinite(v))
-        return Cell::empty();
+        return notFinite(v);
     // The shortest form when it needs no more digits than the program shows; otherwise rounded to those.
     const QByteArray exact = shortest(v);
     if (significantDigits(exact) <= kDoubleDigits)
@@ -99,12 +107,12 @@ Cell Cell::ofScore(const Score &s)
     case Score::Kind::Null:
         return empty();
     case Score::Kind::Whole:
-        return ofWhole(static_cast<qint64>(s.toDouble()));
+        return ofWhole(s.toVariant().toLongLong()); // exact: a double holds only 53 bits
     case Score::Kind::Double:
         return ofDouble(s.toDouble());
     case Score::Kind::Single: {
         const float f = s.toSingle();
-        return std::isfinite(f) ? decimalCell(shortest(f)) : empty();
+        return std::isfinite(f) ? decimalCell(shortest(f)) : notFinite(f);
     }
     }
     return empty();

@@ -56,6 +56,7 @@ store::Result<void> writeSubjects(const store::ConnectionPtr &conn, const Select
         header.columns << scoreHeader(id);
         header.widths << 12;
     }
+    header.nameColumns = 4; // the code and the three names
     if (auto begun = writer.beginSheet(header); !begun)
         return begun.error();
 

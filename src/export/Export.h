@@ -52,7 +52,8 @@ const QList<SheetKind> &exportSheets();
 inline const QString kExportCancelled = QStringLiteral("Экспорт прерван, файл не записан.");
 
 // Writes every sheet through the writer and finishes it; returns the paths written. On a failure or when the
-// progress says stop nothing is placed (the error of a stop is kExportCancelled).
+// progress says stop nothing is placed (the error of a stop is kExportCancelled). What the user should know of the
+// files written stands in the writer's notices().
 store::Result<QStringList> exportResults(const store::ConnectionPtr &conn, const Selection &selection,
                                          SheetWriter &writer, const Progress &progress = {});
 

@@ -183,11 +183,15 @@ void runExportDialog(QWidget *parent, const store::Session &session)
     progress.setObjectName(QStringLiteral("ExportProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
-    const auto written = exportToFile(request, [&progress](qint64 done, qint64 total) {
-        progress.setMaximum(static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max())));
-        progress.setValue(static_cast<int>(std::min<qint64>(done, progress.maximum())));
-        return !progress.wasCanceled();
-    });
+    QStringList notices;
+    const auto written = exportToFile(
+        request,
+        [&progress](qint64 done, qint64 total) {
+            progress.setMaximum(static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max())));
+            progress.setValue(static_cast<int>(std::min<qint64>(done, progress.maximum())));
+            return !progress.wasCanceled();
+        },
+        &notices);
     progress.reset();
     if (!written) {
         if (written.error().message == kExportCancelled)
@@ -195,6 +199,14 @@ void runExportDialog(QWidget *parent, const store::Session &session)
         else
             Msg::error(parent, QStringLiteral("Экспорт не выполнен:\n") + written.error().message);
         return;
+    }
+    // The cells cut to a workbook's limit, a few of them named (the tool lists them all).
+    if (!notices.isEmpty()) {
+        constexpr qsizetype kNamedCells = 10;
+        QString told = notices.mid(0, kNamedCells + 1).join(QLatin1Char('\n'));
+        if (notices.size() > kNamedCells + 1)
+            told += QStringLiteral("\n… и ещё %1").arg(notices.size() - kNamedCells - 1);
+        Msg::show(parent, told, QMessageBox::Warning, QMessageBox::Ok);
     }
     QStringList shown;
     for (const QString &file : written.value())

@@ -43,7 +43,7 @@ store::Result<store::ConnectionPtr> openExportDatabase(const ExportRequest &requ
 
 } // namespace
 
-store::Result<QStringList> exportToFile(const ExportRequest &request, const Progress &progress)
+store::Result<QStringList> exportToFile(const ExportRequest &request, const Progress &progress, QStringList *notices)
 {
     // Every name is looked at before the database is read: a long export must not end in "file exists".
     if (request.ifExists == IfExists::Refuse)
@@ -58,7 +58,10 @@ store::Result<QStringList> exportToFile(const ExportRequest &request, const Prog
         writer = std::make_unique<XlsxWriter>(request.target, request.ifExists);
     else
         writer = std::make_unique<CsvWriter>(request.target, request.csv, request.ifExists);
-    return exportResults(conn.value(), request.selection, *writer, progress);
+    auto written = exportResults(conn.value(), request.selection, *writer, progress);
+    if (written && notices)
+        *notices = writer->notices();
+    return written;
 }
 
 } // namespace exporting

@@ -27,7 +27,9 @@ QStringList targetFiles(const ExportRequest &request);
 Format formatOfFile(const QString &path);
 
 // Opens the database, writes the sheets and places the files; returns their paths. Nothing is left on a failure
-// or a stop; the error says what went wrong and where.
-store::Result<QStringList> exportToFile(const ExportRequest &request, const Progress &progress = {});
+// or a stop; the error says what went wrong and where. `notices`, when given, receives what the user should know
+// of the files written (the cells cut to a workbook's limit), empty when there is nothing.
+store::Result<QStringList> exportToFile(const ExportRequest &request, const Progress &progress = {},
+                                        QStringList *notices = nullptr);
 
 } // namespace exporting

@@ -28,11 +28,15 @@ struct Cell {
     static Cell ofText(const QString &t);
     static Cell ofDate(const QDate &d); // an invalid date gives an empty cell
     // A score at its stored precision: a single-precision value as the shortest decimal that reads back as the
-    // same single (0.27, not 0.270000010728836), a double to at most 15 significant digits; null gives empty.
+    // same single (0.27, not 0.270000010728836), a double to at most 15 significant digits, a whole number exactly;
+    // null gives empty, infinities and NaN a text after kDamagedValue ("повреждено: inf").
     static Cell ofScore(const Score &s);
     // A number read from the database in any form: whole, decimal, or a text holding one; otherwise the text.
     static Cell ofStored(const QVariant &v);
 };
+
+// Begins the text of a stored value that is no finite number.
+inline const QString kDamagedValue = QStringLiteral("повреждено: ");
 
 // True for a text that a spreadsheet would take for a formula (or a command) when it reads it: it begins with
 // "=", "+", "-", "@", a tab or a carriage return.
@@ -44,6 +48,9 @@ struct SheetHeader {
     QString title;      // "Испытуемые": the workbook's tab
     QStringList columns;
     QList<int> widths; // in characters, one per column
+    // The first columns, which name a row (the subject's code and names): kept in view in a workbook, and naming
+    // the row where a notice speaks of one of its cells.
+    int nameColumns = 1;
 };
 
 // Receives the sheets one after another, each row by row, and writes them out only at finish(): until then
@@ -56,6 +63,8 @@ public:
     virtual store::Result<void> endSheet() = 0;
     // Completes the files and moves them into place; returns their paths.
     virtual store::Result<QStringList> finish() = 0;
+    // What the user should know about the files written, in Russian: the cells that had to be cut, say.
+    virtual QStringList notices() const { return {}; }
 };
 
 } // namespace exporting

@@ -1,12 +1,72 @@
 // The exported sheets as an Excel workbook: numbers as numbers, dates as dates, texts as text cells (never a
-// formula), the header row frozen and filtered.
+// formula), the header row and the names frozen and filtered, the columns as wide as their headers' words, printed
+// across A4 pages as wide as the sheet.
 #include "XlsxWriter.h"
 
 #include <QDir>
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace exporting {
+namespace {
+
+// Excel's largest number; a larger one is written as its text.
+constexpr double kLargestNumber = 9.99999999999999e307;
+// Excel keeps fifteen significant digits: a whole number of more is written as its text, so that no digit is lost.
+constexpr qint64 kLargestExactWhole = 999'999'999'999'999;
+
+// Points per line of the header's bold 11-point text, and the widths of its letters in the sheet's character units
+// (the width of a digit): a bold Cyrillic letter is wider than a digit.
+constexpr double kLineHeight = 15;
+constexpr double kLetterWidth = 1.2;
+// Room a column keeps beside its text.
+constexpr double kColumnPadding = 2;
+
+double widthOf(const QString &word)
+{
+    return word.size() * kLetterWidth;
+}
+
+// A column as wide as its given width and its header's longest word, so that no word is broken.
+double columnWidth(const QString &header, int given)
+{
+    double width = given;
+    for (const QString &word : header.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        width = std::max(width, widthOf(word) + kColumnPadding);
+    return std::ceil(width);
+}
+
+// The lines the header takes in a column of `width`, its words wrapped at blanks.
+int headerLines(const QString &header, double width)
+{
+    const double room = width - kColumnPadding;
+    int lines = 1;
+    double used = 0;
+    for (const QString &word : header.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const double w = widthOf(word);
+        if (used > 0 && used + kLetterWidth + w > room) {
+            ++lines;
+            used = w;
+        } else {
+            used += (used > 0 ? kLetterWidth : 0) + w;
+        }
+    }
+    return lines;
+}
+
+// At most `room` characters of the text, never half of a pair of surrogates.
+QString cutTo(const QString &text, qsizetype room)
+{
+    qsizetype end = std::min(room, text.size());
+    if (end > 0 && end < text.size() && text[end - 1].isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+} // namespace
 
 XlsxWriter::XlsxWriter(QString target, IfExists ifExists) : m_target(std::move(target)), m_ifExists(ifExists)
 {
@@ -64,11 +124,30 @@ store::Result<void> XlsxWriter::beginSheet(const SheetHeader &header)
     m_sheet = workbook_add_worksheet(m_book, header.title.toUtf8().constData());
     if (!m_sheet)
         return failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    m_sheetHeader = header;
     m_row = 0;
     m_columns = static_cast<quint16>(header.columns.size());
-    for (qsizetype c = 0; c < header.widths.size(); ++c)
-        worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), header.widths[c], nullptr);
-    worksheet_freeze_panes(m_sheet, 1, 0);
+    // Each column as wide as its header's words; the header row as tall as its most wrapped header.
+    int lines = 1;
+    for (qsizetype c = 0; c < header.columns.size(); ++c) {
+        const double width = columnWidth(header.columns[c], c < header.widths.size() ? header.widths[c] : 0);
+        worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+        lines = std::max(lines, headerLines(header.columns[c], width));
+    }
+    if (const lxw_error e = worksheet_set_row(m_sheet, 0, lines * kLineHeight + 3, nullptr))
+        return failed(e);
+    // The header and the columns that name a row stay in view and are printed on every page; the pages are A4
+    // across, as wide as the sheet.
+    const int frozen = std::clamp(header.nameColumns, 0, static_cast<int>(m_columns));
+    worksheet_freeze_panes(m_sheet, 1, static_cast<lxw_col_t>(frozen));
+    worksheet_set_landscape(m_sheet);
+    worksheet_set_paper(m_sheet, 9);
+    worksheet_fit_to_pages(m_sheet, 1, 0);
+    if (const lxw_error e = worksheet_repeat_rows(m_sheet, 0, 0))
+        return failed(e);
+    if (frozen > 0)
+        if (const lxw_error e = worksheet_repeat_columns(m_sheet, 0, static_cast<lxw_col_t>(frozen - 1)))
+            return failed(e);
     for (qsizetype c = 0; c < header.columns.size(); ++c)
         if (const lxw_error e = worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(c),
                                                        header.columns[c].toUtf8().constData(), m_header))
@@ -77,8 +156,48 @@ store::Result<void> XlsxWriter::beginSheet(const SheetHeader &header)
     return {};
 }
 
+store::Result<void> XlsxWriter::writeText(quint16 col, const QString &text)
+{
+    QString shown = text;
+    if (text.size() > kMaxCellText) {
+        // Longer than a cell holds: cut, marked, and named in the notices.
+        shown = cutTo(text, kMaxCellText - kCutMark.size()) + kCutMark;
+        QStringList names;
+        for (int c = 0; c < m_sheetHeader.nameColumns && c < static_cast<int>(m_cells.size()); ++c) {
+            const Cell &cell = m_cells[static_cast<size_t>(c)];
+            QString name = cell.kind == Cell::Kind::Whole  ? QString::number(cell.whole)
+                           : cell.kind == Cell::Kind::Text ? cell.text
+                                                           : QString();
+            if (name.size() > 40)
+                name = cutTo(name, 40) + QStringLiteral("…");
+            if (!name.isEmpty())
+                names << name;
+        }
+        const QString column = col < m_sheetHeader.columns.size() ? m_sheetHeader.columns[col] : QString();
+        m_cut << m_sheetHeader.title + QStringLiteral(", строка ") + QString::number(m_row + 1) +
+                     (names.isEmpty() ? QString() : QStringLiteral(" (") + names.join(u' ') + QLatin1Char(')')) +
+                     QStringLiteral(": столбец «") + column + QStringLiteral("», было ") +
+                     QString::number(text.size()) + QStringLiteral(" знаков");
+    }
+    if (const lxw_error e = worksheet_write_string(m_sheet, m_row, col, shown.toUtf8().constData(), nullptr))
+        return failed(e);
+    return {};
+}
+
+QStringList XlsxWriter::notices() const
+{
+    if (m_cut.isEmpty())
+        return {};
+    return QStringList{QStringLiteral("Тексты длиннее %1 знаков (больше не вмещает ячейка Excel) обрезаны, в конце "
+                                      "ячейки стоит «%2»:")
+                           .arg(kMaxCellText)
+                           .arg(kCutMark.trimmed())} +
+           m_cut;
+}
+
 store::Result<void> XlsxWriter::addRow(std::span<const Cell> cells)
 {
+    m_cells = cells;
     for (size_t c = 0; c < cells.size(); ++c) {
         const Cell &cell = cells[c];
         const auto col = static_cast<lxw_col_t>(c);
@@ -87,10 +206,16 @@ store::Result<void> XlsxWriter::addRow(std::span<const Cell> cells)
         case Cell::Kind::Empty:
             break;
         case Cell::Kind::Whole:
-            e = worksheet_write_number(m_sheet, m_row, col, static_cast<double>(cell.whole), nullptr);
+            if (cell.whole >= -kLargestExactWhole && cell.whole <= kLargestExactWhole)
+                e = worksheet_write_number(m_sheet, m_row, col, static_cast<double>(cell.whole), nullptr);
+            else
+                e = worksheet_write_string(m_sheet, m_row, col, QByteArray::number(cell.whole).constData(), nullptr);
             break;
         case Cell::Kind::Number:
-            e = worksheet_write_number(m_sheet, m_row, col, cell.number, nullptr);
+            if (std::abs(cell.number) <= kLargestNumber)
+                e = worksheet_write_number(m_sheet, m_row, col, cell.number, nullptr);
+            else
+                e = worksheet_write_string(m_sheet, m_row, col, cell.decimal.constData(), nullptr);
             break;
         case Cell::Kind::Date:
             if (cell.date.year() >= 1900 && cell.date.year() <= 9999) {
@@ -104,12 +229,14 @@ store::Result<void> XlsxWriter::addRow(std::span<const Cell> cells)
             break;
         case Cell::Kind::Text:
             // A string cell: whatever it begins with, a spreadsheet shows it and never runs it.
-            e = worksheet_write_string(m_sheet, m_row, col, cell.text.toUtf8().constData(), nullptr);
+            if (auto written = writeText(col, cell.text); !written)
+                return written;
             break;
         }
         if (e != LXW_NO_ERROR)
             return failed(e);
     }
+    m_cells = {};
     ++m_row;
     return {};
 }

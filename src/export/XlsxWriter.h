@@ -5,6 +5,8 @@
 #include "SheetWriter.h"
 #include "Target.h"
 
+#include <QStringList>
+
 #include <locale.h>
 #include <memory>
 
@@ -13,6 +15,10 @@ struct lxw_worksheet;
 struct lxw_format;
 
 namespace exporting {
+
+// The most characters a workbook's cell holds; a longer text is cut to it, ending in kCutMark.
+inline constexpr qsizetype kMaxCellText = 32767;
+inline constexpr QStringView kCutMark = u" […обрезано]";
 
 class XlsxWriter : public SheetWriter {
 public:
@@ -25,8 +31,11 @@ public:
     store::Result<void> addRow(std::span<const Cell> cells) override;
     store::Result<void> endSheet() override;
     store::Result<QStringList> finish() override;
+    // Each cell cut to the workbook's limit: sheet, row named by its first cells, and column.
+    QStringList notices() const override;
 
 private:
+    store::Result<void> writeText(quint16 col, const QString &text);
     store::Result<void> open();
     store::Error failed(int error) const;
 
@@ -39,6 +48,9 @@ private:
     lxw_format *m_date = nullptr;
     quint32 m_row = 0;
     quint16 m_columns = 0;
+    SheetHeader m_sheetHeader;
+    std::span<const Cell> m_cells; // the row being written
+    QStringList m_cut;
     // The library prints numbers with the C library, which follows the locale: a Russian one would write
     // "0,27" into the file. The writer's thread reads numbers in the C locale while the writer lives.
     locale_t m_cLocale = nullptr;

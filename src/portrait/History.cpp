@@ -3,6 +3,8 @@
 
 #include "PrintPortrait.h"
 #include "scoring/Instruments.h"
+#include "scoring/ScaleKey.h"
+#include "scoring/TestArrays.h"
 #include "shell/NumberFormat.h"
 #include "shell/mdlPsy.h"
 
@@ -43,20 +45,34 @@ QString historyTestName(int numTst)
                 : QStringLiteral("Тест %1").arg(numTst);
 }
 
+bool annulled(const store::RunRow &run)
+{
+    if (run.NumTst != numTstOf(Tst::Eysenck))
+        return false;
+    TestArrays answers;
+    answers.Otv.reserve(run.answers.size() + 1);
+    answers.Otv << qint16(0) << run.answers;
+    for (const ScaleKey &key : eysenckKey())
+        if (key.scale == kLieCount)
+            return scalePoints(key, answers) > kMostLieAnswers;
+    return false;
+}
+
 QString historyLine(const store::RunRow &run)
 {
     QString line = when(run.finished) + QStringLiteral("  ") + historyTestName(run.NumTst) + QLatin1Char(':');
+    if (annulled(run))
+        return line + QStringLiteral("  ") + kAnnulledRun;
     for (qsizetype i = 0; i < run.values.size(); ++i) {
-        line += (i == 0 ? QStringLiteral("  ") : QStringLiteral("; ")) +
-                QLatin1String(scoreColumn(run.values[i].first).name) + QStringLiteral(" =") +
-                fmtNum(run.values[i].second);
+        line += (i == 0 ? QStringLiteral("  ") : QStringLiteral("; ")) + scoreColumn(run.values[i].first).label +
+                QStringLiteral(" =") + fmtNum(run.values[i].second);
     }
     return line;
 }
 
 bool comparable(const store::RunRow &a, const store::RunRow &b)
 {
-    return a.NumTst == b.NumTst && a.rowNo != b.rowNo;
+    return a.NumTst == b.NumTst && a.rowNo != b.rowNo && !annulled(a) && !annulled(b);
 }
 
 QStringList compareRuns(const store::RunRow &a, const store::RunRow &b)
@@ -77,8 +93,8 @@ QStringList compareRuns(const store::RunRow &a, const store::RunRow &b)
             if (column == id)
                 is = value;
         const bool single = scoreColumn(id).single;
-        lines << QLatin1String(scoreColumn(id).name) + QStringLiteral(": ") + fmtNum(was) + QStringLiteral(" →") +
-                     fmtNum(is) + QStringLiteral(", разница ") + difference(was, is, single);
+        lines << scoreColumn(id).label + QStringLiteral(": ") + fmtNum(was) + QStringLiteral(" →") + fmtNum(is) +
+                     QStringLiteral(", разница ") + difference(was, is, single);
     }
     return lines;
 }

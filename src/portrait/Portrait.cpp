@@ -2,6 +2,8 @@
 #include "Portrait.h"
 
 #include "KeirseyContent.h"
+#include "PrintPortrait.h"
+#include "ProfileCharts.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
 #include "shell/NumberFormat.h"
@@ -327,6 +329,24 @@ PortraitTexts FillPortrait(const ScoreSet &s)
     fillStrelau(t, s);
     fillCattell(t, s);
     fillMmpi(t, s);
+    // A test whose values lie outside their scales is damage: its box shows the values as they are, not a reading.
+    static constexpr std::array<std::pair<Tst, QString PortraitTexts::*>, 11> kBoxOfTest{{
+        {Tst::Keirsey, &PortraitTexts::txtTt},
+        {Tst::Mehrabian32, &PortraitTexts::txtMeh},
+        {Tst::Eysenck, &PortraitTexts::txtAIZ},
+        {Tst::Spielberger, &PortraitTexts::txtSPI},
+        {Tst::Leonhard, &PortraitTexts::txtLeo},
+        {Tst::Potemkina, &PortraitTexts::txtPot},
+        {Tst::EhlersSuccess, &PortraitTexts::txtEl},
+        {Tst::EhlersFailure, &PortraitTexts::txtEl},
+        {Tst::Strelau, &PortraitTexts::txtStr},
+        {Tst::Cattell, &PortraitTexts::txtKet},
+        {Tst::Mmpi, &PortraitTexts::txtMMPI},
+    }};
+    for (const auto &[test, box] : kBoxOfTest)
+        if (const QStringList outside = valuesOutsideScale(s, test); !outside.isEmpty())
+            t.*box = QStringLiteral("Тест ") + instrument(test).name + kDamagedSection +
+                     outside.join(QStringLiteral("; ")) + QLatin1Char('.');
     return t;
 }
 

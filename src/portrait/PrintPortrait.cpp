@@ -2,6 +2,7 @@
 #include "PrintPortrait.h"
 
 #include "KeirseyContent.h"
+#include "ProfileCharts.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
 #include "shell/NumberFormat.h"
@@ -279,7 +280,11 @@ QStringList document(const QString &Famil, const QString &Imya, const QString &O
     doc.line(QStringLiteral(" ") + QString(114, QLatin1Char('*')));
 
     const auto section = [&](Tst test, const QString &notTaken, auto &&print) {
-        if (scores.isTaken(test))
+        // A value outside its scale is damage: written as it is, and nothing is read from it.
+        if (const QStringList outside = valuesOutsideScale(scores, test); !outside.isEmpty())
+            doc.line(QStringLiteral("   Тест ") + instrument(test).name + kDamagedSection +
+                     outside.join(QStringLiteral("; ")) + QLatin1Char('.'));
+        else if (scores.isTaken(test))
             print();
         else
             doc.line(notTaken);

@@ -22,6 +22,10 @@ void BuildKePrintType(MdlPsy &state);
 // A line of the document that holds only this starts a new page.
 inline const QString kPageBreak = QStringLiteral("\f");
 
+// Written after "   Тест <name>" in place of a section whose values lie outside their scales, before the values as
+// they are: "   Тест Элерса (МУ): значения вне шкалы (данные повреждены), результат не истолкован: ...".
+inline constexpr QStringView kDamagedSection = u": значения вне шкалы (данные повреждены), результат не истолкован: ";
+
 // The whole document, one entry per printed line (an empty entry is a blank line).
 // `date` is written as dd.MM.yyyy, the Russian short form, whatever the system's language.
 QStringList PrintPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,

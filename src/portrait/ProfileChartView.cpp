@@ -17,8 +17,13 @@
 #include <QPainter>
 #include <QScatterSeries>
 #include <QValueAxis>
+#include <QXYSeries>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,8 +36,21 @@ const QColor kFieldColour(0x80, 0x80, 0x80);
 // Room between a bar's or point's end and its value.
 constexpr qreal kValueGap = 4;
 
-// Texts placed at points of the plot; they move with the plot area whenever the chart is laid out anew. Its own
-// meta-object lets settle() find it among the chart's children.
+// A text with a light ground of its own, so that a line passing under it never runs through its letters.
+class PlotLabel : public QGraphicsSimpleTextItem {
+public:
+    using QGraphicsSimpleTextItem::QGraphicsSimpleTextItem;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        painter->fillRect(boundingRect(), QColor(255, 255, 255, 200));
+        QGraphicsSimpleTextItem::paint(painter, option, widget);
+    }
+};
+
+// Texts placed at points of the plot; they move with the plot area whenever the chart is laid out anew. Each takes
+// the first of its places that lies inside the plot area and meets neither a text placed before it nor a line of
+// the chart; the fields' names, fixed at their centres, are placed first. Its own meta-object lets settle() find it
+// among the chart's children.
 class PlotTexts : public QObject {
     Q_OBJECT
 
@@ -52,35 +70,31 @@ public:
     void add(const QString &text, QPointF at, QAbstractSeries *series, Anchor anchor, const QFont &font,
              const QColor &colour)
     {
-        auto *item = new QGraphicsSimpleTextItem(text, m_chart);
+        auto *item = new PlotLabel(text, m_chart);
         item->setFont(font);
         item->setBrush(colour);
         item->setZValue(10); // above the series
         m_texts.push_back({item, at, series, anchor});
     }
 
+    // A line of the chart that no text may cross.
+    void avoid(QXYSeries *line) { m_lines.push_back(line); }
+
     void place()
     {
-        for (const Text &t : m_texts) {
-            const QPointF p = m_chart->mapToPosition(t.at, t.series);
-            const QRectF box = t.item->boundingRect();
-            QPointF origin;
-            switch (t.anchor) {
-            case Anchor::LeftOf:
-                origin = {p.x() - kValueGap - box.width(), p.y() - box.height() / 2};
-                break;
-            case Anchor::RightOf:
-                origin = {p.x() + kValueGap, p.y() - box.height() / 2};
-                break;
-            case Anchor::Centre:
-                origin = {p.x() - box.width() / 2, p.y() - box.height() / 2};
-                break;
-            case Anchor::Below:
-                origin = {p.x() + kValueGap, p.y()};
-                break;
-            }
-            t.item->setPos(origin);
+        const QRectF area = m_chart->plotArea();
+        std::vector<QLineF> lines;
+        for (QXYSeries *series : m_lines) {
+            const QList<QPointF> points = series->points();
+            for (qsizetype i = 1; i < points.size(); ++i)
+                lines.emplace_back(m_chart->mapToPosition(points[i - 1], series),
+                                   m_chart->mapToPosition(points[i], series));
         }
+        std::vector<QRectF> taken;
+        for (const bool fixed : {true, false})
+            for (const Text &t : m_texts)
+                if ((t.anchor == Anchor::Centre) == fixed)
+                    taken.push_back(placeOne(t, area, lines, taken));
     }
 
 private:
@@ -90,8 +104,76 @@ private:
         QAbstractSeries *series;
         Anchor anchor;
     };
+
+    static bool crosses(const QRectF &box, const QLineF &line)
+    {
+        if (box.contains(line.p1()) || box.contains(line.p2()))
+            return true;
+        const std::array<QLineF, 4> edges{
+            QLineF(box.topLeft(), box.topRight()), QLineF(box.topRight(), box.bottomRight()),
+            QLineF(box.bottomRight(), box.bottomLeft()), QLineF(box.bottomLeft(), box.topLeft())};
+        return std::any_of(edges.begin(), edges.end(),
+                           [&](const QLineF &e) { return e.intersects(line) == QLineF::BoundedIntersection; });
+    }
+
+    QRectF placeOne(const Text &t, const QRectF &area, const std::vector<QLineF> &lines,
+                    const std::vector<QRectF> &taken) const
+    {
+        const QPointF p = m_chart->mapToPosition(t.at, t.series);
+        const QSizeF size = t.item->boundingRect().size();
+        const qreal w = size.width();
+        const qreal h = size.height();
+        const QPointF right(p.x() + kValueGap, p.y() - h / 2);
+        const QPointF left(p.x() - kValueGap - w, p.y() - h / 2);
+        const QPointF belowRight(p.x() + kValueGap, p.y() + kValueGap);
+        const QPointF belowLeft(p.x() - kValueGap - w, p.y() + kValueGap);
+        const QPointF aboveRight(p.x() + kValueGap, p.y() - kValueGap - h);
+        const QPointF aboveLeft(p.x() - kValueGap - w, p.y() - kValueGap - h);
+        std::vector<QPointF> places;
+        switch (t.anchor) {
+        case Anchor::LeftOf:
+            places = {left, right, aboveLeft, belowLeft, aboveRight, belowRight};
+            break;
+        case Anchor::RightOf:
+            places = {right, left, aboveRight, belowRight, aboveLeft, belowLeft};
+            break;
+        case Anchor::Centre:
+            places = {QPointF(p.x() - w / 2, p.y() - h / 2)};
+            break;
+        case Anchor::Below:
+            places = {belowRight, belowLeft};
+            break;
+        }
+        const auto meetsText = [&](const QRectF &box) {
+            return std::any_of(taken.begin(), taken.end(), [&](const QRectF &o) { return o.intersects(box); });
+        };
+        const auto meetsLine = [&](const QRectF &box) {
+            return std::any_of(lines.begin(), lines.end(), [&](const QLineF &l) { return crosses(box, l); });
+        };
+        const auto inside = [&](const QRectF &box) { return area.contains(box); };
+        std::optional<QRectF> chosen;
+        for (const auto &fits :
+             {std::function<bool(const QRectF &)>(
+                  [&](const QRectF &b) { return inside(b) && !meetsText(b) && !meetsLine(b); }),
+              std::function<bool(const QRectF &)>([&](const QRectF &b) { return inside(b) && !meetsText(b); })}) {
+            for (const QPointF &origin : places)
+                if (const QRectF box(origin, size); !chosen && fits(box))
+                    chosen = box;
+        }
+        // Nowhere free: the first place, moved into the plot area.
+        if (!chosen) {
+            QRectF box(places.front(), size);
+            box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - w)));
+            box.moveTop(std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - h)));
+            chosen = box;
+        }
+        t.item->setPos(chosen->topLeft());
+        return *chosen;
+    }
+
     QChart *m_chart;
     std::vector<Text> m_texts;
+    std::vector<QXYSeries *> m_lines;
 };
 
 QValueAxis *valueAxis(const ProfileChart &c, const ChartFonts &fonts, const QString &title)
@@ -200,6 +282,7 @@ void buildScales(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, 
         }
         chart->addSeries(line);
         chart->addSeries(points);
+        texts->avoid(line);
         attach(line, x, y);
         attach(points, x, y);
         values = points;
@@ -230,6 +313,7 @@ void buildScales(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, 
     const qreal top = rows - 0.5 + (headroom ? 1 : 0);
     for (const ChartBand &b : c.bands) {
         QLineSeries *line = bandLine(chart, {b.at, top}, {b.at, bottom}, b.label);
+        texts->avoid(line);
         attach(line, x, y);
         texts->add(b.label, {b.at, rows}, line, PlotTexts::Anchor::RightOf, fonts.values, kBandColour);
     }
@@ -237,6 +321,7 @@ void buildScales(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, 
     if (c.kind == ChartKind::Bipolar) {
         // The middle, and the second poles named at the right, each across from its first pole.
         QLineSeries *middle = bandLine(chart, {0, top}, {0, bottom}, QString());
+        texts->avoid(middle);
         middle->setPen(QPen(Qt::black, 1));
         attach(middle, x, y);
         QStringList others;
@@ -254,13 +339,26 @@ void buildScales(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, 
 void buildQuadrant(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, PlotTexts *texts)
 {
     QValueAxis *x = valueAxis(c, fonts, c.valueAxis);
-    QValueAxis *y = valueAxis(c, fonts, c.scaleAxis);
+    // The vertical axis counts from its first tenth: the horizontal axis's "0,0" names the corner for both.
+    auto *y = new QCategoryAxis;
+    y->setRange(c.min, c.max);
+    y->setStartValue(c.min);
+    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (int tenth = 1; tenth <= static_cast<int>(std::lround((c.max - c.min) * 10)); ++tenth) {
+        const double at = c.min + tenth / 10.0;
+        y->append(QLocale(QLocale::Russian).toString(at, 'f', 1), at);
+    }
+    y->setLabelsFont(fonts.labels);
+    y->setTitleText(c.scaleAxis);
+    y->setTitleFont(fonts.axis);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (const ChartBand &b : c.bands) {
         QLineSeries *across = bandLine(chart, {b.at, c.min}, {b.at, c.max}, b.label);
         attach(across, x, y);
         QLineSeries *along = bandLine(chart, {c.min, b.at}, {c.max, b.at}, b.label);
+        texts->avoid(across);
+        texts->avoid(along);
         attach(along, x, y);
         texts->add(b.label, {b.at, c.max}, across, PlotTexts::Anchor::Below, fonts.values, kBandColour);
     }
@@ -296,6 +394,9 @@ QFont arialPoints(int size, bool bold = false, bool italic = false)
     f.setItalic(italic);
     return f;
 }
+
+// On paper, the room in points between the page's printable area and a chart's axes at each side.
+constexpr int kSideMargin = 14;
 
 // On paper, the most scales whose names stand whole in half a page; a chart of more takes a page of its own.
 constexpr qsizetype kScalesInHalfPage = 20;
@@ -383,9 +484,10 @@ bool paintChartPages(QPainter &painter, QPagedPaintDevice &device, const QList<P
         }
         QChart *chart = buildChart(c, fonts);
         chart->setBackgroundVisible(false);
+        // Room at the sides for the axis's end labels, centred on the plot's edges.
         QMargins margins = chart->margins();
-        margins.setLeft(0);
-        margins.setRight(0);
+        margins.setLeft(kSideMargin);
+        margins.setRight(kSideMargin);
         chart->setMargins(margins);
         scene.addItem(chart);
         const QRectF source(0, 0, page.width(), half * halves);

@@ -7,12 +7,17 @@
 #include "scoring/MmpiKey.h"
 #include "shell/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace {
 
 const QString kValueAxis = QStringLiteral("Коэффициент (от 0 до 1)");
+
+// How far a single-precision value may lie above the decimal it stands for.
+constexpr double kSingleSlack = 1e-6;
 
 // A value rounded to hundredths in the precision of its column.
 double shownValue(const ScoreSet &s, Sc id)
@@ -32,10 +37,34 @@ ProfileChart chartOf(Tst test, ChartKind kind, QString name, QString title, QStr
     return c;
 }
 
+// A value within [0, largest] is drawn where it is; another at the end of the axis it passed, with the mark.
+ChartScale placed(Sc id, QString label, double v, double largest)
+{
+    if (v >= 0 && v <= largest + kSingleSlack) // false for no number
+        return {id, std::move(label), {}, v, chartValueText(v), false};
+    const double at = v > largest ? largest : 0; // no number: at 0
+    return {id, std::move(label), {}, at, chartValueText(v) + kOutsideScale, true};
+}
+
 ChartScale scaleOf(const ScoreSet &s, Sc id, QString label)
 {
-    const double v = shownValue(s, id);
-    return {id, std::move(label), {}, v, chartValueText(v)};
+    return placed(id, std::move(label), shownValue(s, id), largestValueOf(id));
+}
+
+// The value axis reaches to the next tenth above the largest value drawn within its scale, at least to 1; a value
+// outside its scale then stands at the axis's end.
+void fitAxis(ProfileChart &c)
+{
+    double top = 1;
+    for (const ChartScale &sc : std::as_const(c.scales))
+        if (!sc.outside)
+            top = std::max(top, std::ceil(std::abs(sc.value) * 10 - kSingleSlack) / 10);
+    c.max = top;
+    for (ChartScale &sc : c.scales)
+        if (sc.outside && sc.value > 0)
+            sc.value = top;
+        else if (sc.outside && sc.value < 0)
+            sc.value = -top;
 }
 
 QList<ChartBand> bandsOf(Tst test)
@@ -62,10 +91,16 @@ ProfileChart keirsey(const ScoreSet &s)
     constexpr std::array<std::pair<Sc, Sc>, 4> pairs{
         {{Sc::KeE, Sc::KeI}, {Sc::KeS, Sc::KeN}, {Sc::KeT, Sc::KeF}, {Sc::KeJ, Sc::KeP}}};
     for (const auto &[first, second] : pairs) {
-        const bool firstWins = s.d(first) >= s.d(second);
-        const double v = shownValue(s, firstWins ? first : second);
-        c.scales.push_back({first, scoreColumn(first).label.toString(), scoreColumn(second).label.toString(),
-                            firstWins ? -v : v, chartValueText(v)});
+        // A pole outside its scale is the one drawn, so that the damage is seen.
+        const bool firstOutside = outsideScale(first, shownValue(s, first));
+        const bool secondOutside = outsideScale(second, shownValue(s, second));
+        const bool firstWins = firstOutside || (!secondOutside && s.d(first) >= s.d(second));
+        const Sc winner = firstWins ? first : second;
+        ChartScale sc = placed(first, scoreColumn(first).label.toString(), shownValue(s, winner), 1);
+        sc.otherLabel = scoreColumn(second).label.toString();
+        if (firstWins)
+            sc.value = -sc.value;
+        c.scales.push_back(sc);
     }
     return c;
 }
@@ -83,6 +118,7 @@ ProfileChart eysenck(const ScoreSet &s)
         for (double y : {0.25, 0.75})
             c.fields.push_back({temperamentOf(x, y).name.toString(), x, y});
     c.pointText = c.scales[0].valueText + QStringLiteral("; ") + c.scales[1].valueText;
+    fitAxis(c);
     return c;
 }
 
@@ -93,6 +129,7 @@ ProfileChart bars(const ScoreSet &s, Tst test, QString name, QString title, QStr
     for (Sc id : scoresOfTest(test))
         c.scales.push_back(scaleOf(s, id, scoreColumn(id).label.toString()));
     c.bands = bandsOf(test);
+    fitAxis(c);
     return c;
 }
 
@@ -108,6 +145,7 @@ ProfileChart cattell(const ScoreSet &s)
         if (id != Sc::KLMD)
             c.scales.push_back(scaleOf(s, id, cattellCode(id) + QStringLiteral(" : ") + scoreColumn(id).label));
     c.bands = bandsOf(Tst::Cattell);
+    fitAxis(c);
     return c;
 }
 
@@ -121,6 +159,7 @@ ProfileChart mmpi(const ScoreSet &s)
         c.scales.push_back(scaleOf(s, scale.value,
                                    QLatin1String(scale.code) + QStringLiteral(" : ") + scoreColumn(scale.value).label));
     c.bands = bandsOf(Tst::Mmpi);
+    fitAxis(c);
     return c;
 }
 
@@ -148,7 +187,7 @@ QString describe(const ProfileChart &c)
                                               QStringLiteral("Точка на поле из четырех типов")};
     QString text = c.title + QStringLiteral(". ") + kinds[static_cast<std::size_t>(c.kind)] + QStringLiteral(": ") +
                    parts.join(QStringLiteral("; ")) + QLatin1Char('.');
-    if (c.kind == ChartKind::Quadrant)
+    if (c.kind == ChartKind::Quadrant && !c.scales[0].outside && !c.scales[1].outside)
         text += QStringLiteral(" Тип: ") + temperamentOf(c.scales[0].value, c.scales[1].value).name + QLatin1Char('.');
     if (!c.bands.isEmpty()) {
         QStringList lines;
@@ -164,7 +203,37 @@ QString describe(const ProfileChart &c)
 
 QString chartValueText(double v)
 {
-    return QString::number(round2(v), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    if (std::isnan(v))
+        return QStringLiteral("не число");
+    if (std::isinf(v))
+        return v < 0 ? QStringLiteral("-∞") : QStringLiteral("∞");
+    const double r = round2(v);
+    const QString text = std::abs(r) < 1e15 ? QString::number(r, 'f', 2) : QString::number(r, 'g', 3);
+    return QString(text).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+bool outsideScale(Sc id, double v)
+{
+    // A single-precision value of the largest hundredth lies just above its decimal.
+    return !(v >= 0 && v <= largestValueOf(id) + kSingleSlack);
+}
+
+QStringList valuesOutsideScale(const ScoreSet &s, Tst test)
+{
+    QStringList out;
+    for (Sc id : scoresOfTest(test))
+        if (const double v = shownValue(s, id); outsideScale(id, v))
+            out << scoreColumn(id).label + QStringLiteral(" = ") + fmtPrint(s[id]).trimmed();
+    return out;
+}
+
+double largestValueOf(Sc id)
+{
+    for (const MmpiScale &scale : MmpiKey)
+        if (scale.value == id)
+            return std::max(1.0, round2(static_cast<double>(scale.answer1.size() + scale.answer2.size()) /
+                                        static_cast<double>(scale.divisor)));
+    return 1;
 }
 
 QList<ProfileChart> profileCharts(const ScoreSet &s)
@@ -172,7 +241,7 @@ QList<ProfileChart> profileCharts(const ScoreSet &s)
     const PortraitTexts design;
     QList<ProfileChart> charts;
     const auto add = [&](Tst test, auto make) {
-        if (s.isTaken(test))
+        if (s.isTaken(test) || !valuesOutsideScale(s, test).isEmpty())
             charts.push_back(make());
     };
     add(Tst::Keirsey, [&] { return keirsey(s); });

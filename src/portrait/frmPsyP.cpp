@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -416,6 +417,8 @@ void frmPsyP::lstRuns_SelectionChanged()
             chosen << i;
     if (chosen.size() == 2 && comparable(m_runs[chosen[0]], m_runs[chosen[1]]))
         m_txtCompare->setPlainText(compareRuns(m_runs[chosen[0]], m_runs[chosen[1]]).join(u'\n'));
+    else if (std::any_of(chosen.cbegin(), chosen.cend(), [this](int i) { return annulled(m_runs[i]); }))
+        m_txtCompare->setPlainText(kAnnulledNotCompared.toString());
     else
         m_txtCompare->setPlainText(kCompareHint.toString());
 }
@@ -511,6 +514,8 @@ void frmPsyP::buildProfiles()
     }
     scroll->setWidget(page);
     layout->addWidget(scroll);
+    // The charts are read from the top: a chart that takes the focus, or is drawn later, never moves the view.
+    scroll->ensureVisible(0, 0);
     if (!m_chartsToDraw.isEmpty())
         QTimer::singleShot(0, this, &frmPsyP::drawNextChart);
 }

@@ -33,11 +33,21 @@ QString printed(double v, int digits)
     return sign + s + QLatin1Char(' ');
 }
 
-// Rounds |v| written with `digits` significant digits to a whole number of hundredths, exact halves to even.
-qint64 hundredths(double v, int digits)
+// |v| written with `digits` significant digits, as a whole number of hundredths (exact halves to even), or, where
+// that decimal has no digit below the hundredths, as that decimal itself: a large value is never scaled by 100 into
+// an overflow. Not finite: the value unchanged.
+struct Hundredths {
+    qint64 count = 0;   // the hundredths, when `whole` is not set
+    double whole = 0;   // |v| at `digits` digits, already without hundredths
+    bool large = false; // `whole` holds the value
+};
+
+Hundredths hundredths(double v, int digits)
 {
-    if (v == 0 || !std::isfinite(v))
-        return 0;
+    if (v == 0)
+        return {};
+    if (!std::isfinite(v))
+        return {0, std::fabs(v), true};
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(v)); // d.ddd...e±XX
     qint64 mantissa = 0;
@@ -49,14 +59,11 @@ qint64 hundredths(double v, int digits)
     if (*p == 'e')
         exponent = std::atoi(p + 1);
     // |v| = mantissa * 10^(exponent - (digits - 1)); hundredths = mantissa * 10^(exponent - digits + 3)
-    int shift = exponent - digits + 3;
-    if (shift >= 0) {
-        for (int i = 0; i < shift; ++i)
-            mantissa *= 10;
-        return mantissa;
-    }
+    const int shift = exponent - digits + 3;
+    if (shift >= 0)
+        return {0, std::strtod(buf, nullptr), true};
     if (-shift > digits + 1)
-        return 0;
+        return {};
     qint64 div = 1;
     for (int i = 0; i < -shift; ++i)
         div *= 10;
@@ -64,7 +71,7 @@ qint64 hundredths(double v, int digits)
     const qint64 r = mantissa % div;
     if (2 * r > div || (2 * r == div && (q % 2) != 0))
         ++q;
-    return q;
+    return {q, 0, false};
 }
 
 } // namespace
@@ -91,6 +98,8 @@ QString fmtNum(const Score &v)
     switch (v.kind()) {
     case Score::Kind::Single:
         return fmtNum(v.toSingle());
+    case Score::Kind::Whole:
+        return fmtNum(v.toVariant().toLongLong()); // every digit: a double holds only 53 bits
     default:
         return fmtNum(v.toDouble());
     }
@@ -107,20 +116,28 @@ QString fmtPrint(float v)
 
 QString fmtPrint(const Score &v)
 {
+    if (v.kind() == Score::Kind::Whole) {
+        const qint64 w = v.toVariant().toLongLong();
+        return (w < 0 ? QString::number(w) : QLatin1Char(' ') + QString::number(w)) + QLatin1Char(' ');
+    }
     return v.kind() == Score::Kind::Single ? fmtPrint(v.toSingle()) : fmtPrint(v.toDouble());
 }
 
 double round2(double v)
 {
-    const qint64 h = hundredths(v, 15);
-    const double r = static_cast<double>(h) / 100.0;
+    if (std::isnan(v))
+        return v;
+    const Hundredths h = hundredths(v, 15);
+    const double r = h.large ? h.whole : static_cast<double>(h.count) / 100.0;
     return v < 0 ? -r : r;
 }
 
 float round2(float v)
 {
-    const qint64 h = hundredths(v, 7);
-    const float r = static_cast<float>(h) / 100.0f;
+    if (std::isnan(v))
+        return v;
+    const Hundredths h = hundredths(v, 7);
+    const float r = h.large ? static_cast<float>(h.whole) : static_cast<float>(h.count) / 100.0f;
     return v < 0 ? -r : r;
 }
 

@@ -20,7 +20,8 @@ QString fmtPrint(const Score &v);
 
 // Two-decimal rounding; an exact half goes to the even hundredth. The value is taken at the
 // decimal it stands for (15 significant digits for a double, 7 for a single), so 46/80 gives .58
-// although its binary approximation lies just below .575.
+// although its binary approximation lies just below .575. A value whose decimal has no digit below the hundredths
+// (1e20) is that decimal; infinities and NaN stay as they are.
 double round2(double v);
 float round2(float v);
 // The same for the exact quotient num / den (den > 0).

@@ -36,7 +36,7 @@ TEST(ExportCell, ScoresKeepTheirStoredPrecision)
         {Score::ofDouble(-1.5), Cell::Kind::Number, "-1.5"},
         {Score::whole(7), Cell::Kind::Whole, ""},
         {Score::null(), Cell::Kind::Empty, ""},
-        {Score::ofDouble(std::numeric_limits<double>::quiet_NaN()), Cell::Kind::Empty, ""},
+        {Score::ofDouble(std::numeric_limits<double>::quiet_NaN()), Cell::Kind::Text, ""},
     };
     for (const Case &c : cases) {
         const Cell cell = Cell::ofScore(c.score);
@@ -48,6 +48,34 @@ TEST(ExportCell, ScoresKeepTheirStoredPrecision)
     }
     // A single read back from its decimal is the single stored.
     EXPECT_EQ(static_cast<float>(Cell::ofScore(Score::ofSingle(0.27f)).number), 0.27f);
+}
+
+// Values far beyond any scale are exported as they are stored, whole numbers to the last digit; a value that is no
+// finite number is a text that says so, never an empty cell (which stands for 0).
+TEST(ExportCell, ExtremeValuesAreExportedAsTheyAre)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        Score score;
+        const char *field; // as a CSV field with a decimal point
+    };
+    const Case cases[] = {
+        {Score::whole(std::numeric_limits<qint64>::max()), "9223372036854775807"},
+        {Score::whole(std::numeric_limits<qint64>::min()), "-9223372036854775808"},
+        {Score::whole((qint64{1} << 53) + 1), "9007199254740993"},
+        {Score::ofDouble(1e20), "1e+20"},
+        {Score::ofDouble(2e16), "2e+16"},
+        {Score::ofDouble(1e308), "1e+308"},
+        {Score::ofDouble(inf), "повреждено: inf"},
+        {Score::ofDouble(-inf), "повреждено: -inf"},
+        {Score::ofDouble(std::numeric_limits<double>::quiet_NaN()), "повреждено: nan"},
+        {Score::ofSingle(std::numeric_limits<float>::infinity()), "повреждено: inf"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QString::fromUtf8(csvField(Cell::ofScore(c.score), CsvOptions{false})), QString::fromUtf8(c.field))
+            << c.field;
+    EXPECT_EQ(Cell::ofScore(Score::whole(std::numeric_limits<qint64>::max())).whole,
+              std::numeric_limits<qint64>::max());
 }
 
 TEST(ExportCsv, FieldsAreQuotedAndNeverRunAsFormulas)

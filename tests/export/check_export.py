@@ -156,13 +156,52 @@ def compare_subject_row(got, person, chosen, where):
     check(len(got) == k, f'{where} KoD {kod}: {len(got)} cells, expected {k}')
 
 
+# A bold Cyrillic letter of the header is taken as 1.1 digit widths (the unit of column widths); a line of the
+# header as 14 points.
+LETTER = 1.1
+LINE = 14
+
+
+def check_layout(sheet):
+    """The sheet as it opens and prints: no header word broken inside, the header row tall enough for its wrapped
+    lines, landscape A4 pages as wide as the sheet, the header row printed on each."""
+    lines_needed = 1
+    for cell in sheet[1]:
+        letter = get_column_letter(cell.column)
+        width = sheet.column_dimensions[letter].width
+        words = str(cell.value).split()
+        longest = max(len(w) for w in words)
+        check(width >= longest * LETTER + 1, f'{sheet.title} {letter}: width {width} breaks «{max(words, key=len)}»')
+        lines, used = 1, 0
+        for w in words:
+            if used and used + LETTER + len(w) * LETTER > width - 1:
+                lines, used = lines + 1, len(w) * LETTER
+            else:
+                used += (LETTER if used else 0) + len(w) * LETTER
+        lines_needed = max(lines_needed, lines)
+    height = sheet.row_dimensions[1].height
+    check(height is not None and height >= lines_needed * LINE,
+          f'{sheet.title}: header row {height} pt high for {lines_needed} lines')
+    setup = sheet.page_setup
+    check(setup.orientation == 'landscape', f'{sheet.title}: orientation {setup.orientation}')
+    check(str(setup.paperSize) == '9', f'{sheet.title}: paper {setup.paperSize}')
+    check(sheet.sheet_properties.pageSetUpPr is not None and sheet.sheet_properties.pageSetUpPr.fitToPage,
+          f'{sheet.title}: not fitted to the page')
+    # One page across (1 is the attribute's default, left out), as many down as it takes.
+    check(str(setup.fitToWidth) in ('1', 'None') and str(setup.fitToHeight) == '0',
+          f'{sheet.title}: fit to {setup.fitToWidth} x {setup.fitToHeight} pages')
+    check((sheet.print_title_rows or '').replace('$', '') == '1:1',
+          f'{sheet.title}: printed titles {sheet.print_title_rows}')
+
+
 def read_xlsx(path, chosen, subjects):
     book = openpyxl.load_workbook(path)
     check(book.sheetnames == ['Испытуемые', 'Анкета'], f'sheets {book.sheetnames}')
     sheet = book['Испытуемые']
     headers = [c.value for c in sheet[1]]
     check(headers == PERSON_HEADERS + score_headers(chosen), f'xlsx headers {headers}')
-    check(sheet.freeze_panes == 'A2', f'frozen at {sheet.freeze_panes}')
+    check(sheet.freeze_panes == 'E2', f'frozen at {sheet.freeze_panes}, not after the code and the names')
+    check_layout(sheet)
     check(sheet.auto_filter.ref == f'A1:{get_column_letter(len(headers))}{len(subjects) + 1}',
           f'autofilter {sheet.auto_filter.ref}')
     rows = list(sheet.iter_rows(min_row=2))
@@ -180,7 +219,8 @@ def read_xlsx(path, chosen, subjects):
     q = book['Анкета']
     qrows = [[ooxml_text(c.value) for c in r] for r in q.iter_rows(min_row=2)]
     check(qrows == expected_questionnaire(), 'xlsx questionnaire differs from table Ank')
-    check(q.freeze_panes == 'A2' and q.auto_filter.ref.startswith('A1:F'), 'questionnaire header not frozen/filtered')
+    check(q.freeze_panes == 'B2' and q.auto_filter.ref.startswith('A1:F'), 'questionnaire header not frozen/filtered')
+    check_layout(q)
     # No cell is a formula: no <f> element and no formula type anywhere.
     with zipfile.ZipFile(path) as z:
         for name in z.namelist():
@@ -277,6 +317,41 @@ run('--format', 'csv', 'named.csv', cwd=elsewhere, config=f'[database]\nlocation
 check(os.path.exists(os.path.join(elsewhere, 'named-subjects.csv')), 'the setting database/location is not read')
 p = run('--format', 'csv', 'none.csv', cwd=elsewhere, expect=1)
 check('BDPsy.mdb' in p.stderr, f'without the setting the tool looks for BDPsy.mdb: {p.stderr}')
+
+# Values far beyond their scales and a text longer than a workbook's cell, planted in a copy of the database: each
+# value exported as it is (whole numbers to the last digit), the long text cut with a mark and named on stderr.
+extreme = os.path.join(WORK, 'extreme.mdb')
+shutil.copy(db, extreme)
+doubles = [c[0] for c in columns if c[3] == 6 and not c[1]][:6]
+planted = [9223372036854775807, 2 ** 53 + 1, 1e308, float('inf'), float('-inf'), 1e20]
+con = sqlite3.connect(extreme)
+con.execute('UPDATE PsyP SET ' + ', '.join(f'{n} = ?' for n in doubles) + ' WHERE KoD = 1', planted)
+long_name = 'Д' * 40000 + 'конец'
+con.execute('UPDATE Person SET Famil = ? WHERE KoD = 2', (long_name,))
+con.commit()
+con.close()
+wanted_xlsx = ['9223372036854775807', '9007199254740993', '1e+308', 'повреждено: inf', 'повреждено: -inf', 1e20]
+wanted_csv = ['9223372036854775807', '9007199254740993', '1e+308', 'повреждено: inf', 'повреждено: -inf', '1e+20']
+p = run('--format', 'xlsx', '--database', extreme, '--codes', '1,2', 'крайние.xlsx')
+sheet = openpyxl.load_workbook(os.path.join(WORK, 'крайние.xlsx'))['Испытуемые']
+header = [c.value for c in sheet[1]]
+row1 = {h: c.value for h, c in zip(header, sheet[2])}
+for name, want in zip(doubles, wanted_xlsx):
+    have = next(v for h, v in row1.items() if h.endswith(f'[{name}]'))
+    check(have == want, f'xlsx {name}: {have!r}, expected {want!r}')
+famil = sheet['B3'].value
+check(len(famil) <= 32767 and famil.startswith('ДДД') and famil.endswith('[…обрезано]'),
+      f'long text: {len(famil)} characters ending in {famil[-20:]!r}')
+check('Испытуемые, строка 3 (2 ДДД' in p.stderr and 'столбец «Фамилия [Famil]»' in p.stderr and '40005' in p.stderr,
+      f'the cut cell is not named: {p.stderr[:500]}')
+run('--format', 'csv', '--csv-comma', '--database', extreme, '--codes', '1,2', 'крайние.csv')
+with open(os.path.join(WORK, 'крайние-subjects.csv'), encoding='utf-8-sig', newline='') as f:
+    rows = list(csv.reader(f, delimiter=','))
+row1 = dict(zip(rows[0], rows[1]))
+for name, want in zip(doubles, wanted_csv):
+    have = next(v for h, v in row1.items() if h.endswith(f'[{name}]'))
+    check(have == want, f'CSV {name}: {have!r}, expected {want!r}')
+check(rows[2][1] == long_name, 'CSV cut a long text')
 
 if failures:
     print(f'{len(failures)} failures')

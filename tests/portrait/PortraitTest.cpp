@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -360,4 +362,21 @@ TEST(Portrait, BehaviourPageOutsideTheTableChangesNothing)
     t.KeType = QStringLiteral("XXXX");
     ShowBehaviourPage(t);
     EXPECT_EQ(t.txtSrPr, heading);
+}
+
+// On the screen as on paper: a test whose values lie outside their scales shows them as they are, unread.
+TEST(Portrait, ValuesOutsideTheirScalesAreShownNotRead)
+{
+    ScoreSet s;
+    s[Sc::ElMu] = Score::ofDouble(std::numeric_limits<double>::infinity());
+    s[Sc::Meh] = Score::ofDouble(1e20);
+    s[Sc::AzE] = Score::ofDouble(0.7);
+    s[Sc::AzN] = Score::ofDouble(std::numeric_limits<double>::quiet_NaN());
+    const PortraitTexts t = FillPortrait(s);
+    EXPECT_EQ(t.txtEl, u("Тест Элерса (МУ): значения вне шкалы (данные повреждены), результат не истолкован: "
+                         "Мотивация к успеху = inf."));
+    EXPECT_EQ(t.txtMeh, u("Тест Мехрабина: значения вне шкалы (данные повреждены), результат не истолкован: "
+                          "Мотивация = 1e+20."));
+    EXPECT_EQ(t.txtAIZ, u("Тест Айзенка: значения вне шкалы (данные повреждены), результат не истолкован: "
+                          "Нейротизм = nan."));
 }

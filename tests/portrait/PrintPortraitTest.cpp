@@ -6,6 +6,9 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -360,4 +363,36 @@ TEST(PrintPortrait, SinglePrecisionValues)
     EXPECT_EQ(doc[17], u("  высокий самоконтроль -  0,7 ;  низкий самоконтроль -  0,3 ;"));
     EXPECT_EQ(doc[22],
               u("  подозрительность -  0 ; доверчивость -  1 ; напряженность -  0,65 ; расслабленность -  0,35 ."));
+}
+
+// A section whose values lie outside their scales is not read: its values are written as they are, under a mark.
+TEST(PrintPortrait, ValuesOutsideTheirScalesAreNotInterpreted)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        Sc id;
+        Score score;
+        const char *line;
+    };
+    const Case cases[] = {
+        {Sc::ElMu, Score::ofDouble(inf),
+         "   Тест Элерса (МУ): значения вне шкалы (данные повреждены), результат не "
+         "истолкован: Мотивация к успеху = inf."},
+        {Sc::Meh, Score::ofDouble(1e20),
+         "   Тест Мехрабина: значения вне шкалы (данные повреждены), результат не "
+         "истолкован: Мотивация = 1e+20."},
+        {Sc::AzE, Score::ofDouble(std::numeric_limits<double>::quiet_NaN()),
+         "   Тест Айзенка: значения вне шкалы (данные повреждены), результат не истолкован: Экстраверсия = nan."},
+        {Sc::StrP, Score::ofSingle(-1e30f),
+         "   Тест Стреляу: значения вне шкалы (данные повреждены), результат не "
+         "истолкован: подвижность нервных процессов = -1e+30."},
+    };
+    for (const Case &c : cases) {
+        ScoreSet s;
+        s[c.id] = c.score;
+        const QStringList doc = print(s);
+        EXPECT_TRUE(doc.contains(u(c.line))) << doc.join(u'\n').toStdString();
+        EXPECT_FALSE(doc.join(u'\n').contains(u("Км = "))) << c.line;
+        EXPECT_FALSE(doc.join(u'\n').contains(u("ориентация"))) << c.line;
+    }
 }

@@ -94,7 +94,7 @@ TEST_F(PrintTool, HistoryPageWhenAskedFor)
     EXPECT_EQ(pdfText(petrova, 1), pdfText(portraitOnly, 1));
     const QString page = pdfText(petrova, portraitPages + 1).simplified();
     EXPECT_TRUE(page.startsWith(u("ИСТОРИЯ ПРОХОЖДЕНИЯ ТЕСТОВ: Петрова Анна Сергеевна"))) << page.toStdString();
-    EXPECT_TRUE(page.contains(u("02.11.2026 10:30 Тест Мехрабина, № 2: Meh = .6"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(u("02.11.2026 10:30 Тест Мехрабина, № 2: Мотивация = .6"))) << page.toStdString();
     EXPECT_TRUE(pdfText(ivanov, pdfPages(ivanov)).simplified().contains(kNoRuns.toString()));
 }
 

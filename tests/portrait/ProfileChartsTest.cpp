@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -253,4 +256,58 @@ TEST(ProfileCharts, ValuesAreWrittenToHundredthsWithADecimalComma)
     const ProfileChart c = profileCharts(s).front();
     EXPECT_EQ(c.scales.back().valueText, chartValueText(static_cast<double>(round2(0.535f))));
     EXPECT_DOUBLE_EQ(c.scales.back().value, static_cast<double>(round2(0.535f)));
+}
+
+// A value outside what its scale can hold is drawn at the end of the axis it passed, written as it is and marked;
+// never wrapped, never as 0. A value above 1 that the scale can take stretches the axis instead.
+TEST(ProfileCharts, ValuesOutsideTheirScaleAreMarkedAndKeptOnTheAxis)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        Score score;
+        const char *text;
+        double drawnAt;
+    };
+    const std::array<Case, 9> cases{{
+        {Score::ofDouble(1e20), "1e+20 (вне шкалы)", 1},
+        {Score::ofDouble(2e16), "2e+16 (вне шкалы)", 1},
+        {Score::ofDouble(1e308), "1e+308 (вне шкалы)", 1},
+        {Score::ofDouble(inf), "∞ (вне шкалы)", 1},
+        {Score::ofDouble(-inf), "-∞ (вне шкалы)", 0},
+        {Score::ofDouble(std::numeric_limits<double>::quiet_NaN()), "не число (вне шкалы)", 0},
+        {Score::whole(std::numeric_limits<qint64>::max()), "9,22e+18 (вне шкалы)", 1},
+        {Score::ofDouble(1.5), "1,50 (вне шкалы)", 1},
+        {Score::ofDouble(-0.25), "-0,25 (вне шкалы)", 0},
+    }};
+    for (const Case &c : cases) {
+        ScoreSet s;
+        s[Sc::Le1] = Score::ofDouble(0.5);
+        s[Sc::Le2] = c.score;
+        const ProfileChart *chart = chartOf(profileCharts(s), Tst::Leonhard);
+        ASSERT_NE(chart, nullptr) << c.text;
+        EXPECT_EQ(chart->max, 1) << c.text;
+        const ChartScale &sc = chart->scales[1];
+        EXPECT_TRUE(sc.outside) << c.text;
+        EXPECT_EQ(sc.valueText, QString::fromUtf8(c.text));
+        EXPECT_EQ(sc.value, c.drawnAt) << c.text;
+        EXPECT_FALSE(chart->scales[0].outside);
+    }
+    // A test whose only value is no number is charted and marked, not left out as not taken.
+    ScoreSet nan;
+    nan[Sc::StrV] = Score::ofDouble(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(namesOf(profileCharts(nan)), QStringList{QStringLiteral("chtStrelau")});
+
+    // An MMPI scale holds more than 1 when its keyed items outnumber its divisor.
+    const auto wide = std::max_element(MmpiKey.begin(), MmpiKey.end(), [](const MmpiScale &a, const MmpiScale &b) {
+        return largestValueOf(a.value) < largestValueOf(b.value);
+    });
+    ASSERT_GT(largestValueOf(wide->value), 1);
+    ScoreSet mmpi;
+    mmpi[wide->value] = Score::ofDouble(largestValueOf(wide->value));
+    const ProfileChart *chart = chartOf(profileCharts(mmpi), Tst::Mmpi);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_GE(chart->max, largestValueOf(wide->value));
+    EXPECT_LT(chart->max, largestValueOf(wide->value) + 0.1 + 1e-9);
+    for (const ChartScale &sc : chart->scales)
+        EXPECT_FALSE(sc.outside) << sc.label.toStdString();
 }

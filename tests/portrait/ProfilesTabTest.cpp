@@ -16,12 +16,15 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -181,5 +184,64 @@ TEST_F(ProfilesTab, OnlyTakenTestsWithSeveralScalesAreDrawn)
         } else {
             EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblProf")), nullptr) << c.what;
         }
+    }
+}
+
+// On the screen too, for values from 0 to the largest each scale can take and beyond: each text of a chart lies
+// inside the chart, none over another, and the texts placed at the plot inside the plot area. The view opens at
+// the top of the first chart.
+TEST_F(ProfilesTab, EveryLabelInsideItsChartAndNoneOverAnother)
+{
+    const std::array<std::pair<const char *, std::function<double(Sc, int)>>, 4> patterns{{
+        {"largest", [](Sc id, int) { return largestValueOf(id); }},
+        {"0 and largest by turns", [](Sc id, int i) { return i % 2 ? largestValueOf(id) : 0.01; }},
+        {"at the bounds", [](Sc, int i) { return i % 2 ? 0.48 : 0.5; }},
+        {"beyond", [](Sc, int i) { return i % 3 == 0   ? 1e20
+                                          : i % 3 == 1 ? -1
+                                                       : 0.99; }},
+    }};
+    for (const auto &[name, value] : patterns) {
+        ScoreSet scores;
+        for (Tst t : {Tst::Keirsey, Tst::Eysenck, Tst::Spielberger, Tst::Leonhard, Tst::Potemkina, Tst::Strelau,
+                      Tst::Cattell, Tst::Mmpi}) {
+            int i = 0;
+            for (Sc id : scoresOfTest(t))
+                scores[id] = Score::ofDouble(value(id, i++));
+        }
+        frmPsyP &w = openProfiles(scores);
+        auto *scroll = child<QScrollArea>(&w, QStringLiteral("scrProf"));
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->minimum()) << name;
+        EXPECT_EQ(scroll->horizontalScrollBar()->value(), scroll->horizontalScrollBar()->minimum()) << name;
+        for (QChartView *view : w.findChildren<QChartView *>()) {
+            QChart *chart = view->chart();
+            const QRectF whole = chart->sceneBoundingRect();
+            const QRectF plot = chart->mapRectToScene(chart->plotArea());
+            std::vector<std::pair<QString, QRectF>> texts;
+            for (const QGraphicsItem *item : view->scene()->items()) {
+                const auto *simple = dynamic_cast<const QGraphicsSimpleTextItem *>(item);
+                const auto *rich = dynamic_cast<const QGraphicsTextItem *>(item);
+                const QString text = simple ? simple->text() : rich ? rich->toPlainText() : QString();
+                if (text.trimmed().isEmpty() || !item->isVisible())
+                    continue;
+                const QRectF box = item->sceneBoundingRect();
+                texts.emplace_back(text, box);
+                EXPECT_TRUE(whole.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
+                    << name << ' ' << chart->objectName().toStdString() << " «" << text.toStdString()
+                    << "» outside the chart";
+                if (simple && item->parentItem() == chart) { // placed at the plot
+                    EXPECT_TRUE(plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
+                        << name << ' ' << chart->objectName().toStdString() << " «" << text.toStdString()
+                        << "» outside the plot area";
+                }
+            }
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                    const QRectF both = texts[i].second.intersected(texts[j].second);
+                    EXPECT_FALSE(both.width() > 1 && both.height() > 1)
+                        << name << ' ' << chart->objectName().toStdString() << " «" << texts[i].first.toStdString()
+                        << "» over «" << texts[j].first.toStdString() << "»";
+                }
+        }
+        m_window.reset();
     }
 }

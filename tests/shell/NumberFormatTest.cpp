@@ -3,6 +3,9 @@
 #include "TestSupport.h"
 #include "shell/ScoreSet.h"
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 TEST(NumberFormat, ResultTextForm)
@@ -91,4 +94,38 @@ TEST(NumberFormat, PrintedForm)
     EXPECT_EQ(fmtPrint(17.0), QStringLiteral(" 17 "));
     EXPECT_EQ(fmtPrint(-0.25), QStringLiteral("-0,25 "));
     EXPECT_EQ(fmtPrint(0.27f), QStringLiteral(" 0,27 "));
+}
+
+// Values far beyond any scale are rounded without wrapping and never become 0.
+TEST(NumberFormat, ExtremeValuesKeepTheirSizeAndSign)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        double rounded;
+    };
+    const Case cases[] = {
+        {1e20, 1e20},
+        {-1e20, -1e20},
+        {2e16, 2e16},
+        {9223372036854775807.0, 9.22337203685478e18}, // 15 significant digits
+        {1e308, 1e308},
+        {123456789012.345, 123456789012.34},
+        {1e13 + 0.5, 1e13 + 0.5},
+        {inf, inf},
+        {-inf, -inf},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(round2(c.value), c.rounded) << c.value;
+        EXPECT_NE(fmtPrint(round2(c.value)), fmtPrint(0.0)) << c.value;
+    }
+    EXPECT_TRUE(std::isnan(round2(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(round2(3e38f), 3e38f);
+    EXPECT_EQ(round2(-1e20f), -1e20f);
+    EXPECT_EQ(round2(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(fmtPrint(1e20), QStringLiteral(" 1e+20 "));
+    // A stored whole number is written with every digit.
+    EXPECT_EQ(fmtPrint(Score::whole(std::numeric_limits<qint64>::max())), QStringLiteral(" 9223372036854775807 "));
+    EXPECT_EQ(fmtNum(Score::whole((qint64{1} << 53) + 1)), QStringLiteral(" 9007199254740993"));
+    EXPECT_EQ(fmtPrint(Score::whole(0)), QStringLiteral(" 0 "));
 }

@@ -130,11 +130,14 @@ int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
                 err << exporting::takenMessage(file) << QStringLiteral(" (перезапись - с --force).") << Qt::endl;
                 return kExportFileTaken;
             }
-    auto written = exporting::exportToFile(request);
+    QStringList notices;
+    auto written = exporting::exportToFile(request, {}, &notices);
     if (!written) {
         err << QStringLiteral("Экспорт не выполнен: ") << written.error().message << Qt::endl;
         return kExportFailed;
     }
+    for (const QString &notice : notices)
+        err << notice << Qt::endl;
     for (const QString &file : written.value())
         out << QStringLiteral("Записан файл: ") << file << Qt::endl;
     return kExportOk;
