@@ -146,7 +146,7 @@ std::vector<ScoreCase> generatedCases()
          })},
     };
     QRandomGenerator random(27);
-    for (int n = 0; n < 6; ++n)
+    for (int n = 0; n < 24; ++n)
         cases.push_back({"random", scoresBy([&](Sc id, int) {
                              return scoreOf(id, std::round(random.bounded(largestValueOf(id)) * 100) / 100);
                          })});
