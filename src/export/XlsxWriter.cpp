@@ -27,7 +27,7 @@ constexpr double kColumnPadding = 2;
 
 double widthOf(const QString &word)
 {
-    return word.size() * kLetterWidth;
+    return static_cast<double>(word.size()) * kLetterWidth;
 }
 
 // A column as wide as its given width and its header's longest word, so that no word is broken.

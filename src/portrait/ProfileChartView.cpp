@@ -129,13 +129,15 @@ private:
         const QPointF belowLeft(p.x() - kValueGap - w, p.y() + kValueGap);
         const QPointF aboveRight(p.x() + kValueGap, p.y() - kValueGap - h);
         const QPointF aboveLeft(p.x() - kValueGap - w, p.y() - kValueGap - h);
+        const QPointF above(p.x() - w / 2, p.y() - kValueGap - h);
+        const QPointF below(p.x() - w / 2, p.y() + kValueGap);
         std::vector<QPointF> places;
         switch (t.anchor) {
         case Anchor::LeftOf:
-            places = {left, right, aboveLeft, belowLeft, aboveRight, belowRight};
+            places = {left, right, aboveLeft, belowLeft, aboveRight, belowRight, above, below};
             break;
         case Anchor::RightOf:
-            places = {right, left, aboveRight, belowRight, aboveLeft, belowLeft};
+            places = {right, left, aboveRight, belowRight, aboveLeft, belowLeft, above, below};
             break;
         case Anchor::Centre:
             places = {QPointF(p.x() - w / 2, p.y() - h / 2)};
@@ -144,6 +146,20 @@ private:
             places = {belowRight, belowLeft};
             break;
         }
+        // Then a text's height further up and down, for a point whose lines leave no room next to it.
+        if (t.anchor == Anchor::LeftOf || t.anchor == Anchor::RightOf)
+            for (const qreal y : {p.y() - h / 2 - h - kValueGap, p.y() - h / 2 + h + kValueGap})
+                for (const qreal x : {right.x(), left.x(), p.x() - w / 2})
+                    places.emplace_back(x, y);
+        // Then each place moved into the plot area where it reaches out of it, at the plot's edge.
+        const auto intoArea = [&](QPointF origin) {
+            origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - w)));
+            origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - h)));
+            return origin;
+        };
+        for (std::size_t i = 0, n = places.size(); i < n; ++i)
+            if (const QPointF moved = intoArea(places[i]); moved != places[i])
+                places.push_back(moved);
         const auto meetsText = [&](const QRectF &box) {
             return std::any_of(taken.begin(), taken.end(), [&](const QRectF &o) { return o.intersects(box); });
         };
@@ -161,12 +177,8 @@ private:
                     chosen = box;
         }
         // Nowhere free: the first place, moved into the plot area.
-        if (!chosen) {
-            QRectF box(places.front(), size);
-            box.moveLeft(std::clamp(box.left(), area.left(), std::max(area.left(), area.right() - w)));
-            box.moveTop(std::clamp(box.top(), area.top(), std::max(area.top(), area.bottom() - h)));
-            chosen = box;
-        }
+        if (!chosen)
+            chosen = QRectF(intoArea(places.front()), size);
         t.item->setPos(chosen->topLeft());
         return *chosen;
     }
@@ -266,24 +278,33 @@ void buildScales(QChart *chart, const ProfileChart &c, const ChartFonts &fonts, 
 
     QAbstractSeries *values = nullptr;
     if (c.kind == ChartKind::Profile) {
-        auto *line = new QLineSeries;
         auto *points = new QScatterSeries;
-        line->setName(c.title);
         points->setName(c.title);
-        QPen pen(kLineColour);
-        pen.setWidthF(2);
-        line->setPen(pen);
         points->setColor(kLineColour);
         points->setBorderColor(kLineColour);
         points->setMarkerSize(7);
+        // The line joins the values within their scales; a value outside its scale is a point of its own.
+        QLineSeries *line = nullptr;
         for (qsizetype i = 0; i < c.scales.size(); ++i) {
-            line->append(c.scales[i].value, row(i, c.scales.size()));
-            points->append(c.scales[i].value, row(i, c.scales.size()));
+            const QPointF at(c.scales[i].value, row(i, c.scales.size()));
+            points->append(at);
+            if (c.scales[i].outside) {
+                line = nullptr;
+                continue;
+            }
+            if (!line) {
+                line = new QLineSeries;
+                line->setName(c.title);
+                QPen pen(kLineColour);
+                pen.setWidthF(2);
+                line->setPen(pen);
+                chart->addSeries(line);
+                attach(line, x, y);
+                texts->avoid(line);
+            }
+            line->append(at);
         }
-        chart->addSeries(line);
         chart->addSeries(points);
-        texts->avoid(line);
-        attach(line, x, y);
         attach(points, x, y);
         values = points;
     } else {

@@ -514,8 +514,6 @@ void frmPsyP::buildProfiles()
     }
     scroll->setWidget(page);
     layout->addWidget(scroll);
-    // The charts are read from the top: a chart that takes the focus, or is drawn later, never moves the view.
-    scroll->ensureVisible(0, 0);
     if (!m_chartsToDraw.isEmpty())
         QTimer::singleShot(0, this, &frmPsyP::drawNextChart);
 }

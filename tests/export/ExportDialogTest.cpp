@@ -100,6 +100,32 @@ TEST_F(ExportDialogTest, WritesTheChosenSubjectsAndTestsAsCsv)
     EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("Экспорт завершён. Записано:\n")));
 }
 
+// A text longer than a workbook's cell does not stop the export: the cell is cut and the user is told which one.
+TEST_F(ExportDialogTest, ACutCellIsNamedAndTheWorkbookWritten)
+{
+    {
+        auto c = store::Connection::openFile(database());
+        ASSERT_TRUE(c.ok());
+        ASSERT_TRUE(store::addSubject(c.value(), {QString(40000, u'Щ'), QStringLiteral("Ия"), QStringLiteral("Ли"),
+                                                  QStringLiteral("Ж"), 1, 1, 1, QDate(2026, 1, 1)})
+                        .ok());
+    }
+    setSaveFileAsker([this](QWidget *, QString *filter) {
+        *filter = kXlsxFilter;
+        return dir.file(QStringLiteral("итоги.xlsx"));
+    });
+    expectBox(BoxText::startingWith(QStringLiteral("Тексты длиннее 32767 знаков")));
+    expectBox(BoxText::startingWith(QStringLiteral("Экспорт завершён. Записано:\n")));
+    runWith([](ExportDialog *d) { press(d, "cmdOK"); });
+    ASSERT_EQ(Msg::shown().size(), 2u);
+    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("Испытуемые, строка 5 (4 ЩЩЩ")))
+        << Msg::shown()[0].text.toStdString();
+    EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("столбец «Фамилия [Famil]», было 40000 знаков")))
+        << Msg::shown()[0].text.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("итоги.xlsx"))));
+}
+
 TEST_F(ExportDialogTest, AWrongListOfCodesIsSaidAndNothingIsAsked)
 {
     setSaveFileAsker([this](QWidget *, QString *) {

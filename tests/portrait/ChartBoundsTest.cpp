@@ -5,6 +5,7 @@
 #include "portrait/PortraitPrinter.h"
 #include "portrait/ProfileCharts.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRectF>
 #include <QXmlStreamReader>
@@ -56,10 +57,24 @@ std::vector<Page> pdfWords(const QString &pdf, int first)
     return pages;
 }
 
-// The faults of one document: characters outside the printable area, words over each other.
+// What poppler says of the file while it reads every page: a broken content stream (an unterminated string, a
+// number it cannot read) shows here.
+QString popplerComplaints(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("pdftotext did not finish");
+    return QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+
+// The faults of one document: a page poppler cannot read whole, characters outside the printable area, words over
+// each other.
 QStringList faultsOf(const QString &pdf)
 {
     QStringList faults;
+    if (const QString complaints = popplerComplaints(pdf); !complaints.isEmpty())
+        faults << QStringLiteral("poppler: ") + complaints;
     const std::vector<Page> pages = pdfWords(pdf, 2); // page 1 holds the (empty) text
     if (pages.empty())
         return {QStringLiteral("no chart pages")};
@@ -131,7 +146,7 @@ std::vector<ScoreCase> generatedCases()
          })},
     };
     QRandomGenerator random(27);
-    for (int n = 0; n < 6; ++n)
+    for (int n = 0; n < 24; ++n)
         cases.push_back({"random", scoresBy([&](Sc id, int) {
                              return scoreOf(id, std::round(random.bounded(largestValueOf(id)) * 100) / 100);
                          })});

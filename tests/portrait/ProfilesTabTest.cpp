@@ -16,6 +16,9 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QLabel>
+#include <QLineSeries>
+#include <QRandomGenerator>
+#include <QScatterSeries>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -24,6 +27,7 @@
 #include <algorithm>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -62,6 +66,18 @@ QStringList chartNames(const QList<ProfileChart> &charts)
     for (const ProfileChart &c : charts)
         names << c.name;
     return names;
+}
+
+// Whether the segment passes through the box (its ends inside, or crossing an edge).
+bool crosses(const QRectF &box, const QLineF &segment)
+{
+    if (box.contains(segment.p1()) || box.contains(segment.p2()))
+        return true;
+    const std::array<QLineF, 4> edges{QLineF(box.topLeft(), box.topRight()), QLineF(box.topRight(), box.bottomRight()),
+                                      QLineF(box.bottomRight(), box.bottomLeft()),
+                                      QLineF(box.bottomLeft(), box.topLeft())};
+    return std::any_of(edges.begin(), edges.end(),
+                       [&](const QLineF &e) { return e.intersects(segment) == QLineF::BoundedIntersection; });
 }
 
 class ProfilesTab : public GuiTest {
@@ -192,13 +208,17 @@ TEST_F(ProfilesTab, OnlyTakenTestsWithSeveralScalesAreDrawn)
 // the top of the first chart.
 TEST_F(ProfilesTab, EveryLabelInsideItsChartAndNoneOverAnother)
 {
-    const std::array<std::pair<const char *, std::function<double(Sc, int)>>, 4> patterns{{
+    const std::array<std::pair<const char *, std::function<double(Sc, int)>>, 6> patterns{{
         {"largest", [](Sc id, int) { return largestValueOf(id); }},
         {"0 and largest by turns", [](Sc id, int i) { return i % 2 ? largestValueOf(id) : 0.01; }},
         {"at the bounds", [](Sc, int i) { return i % 2 ? 0.48 : 0.5; }},
         {"beyond", [](Sc, int i) { return i % 3 == 0   ? 1e20
                                           : i % 3 == 1 ? -1
                                                        : 0.99; }},
+        {"random", [random = std::make_shared<QRandomGenerator>(27)](
+                       Sc id, int) { return std::round(random->bounded(largestValueOf(id)) * 100) / 100; }},
+        {"random again", [random = std::make_shared<QRandomGenerator>(28)](
+                             Sc id, int) { return std::round(random->bounded(largestValueOf(id)) * 100) / 100; }},
     }};
     for (const auto &[name, value] : patterns) {
         ScoreSet scores;
@@ -232,6 +252,25 @@ TEST_F(ProfilesTab, EveryLabelInsideItsChartAndNoneOverAnother)
                     EXPECT_TRUE(plot.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
                         << name << ' ' << chart->objectName().toStdString() << " «" << text.toStdString()
                         << "» outside the plot area";
+                }
+            }
+            // No line of the chart (a profile, a bound, the middle) runs through a text placed at the plot.
+            for (QAbstractSeries *series : chart->series()) {
+                const auto *line = qobject_cast<QLineSeries *>(series);
+                if (!line || qobject_cast<QScatterSeries *>(series))
+                    continue;
+                const QList<QPointF> points = line->points();
+                for (qsizetype k = 1; k < points.size(); ++k) {
+                    const QLineF segment(chart->mapToScene(chart->mapToPosition(points[k - 1], series)),
+                                         chart->mapToScene(chart->mapToPosition(points[k], series)));
+                    for (const QGraphicsItem *item : chart->childItems()) {
+                        const auto *label = dynamic_cast<const QGraphicsSimpleTextItem *>(item);
+                        if (!label || !label->isVisible() || label->text().isEmpty())
+                            continue;
+                        EXPECT_FALSE(crosses(item->sceneBoundingRect(), segment))
+                            << name << ' ' << chart->objectName().toStdString() << ": a line runs through «"
+                            << label->text().toStdString() << "»";
+                    }
                 }
             }
             for (std::size_t i = 0; i < texts.size(); ++i)
