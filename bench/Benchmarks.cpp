@@ -227,7 +227,8 @@ void BM_AddSubject(benchmark::State &state)
                                            QStringLiteral("Техническое")};
     const QDate today = QDate::currentDate();
     for (auto _ : state) {
-        auto added = registration::registerNewSubject(*g_session, mdlPsy(), entry, today);
+        registration::PendingRegistration pending; // each pass registers a further pupil
+        auto added = registration::registerNewSubject(*g_session, mdlPsy(), entry, today, pending);
         if (!added) {
             state.SkipWithError(added.error().message.toStdString().c_str());
             break;
@@ -258,6 +259,7 @@ void BM_MmpiByKeys(benchmark::State &state)
         return;
     ScratchCopy copy(n);
     QDir::setCurrent(copy.path());
+    registration::PendingRegistration pending;
     if (auto added = registration::registerNewSubject(*g_session, mdlPsy(),
                                                       {QStringLiteral("Орлова"),
                                                        QStringLiteral("Анна"),
@@ -266,7 +268,7 @@ void BM_MmpiByKeys(benchmark::State &state)
                                                        {},
                                                        {},
                                                        {}},
-                                                      QDate::currentDate());
+                                                      QDate::currentDate(), pending);
         !added) {
         state.SkipWithError(added.error().message.toStdString().c_str());
         return;

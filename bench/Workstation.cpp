@@ -17,6 +17,7 @@
 #include "shell/ScoreSet.h"
 #include "shell/mdlPsy.h"
 #include "store/Session.h"
+#include "store/Submissions.h"
 #include "testing/CatalogueCheck.h"
 #include "testing/TestRun.h"
 
@@ -138,10 +139,11 @@ int main(int argc, char **argv)
                                          registration::statusItems().value(registration::kDefaultStatus - 1),
                                          registration::ageGroupItems().value(registration::kDefaultAgeGroup - 1),
                                          registration::educationItems().value(registration::kDefaultEducation - 1)};
+        registration::PendingRegistration pending; // one identifier for every try of this pupil's registration
         if (!retry([&] {
                 QElapsedTimer t;
                 t.start();
-                auto done = registration::registerNewSubject(session, state, entry, QDate::currentDate());
+                auto done = registration::registerNewSubject(session, state, entry, QDate::currentDate(), pending);
                 op("register", t, done ? "ok" : "failed");
                 if (!done)
                     warn(QStringLiteral("register"), done.error());
@@ -219,7 +221,9 @@ int main(int argc, char **argv)
             session.drop();
         }
 
-        // The questionnaire: every item answered from the seed; read again and added again after a failure.
+        // The questionnaire: every item answered from the seed; read again and added again after a failure, under
+        // the one identifier of this respondent's answers.
+        const QString submission = store::newSubmissionId();
         if (!retry([&] {
                 QElapsedTimer t;
                 t.start();
@@ -246,6 +250,7 @@ int main(int argc, char **argv)
                                 chosen << p;
                     survey->answer(ib, chosen);
                 }
+                survey->setSubmission(submission);
                 auto saved = survey->save(conn.value());
                 op("ank", t, saved ? "ok" : "failed");
                 if (!saved) {

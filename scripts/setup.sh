@@ -37,7 +37,19 @@ build() {
     fi
 }
 
+# The Russian locale, under which the store, failure and classroom tests run a second time (a Russian desktop's
+# libpq and C library speak Russian).
+ensure_russian_locale() {
+    locale -a 2>/dev/null | grep -qix 'ru_RU.utf8' && return 0
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen > /dev/null
+    $sudo locale-gen > /dev/null
+}
+
 install_missing
+ensure_russian_locale
 case "$mode" in
 run)
     # Only what the program needs to run: the program itself and the database tool.

@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -177,6 +185,50 @@ bool OwnPgServer::stopFast()
     return p.waitForFinished(120000) && p.exitCode() == 0;
 }
 
+bool OwnPgServer::restartImmediate()
+{
+    if (!m_server)
+        return false;
+    QProcess p;
+    const QString pgCtl = QStringLiteral("ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1");
+    // pg_ctl restart starts the server again with the options it was started with.
+    const QString ctl = QStringLiteral("\"$bin/pg_ctl\" -D '%1/db' -l '%1/server.log' -m immediate -w -t 60 restart")
+                            .arg(m_server->data);
+    const QString cmd =
+        QStringLiteral("bin=$(%1); if [ \"$(id -u)\" = 0 ]; then runuser -u postgres -- %2; else %2; fi")
+            .arg(pgCtl, ctl);
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), cmd});
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+bool OwnPgServer::signalAll(int signal)
+{
+    if (!m_server)
+        return false;
+    QFile pidFile(m_server->data + QStringLiteral("/db/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
+    if (postmaster <= 0)
+        return false;
+    QList<pid_t> all{postmaster};
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(proc.filePath(entry) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...: the parent follows the closing parenthesis and the state.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toInt() == postmaster)
+            all << pid_t(entry.toInt());
+    }
+    bool ok = true;
+    for (pid_t pid : all)
+        ok = ::kill(pid, signal) == 0 && ok;
+    return ok;
+}
+
 bool OwnPgServer::start()
 {
     if (!m_server)
@@ -206,4 +258,165 @@ PgServer theServer()
         return {};
     }
     return *s;
+}
+
+LostCommitProxy::LostCommitProxy(const PgServer &server) : m_server(server)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0 ||
+        ::listen(m_listener, 16) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&at), &size) != 0) {
+        ADD_FAILURE() << "the proxy cannot listen on 127.0.0.1";
+        return;
+    }
+    m_port = ntohs(at.sin_port);
+    m_acceptor = std::thread([this] { acceptLoop(); });
+}
+
+LostCommitProxy::~LostCommitProxy()
+{
+    m_stop = true;
+    if (m_listener >= 0)
+        ::shutdown(m_listener, SHUT_RDWR);
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (int s : m_sockets)
+            ::shutdown(s, SHUT_RDWR);
+    }
+    for (std::thread &t : m_threads)
+        t.join();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (int s : m_sockets)
+        ::close(s);
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
+
+store::ServerLocation LostCommitProxy::location(const store::ServerLocation &direct) const
+{
+    store::ServerLocation l = direct;
+    l.host = QStringLiteral("127.0.0.1");
+    l.port = m_port;
+    return l;
+}
+
+void LostCommitProxy::acceptLoop()
+{
+    while (!m_stop) {
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_sockets.push_back(client);
+        m_threads.emplace_back([this, client] { relay(client); });
+    }
+}
+
+namespace {
+
+quint32 bigEndian32(const QByteArray &b, qsizetype at)
+{
+    return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8) |
+           quint32(quint8(b[at + 3]));
+}
+
+bool sendAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+void LostCommitProxy::relay(int client)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_sockets.push_back(server);
+    }
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(quint16(m_server.port));
+    ::inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
+    if (::connect(server, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0) {
+        ::shutdown(client, SHUT_RDWR);
+        return;
+    }
+    QByteArray fromClient;
+    bool started = false;     // the startup message has passed; typed messages follow
+    bool losingReply = false; // a COMMIT has passed whose reply is to be lost
+    char buffer[16384];
+    for (;;) {
+        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+            return;
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
+            if (n <= 0 || losingReply) {
+                // The server's reply to the COMMIT (or its end) arrived: the commit is done, and the client never
+                // hears of it.
+                if (losingReply)
+                    ++m_lost;
+                ::shutdown(client, SHUT_RDWR);
+                ::shutdown(server, SHUT_RDWR);
+                return;
+            }
+            if (!sendAll(client, buffer, n))
+                return;
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                ::shutdown(server, SHUT_RDWR);
+                return;
+            }
+            fromClient.append(buffer, n);
+            // Whole messages pass one by one.
+            for (;;) {
+                if (!started) {
+                    if (fromClient.size() < 8)
+                        break;
+                    const quint32 length = bigEndian32(fromClient, 0), code = bigEndian32(fromClient, 4);
+                    if (length == 8 && (code == 80877103 || code == 80877104)) { // TLS or GSS asked: declined
+                        fromClient.remove(0, 8);
+                        if (!sendAll(client, "N", 1))
+                            return;
+                        continue;
+                    }
+                    if (fromClient.size() < qsizetype(length))
+                        break;
+                    if (!sendAll(server, fromClient.constData(), length))
+                        return;
+                    fromClient.remove(0, length);
+                    started = true;
+                    continue;
+                }
+                if (fromClient.size() < 5)
+                    break;
+                const qsizetype length = qsizetype(bigEndian32(fromClient, 1)) + 1;
+                if (fromClient.size() < length)
+                    break;
+                const QByteArray text = fromClient.mid(5, length - 6).trimmed().toUpper();
+                if (fromClient[0] == 'Q' && text == "COMMIT" && m_toLose > 0) {
+                    --m_toLose;
+                    losingReply = true;
+                }
+                if (!sendAll(server, fromClient.constData(), length))
+                    return;
+                fromClient.remove(0, length);
+            }
+        }
+    }
 }

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 struct PgServer {
     QString host;
@@ -62,9 +66,45 @@ public:
     bool stopFast();
     // Starts the stopped server again on its folder and port; true when it accepts connections.
     bool start();
+    // pg_ctl restart -m immediate: every session is cut at once, as by a crash; true when it accepts connections.
+    bool restartImmediate();
+    // Sends `signal` to the server and every process of it (SIGSTOP: the server neither answers nor refuses).
+    bool signalAll(int signal);
 
 private:
     QTemporaryDir m_state;
     std::optional<PgServer> m_server;
     QString m_error;
+};
+
+// A proxy on 127.0.0.1 in front of a server that loses the server's reply to a COMMIT: the COMMIT reaches the server
+// and is carried out, then the proxy cuts the client's connection before the answer passes. Everything else passes
+// unchanged; TLS is declined, so that the proxy reads the client's statements.
+class LostCommitProxy {
+public:
+    explicit LostCommitProxy(const PgServer &server);
+    ~LostCommitProxy();
+    LostCommitProxy(const LostCommitProxy &) = delete;
+    LostCommitProxy &operator=(const LostCommitProxy &) = delete;
+    int port() const { return m_port; }
+    // The replies of the next `count` COMMITs are lost.
+    void loseNextCommits(int count) { m_toLose = count; }
+    // How many replies were lost so far.
+    int lost() const { return m_lost; }
+    // The server's location as reached through the proxy.
+    store::ServerLocation location(const store::ServerLocation &direct) const;
+
+private:
+    void acceptLoop();
+    void relay(int client);
+    PgServer m_server;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<int> m_toLose{0};
+    std::atomic<int> m_lost{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<int> m_sockets;
+    std::vector<std::thread> m_threads;
+    std::thread m_acceptor;
 };

@@ -2,6 +2,7 @@
 #include "AnkSurvey.h"
 
 #include "store/Ank.h"
+#include "store/Submissions.h"
 
 namespace ank {
 namespace {
@@ -60,7 +61,7 @@ store::Result<AnkSurvey> AnkSurvey::load(const store::ConnectionPtr &conn)
     return AnkSurvey(std::move(rows));
 }
 
-AnkSurvey::AnkSurvey(QVector<Row> rows) : m_rows(std::move(rows))
+AnkSurvey::AnkSurvey(QVector<Row> rows) : m_rows(std::move(rows)), m_submission(store::newSubmissionId())
 {
     m_answers.resize(itemCount() + 1);
 }
@@ -139,6 +140,13 @@ store::Result<void> AnkSurvey::save(const store::ConnectionPtr &conn)
     auto tx = store::Transaction::begin(conn);
     if (!tx)
         return tx.error();
+    auto first = store::recordSubmission(conn, m_submission);
+    if (!first)
+        return first.error();
+    if (!first.value()) { // stored by an earlier try whose reply was lost
+        m_saved = true;
+        return {};
+    }
     for (const auto &[rowNo, add] : adds) {
         // Added to the count stored now, not to the one read at the start, so that another respondent's
         // answers stored meanwhile stay counted. An empty count is taken as none yet.

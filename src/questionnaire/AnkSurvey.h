@@ -70,15 +70,22 @@ public:
 
     // Adds this respondent's increments to the counts stored now, all in one transaction: every answer is
     // stored or none. After a failure the answers stay as they are, so saving can be tried again; after a
-    // success a second save adds nothing.
+    // success a second save adds nothing. The respondent's submission identifier, made with the survey, is
+    // recorded in the same transaction: when the reply to a stored save was lost, the retry finds it and adds
+    // nothing, and reports success.
     store::Result<void> save(const store::ConnectionPtr &conn);
     bool saved() const { return m_saved; }
+    // The identifier every save of this respondent carries; one made elsewhere before the first try (a survey read
+    // again for a retry) takes its place.
+    const QString &submission() const { return m_submission; }
+    void setSubmission(const QString &id) { m_submission = id; }
 
 private:
     int headerRow(int ib) const { return (ib - 1) * kRowsPerItem; }
     QVector<Row> m_rows;
     QVector<std::bitset<kPositions + 1>> m_answers; // index ib; bit p set when position p was chosen
     bool m_saved = false;
+    QString m_submission;
 };
 
 } // namespace ank

@@ -2,6 +2,7 @@
 #include "frmAnk.h"
 
 #include "shell/MessageBox.h"
+#include "shell/Waiting.h"
 #include "shell/WindowLayout.h"
 #include "shell/mdlPsy.h"
 #include "store/Session.h"
@@ -169,9 +170,17 @@ void frmAnk::cmdNext_Click()
 
 void frmAnk::finish()
 {
-    // The database is opened anew for writing, so that a retry after a failure starts afresh.
-    auto conn = m_session.open(mdlPsy());
-    store::Result<void> saved = conn ? m_survey->save(conn.value()) : store::Result<void>(conn.error());
+    // The database is opened anew for writing, so that a retry after a failure starts afresh. The window keeps
+    // painting while the server is awaited, and the wait can be cancelled.
+    m_session.drop();
+    auto conn = m_session.hold(waiting::run<store::ConnectionPtr>(this, QStringLiteral("Подключение к базе данных…"),
+                                                                  [this] { return m_session.connect(); }),
+                               mdlPsy());
+    store::Result<void> saved =
+        conn ? waiting::run<void>(
+                   this, QStringLiteral("Запись ответов анкеты в базу данных…"),
+                   [this, &conn] { return m_survey->save(conn.value()); }, [&conn] { conn.value()->abort(); })
+             : store::Result<void>(conn.error());
     if (!saved) {
         // Nothing was written; the answers stay, and "Далее" on this item tries again.
         Msg::error(this, saved.error().message + QStringLiteral("\n\nОтветы анкеты не записаны. "

@@ -4,6 +4,7 @@
 #include "store/PersonWalk.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
+#include "store/Submissions.h"
 
 namespace registration {
 namespace {
@@ -107,10 +108,12 @@ store::Result<SubjectLines> storedSubjectLines(store::Session &session, MdlPsy &
 }
 
 store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, const SubjectEntry &entry,
-                                       const QDate &today)
+                                       const QDate &today, PendingRegistration &pending)
 {
     if (const QString message = checkNames(entry); !message.isEmpty())
         return store::Error{message};
+    if (pending.submission.isEmpty() || !(pending.entry == entry))
+        pending = {entry, store::newSubmissionId()};
     auto conn = session.open(state);
     if (!conn)
         return conn.error();
@@ -122,9 +125,10 @@ store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, c
                                     listPosition(ageGroupItems(), entry.ageGroup),
                                     listPosition(educationItems(), entry.education),
                                     today};
-    auto kod = store::addSubject(conn.value(), subject);
+    auto kod = store::addSubject(conn.value(), subject, pending.submission);
     if (!kod)
         return kod.error();
+    pending = {};
     state.KoD = kod.value();
     state.Famil = entry.famil;
     state.Imya = entry.imya;

@@ -36,6 +36,15 @@ inline const QString kNamesMissing = QStringLiteral("Укажите фамили
 struct SubjectEntry {
     QString famil, imya, otchest;             // stored exactly as typed
     QString sex, status, ageGroup, education; // the texts of the four choice fields
+    bool operator==(const SubjectEntry &) const = default;
+};
+
+// A registration that has not succeeded yet: the entry and the submission identifier its every try carries. The
+// same entry tried again keeps the identifier, so a registration whose reply was lost is not stored twice; another
+// entry gets a new one.
+struct PendingRegistration {
+    SubjectEntry entry;
+    QString submission;
 };
 
 // The message of the name check, or an empty text when all three names are given.
@@ -47,9 +56,10 @@ QString checkNames(const SubjectEntry &entry);
 store::Result<SubjectLines> storedSubjectLines(store::Session &session, MdlPsy &state);
 
 // Stores a new subject (its Person row and a PsyP row of zeros) dated `today`, and makes it the current subject
-// with all scores 0. On a failure the shared state is left as it was.
+// with all scores 0. On a failure the shared state is left as it was, and `pending` keeps the entry's identifier for
+// the next try; on success it is emptied.
 store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, const SubjectEntry &entry,
-                                       const QDate &today);
+                                       const QDate &today, PendingRegistration &pending);
 
 // Makes the stored subject whose list line equals `line` (both trimmed at the ends) the current subject and loads
 // its scores; the last matching Person row wins. A subject without a row of scores gets a row of zeros. A row whose

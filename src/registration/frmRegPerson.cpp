@@ -172,7 +172,7 @@ void frmRegPerson::cmdNext_Click()
         const registration::SubjectEntry entry{
             m_txtFamil->text(),      m_txtImya->text(),       m_txtOtchest->text(),   m_Combo1->currentText(),
             m_Combo2->currentText(), m_Combo3->currentText(), m_Combo4->currentText()};
-        done = registration::registerNewSubject(m_session, state, entry, QDate::currentDate());
+        done = registration::registerNewSubject(m_session, state, entry, QDate::currentDate(), m_pending);
     } else {
         done = registration::chooseStoredSubject(m_session, state, m_Cbo4->currentText());
     }

@@ -1,6 +1,7 @@
 // The registration screen: a new subject typed in, or a stored one chosen from the list.
 #pragma once
 
+#include "SubjectRecord.h"
 #include "shell/Screens.h"
 
 class QComboBox;
@@ -51,4 +52,5 @@ private:
     QPushButton *m_cmdBack;
     QPushButton *m_cmdNext;
     QPushButton *m_cmdExit;
+    registration::PendingRegistration m_pending; // a new subject not yet stored, tried again under one identifier
 };

@@ -1,6 +1,8 @@
 // The queries of an export of results.
 #include "Export.h"
 
+#include "Scores.h"
+
 namespace store {
 namespace {
 
@@ -37,7 +39,7 @@ Result<qint64> countExportSubjects(const ConnectionPtr &conn, const SubjectFilte
     if (!count)
         return count.error();
     if (!count->next())
-        return describe(count->lastError(), conn->path());
+        return conn->failure(count->lastError());
     return count->value(0).toLongLong();
 }
 
@@ -52,9 +54,9 @@ Result<RecordsetPtr> exportSubjectRows(const ConnectionPtr &conn, const SubjectF
         const QString name = QString::fromLatin1(scoreColumn(id).name);
         sql += QStringLiteral(", s.") + name + QStringLiteral(" AS ") + name;
     }
-    // The current row of scores is the last one stored for the code; the index on PsyP.KoD finds it.
-    sql += QStringLiteral(" FROM Person p LEFT JOIN PsyP s ON s.RowNo = "
-                          "(SELECT MAX(l.RowNo) FROM PsyP l WHERE l.KoD = p.KoD)");
+    // The subject's row of results, by the rule of every read and write (subjectScoresRow); the index on PsyP.KoD
+    // finds it.
+    sql += QStringLiteral(" FROM Person p LEFT JOIN PsyP s ON s.RowNo = ") + subjectScoresRow(QStringLiteral("p.KoD"));
     QVariantList binds;
     sql += whereOf(filter, binds) + QStringLiteral(" ORDER BY p.KoD");
     return Recordset::open(conn, sql, binds);

@@ -24,8 +24,8 @@ struct SubjectFilter {
 // How many Person rows the filter takes.
 Result<qint64> countExportSubjects(const ConnectionPtr &conn, const SubjectFilter &filter);
 
-// The Person rows the filter takes, by code, each with the given score columns of its current PsyP row (the last
-// one, as loadScores reads it; null when it has none). Columns KoD, Famil, Imya, Otchest, mf, NumStatus,
+// The Person rows the filter takes, by code, each with the given score columns of its row of results (the row
+// loadScores reads, subjectScoresRow; null when it has none). Columns KoD, Famil, Imya, Otchest, mf, NumStatus,
 // NumVozGrup, NumTipObr, CurDate, then the score columns by their names.
 Result<RecordsetPtr> exportSubjectRows(const ConnectionPtr &conn, const SubjectFilter &filter,
                                        std::span<const Sc> columns);

@@ -45,6 +45,15 @@ const Api *loaded()
         get(a.getvalue, "PQgetvalue");
         get(a.getlength, "PQgetlength");
         get(a.ftype, "PQftype");
+        get(a.connectStartParams, "PQconnectStartParams");
+        get(a.connectPoll, "PQconnectPoll");
+        get(a.status, "PQstatus");
+        get(a.socket, "PQsocket");
+        get(a.finish, "PQfinish");
+        get(a.connectionNeedsPassword, "PQconnectionNeedsPassword");
+        get(a.trace, "PQtrace");
+        get(a.untrace, "PQuntrace");
+        get(a.pingParams, "PQpingParams");
         return all ? std::optional<Api>(a) : std::nullopt; // the library stays loaded with the driver
     }();
     return lib ? &*lib : nullptr;

@@ -34,6 +34,16 @@ struct Api {
     decltype(&PQgetvalue) getvalue = nullptr;
     decltype(&PQgetlength) getlength = nullptr;
     decltype(&PQftype) ftype = nullptr;
+    // A connection made step by step, to tell why one cannot be made (ServerProbe.h), and one's state.
+    decltype(&PQconnectStartParams) connectStartParams = nullptr;
+    decltype(&PQconnectPoll) connectPoll = nullptr;
+    decltype(&PQstatus) status = nullptr;
+    decltype(&PQsocket) socket = nullptr;
+    decltype(&PQfinish) finish = nullptr;
+    decltype(&PQconnectionNeedsPassword) connectionNeedsPassword = nullptr;
+    decltype(&PQtrace) trace = nullptr;
+    decltype(&PQuntrace) untrace = nullptr;
+    decltype(&PQpingParams) pingParams = nullptr;
 };
 
 // The functions of the libpq already in the process, or none.

@@ -57,9 +57,11 @@ Result<Location> Location::parse(const QString &text)
         return file(text);
 
     const QUrl url(trimmed, QUrl::StrictMode);
-    // What a message may show of the text: never a password.
-    const QString shown = url.isValid() ? url.toString(QUrl::RemovePassword | QUrl::FullyEncoded)
-                                        : trimmed.left(colon) + QStringLiteral("://…");
+    // What a message may show of the text: never a password, nor the part after "?", which may hold one.
+    const QString shown =
+        url.isValid()
+            ? url.toString(QUrl::RemovePassword | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::FullyEncoded)
+            : trimmed.left(colon) + QStringLiteral("://…");
     if (trimmed.left(colon).compare(kScheme, Qt::CaseInsensitive) != 0)
         return refused(shown, QStringLiteral("поддерживается только сервер PostgreSQL (адрес начинается с "
                                              "postgresql://)"));
@@ -72,6 +74,10 @@ Result<Location> Location::parse(const QString &text)
     s.host = url.host();
     s.port = url.port(5432);
     s.database = url.path().mid(1);
+    for (const QString *part : {&s.user, &s.host, &s.database})
+        for (const QChar c : *part)
+            if (c.category() == QChar::Other_Control)
+                return refused(shown, QStringLiteral("в адресе есть недопустимый знак (код %1)").arg(c.unicode()));
     if (s.user.isEmpty())
         return refused(shown, QStringLiteral("не указан пользователь (пользователь@сервер)"));
     if (s.host.isEmpty())

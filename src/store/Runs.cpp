@@ -168,7 +168,7 @@ std::optional<Result<RunStoring>> saveRunOnServer(const ConnectionPtr &conn, con
     if (run.values.isEmpty())
         sql += QStringLiteral("KoD = KoD");
     const QString started = runTimeText(run.started), finished = runTimeText(run.finished);
-    sql += QStringLiteral(" WHERE RowNo = (SELECT MIN(RowNo) FROM PsyP WHERE KoD = ?::integer)");
+    sql += QStringLiteral(" WHERE RowNo = ") + subjectScoresRow(QStringLiteral("?::integer"));
     binds << run.KoD;
     if (checkNames) {
         sql += QStringLiteral(" AND ") + stands;

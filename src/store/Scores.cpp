@@ -43,9 +43,17 @@ Result<void> insertScores(const ConnectionPtr &conn, qint32 kod, const ScoreSet 
     return {};
 }
 
+QString subjectScoresRow(const QString &kod)
+{
+    return QStringLiteral("(SELECT MIN(RowNo) FROM PsyP WHERE KoD = ") + kod + QLatin1Char(')');
+}
+
 Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod)
 {
-    auto rs = Recordset::open(conn, QStringLiteral("Select * from PsyP where Kod=? ORDER BY RowNo"), {kod});
+    auto rs = Recordset::open(conn,
+                              QStringLiteral("Select * from PsyP where RowNo = ") +
+                                  subjectScoresRow(QStringLiteral("?")) + QStringLiteral(" ORDER BY RowNo"),
+                              {kod});
     if (!rs)
         return rs.error();
     std::optional<ScoreSet> found;
@@ -53,7 +61,7 @@ Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod
         ScoreSet s;
         for (const auto &c : scoreColumns())
             s[c.id] = Score::fromVariant(r.field(QString::fromLatin1(c.name)), c.single);
-        found = s; // the last matching row wins
+        found = s;
     }
     if (rs.value()->walkError())
         return *rs.value()->walkError();
@@ -100,7 +108,7 @@ Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod)
 
 Result<void> writeTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values)
 {
-    // One statement changes only this test's columns of the subject's first row: on the server, a workstation
+    // One statement changes only this test's columns of the subject's row: on the server, a workstation
     // saving another test of the same subject at the same moment keeps its own columns.
     QString sql = QStringLiteral("UPDATE PsyP SET ");
     QVariantList binds;
@@ -112,7 +120,7 @@ Result<void> writeTestScores(const ConnectionPtr &conn, qint32 kod, const QVecto
     }
     if (values.isEmpty()) // nothing to store; the row must still be there
         sql += QStringLiteral("KoD = KoD");
-    sql += QStringLiteral(" WHERE RowNo = (SELECT MIN(RowNo) FROM PsyP WHERE KoD = ?)");
+    sql += QStringLiteral(" WHERE RowNo = ") + subjectScoresRow(QStringLiteral("?"));
     binds << kod;
     auto upd = exec(conn, sql, binds);
     if (!upd)

@@ -18,14 +18,19 @@ Result<void> insertZeroScores(const ConnectionPtr &conn, qint32 kod);
 // Adds a row holding these scores for the subject inside the caller's transaction (for filling a database in bulk).
 Result<void> insertScores(const ConnectionPtr &conn, qint32 kod, const ScoreSet &scores);
 
-// The scores of the subject's PsyP row (the last one, when there are several); null when it has none.
+// The subject's row of results among the PsyP rows of its code (`kod` an SQL expression): the first, the one the
+// program added; another program or a hand edit may add more. Every read and write of a subject's results, on both
+// backends, takes this row and no other.
+QString subjectScoresRow(const QString &kod);
+
+// The scores of the subject's row of results (subjectScoresRow); null when it has none.
 Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod);
 
 // Gives a subject without a PsyP row a row of zeros; returns true when a row was added. Only adding the row takes
 // the write lock.
 Result<bool> ensureScoresRow(const ConnectionPtr &conn, qint32 kod);
 
-// Writes a finished test's values into the subject's (first) PsyP row, all of them or none.
+// Writes a finished test's values into the subject's row of results (subjectScoresRow), all of them or none.
 // (A finished run is stored with its row of the run table by saveRun, Runs.h.)
 Result<void> saveTestScores(const ConnectionPtr &conn, qint32 kod, const QVector<std::pair<Sc, Score>> &values);
 

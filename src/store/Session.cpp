@@ -48,13 +48,18 @@ Result<ConnectionPtr> Session::connect() const
     if (!location->isServer())
         return Connection::openFile(QDir::current().absoluteFilePath(location->filePath()), DbPassword);
     return Connection::openServer(location->serverLocation(), DbPassword,
-                                  DbRequireTls || location->serverLocation().requireTls);
+                                  DbRequireTls || location->serverLocation().requireTls, kStatementTimeoutS);
 }
 
 Result<ConnectionPtr> Session::open(MdlPsy &state)
 {
     m_conn.reset();
-    auto conn = connect();
+    return hold(connect(), state);
+}
+
+Result<ConnectionPtr> Session::hold(Result<ConnectionPtr> conn, MdlPsy &state)
+{
+    m_conn.reset();
     if (!conn)
         return conn.error();
     m_conn = conn.value();

@@ -12,6 +12,10 @@ struct MdlPsy;
 
 namespace store {
 
+// How long one statement of the program's screens may run on the server, in seconds: a save that waits longer (for
+// a lock held elsewhere, a server that is overloaded) is refused and can be tried again.
+inline constexpr int kStatementTimeoutS = 30;
+
 class Session {
 public:
     // The settings, read by loadDbSettings().
@@ -37,6 +41,9 @@ public:
     // Opens the database as every screen does: the connection held so far is dropped, a new one is opened to the
     // database of the settings and held, and the opened step runs on it before it is returned.
     Result<ConnectionPtr> open(MdlPsy &state);
+    // The second half of open(), for a connection that connect() made elsewhere (on a thread that waited for it):
+    // the connection is held and the opened step runs on it, here.
+    Result<ConnectionPtr> hold(Result<ConnectionPtr> conn, MdlPsy &state);
     // Lets go of the connection held; record sets and screens that took their own handle keep theirs.
     void drop() { m_conn.reset(); }
     // The connection held, or null.

@@ -1,15 +1,21 @@
 // Connections, walks and transactions over QtSql.
 #include "Store.h"
 
+#include "Libpq.h"
+#include "ServerProbe.h"
+
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,67 +28,104 @@ QString nextConnectionName()
     return QStringLiteral("evrimo-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// SQLite's primary result code of a failure of the file (its extended codes carry it in the low byte); none for
+// the server, whose codes are SQLSTATEs of five characters.
+std::optional<int> sqliteCode(const QSqlError &e)
+{
+    bool number = false;
+    const int code = e.nativeErrorCode().toInt(&number);
+    if (!number || e.nativeErrorCode().size() == 5)
+        return std::nullopt;
+    return code & 0xff;
+}
+
+// SQLite's result codes that the messages tell apart.
+constexpr int kSqlitePerm = 3, kSqliteBusy = 5, kSqliteLocked = 6, kSqliteReadOnly = 8, kSqliteIoErr = 10,
+              kSqliteCorrupt = 11, kSqliteFull = 13, kSqliteAuth = 23, kSqliteNotADb = 26;
+
 bool isBusy(const QSqlError &e)
 {
     const QString code = e.nativeErrorCode();
-    const QString text = e.text().toLower();
-    // SQLite: SQLITE_BUSY, SQLITE_LOCKED; the server: lock not available, deadlock, serialization failure.
-    return code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("55P03") ||
-           code == QLatin1String("40P01") || code == QLatin1String("40001") || text.contains(QLatin1String("locked")) ||
-           text.contains(QLatin1String("busy"));
+    const auto lite = sqliteCode(e);
+    // SQLite: busy, locked; the server: lock not available, deadlock, serialization failure.
+    return (lite && (*lite == kSqliteBusy || *lite == kSqliteLocked)) || code == QLatin1String("55P03") ||
+           code == QLatin1String("40P01") || code == QLatin1String("40001");
 }
 
-bool containsAny(const QString &text, std::initializer_list<const char *> parts)
+bool isDamagedFile(const QSqlError &e)
 {
-    for (const char *p : parts)
-        if (text.contains(QLatin1String(p)))
-            return true;
-    return false;
+    const auto lite = sqliteCode(e);
+    return lite && (*lite == kSqliteNotADb || *lite == kSqliteCorrupt);
 }
 
-// A failure of the server, told by its SQLSTATE, or by libpq's text when the driver gives no code (as when a
-// connection cannot be made); none for anything else.
+QString noTlsMessage()
+{
+    return QStringLiteral("Сервер базы данных не поддерживает защищённое соединение (TLS), а оно требуется. "
+                          "Обратитесь к администратору сервера.");
+}
+
+// A failure of the server told by its SQLSTATE; none for anything else. A failure without a code (a connection
+// that cannot be made, a session gone) is told by the connection (Connection::failure, connectFailure).
 std::optional<QString> serverFailure(const QSqlError &e)
 {
     const QString code = e.nativeErrorCode();
-    const QString t = e.text().toLower();
-    if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
-        containsAny(t, {"password authentication failed", "no pg_hba.conf entry", "no password supplied",
-                        "authentication failed for user"}) ||
-        (t.contains(QLatin1String("role \"")) && t.contains(QLatin1String("does not exist"))))
+    if (code.size() != 5 || sqliteCode(e))
+        return std::nullopt;
+    if (code == QLatin1String("28P01") || code == QLatin1String("28000"))
         return serverRefusedLoginMessage();
-    if (code == QLatin1String("57P02") || code == QLatin1String("57P03") ||
-        containsAny(t, {"the database system is shutting down", "the database system is starting up",
-                        "the database system is in recovery mode"}))
+    if (code == QLatin1String("57P02") || code == QLatin1String("57P03"))
         return serverShuttingDownMessage();
-    if (code == QLatin1String("57P01") || code.startsWith(QLatin1String("08")) ||
-        containsAny(t, {"server closed the connection unexpectedly", "terminating connection",
-                        "no connection to the server", "could not receive data from server",
-                        "could not send data to server", "connection to server was lost", "ssl syscall error"}))
+    if (code == QLatin1String("57P01") || code.startsWith(QLatin1String("08")))
         return serverConnectionLostMessage();
-    if (containsAny(t, {"server does not support ssl", "ssl was required"}))
-        return QStringLiteral("Сервер базы данных не поддерживает защищённое соединение (TLS), а оно требуется. "
-                              "Обратитесь к администратору сервера.");
-    if (code == QLatin1String("3D000") ||
-        (t.contains(QLatin1String("database \"")) && t.contains(QLatin1String("does not exist"))))
+    if (code == QLatin1String("57014"))
+        return QStringLiteral("Сервер базы данных не ответил вовремя: последнее действие не выполнено. Повторите "
+                              "попытку.");
+    if (code == QLatin1String("3D000"))
         return QStringLiteral("На сервере нет такой базы данных.");
-    if (containsAny(t, {"could not connect to server", "connection refused", "could not translate host name",
-                        "timeout expired", "no route to host", "network is unreachable", "connection timed out",
-                        "could not create socket", "name or service not known"}) ||
-        (t.contains(QLatin1String("connection to server")) && t.contains(QLatin1String("failed"))))
-        return serverUnreachableMessage();
     if (code == QLatin1String("42501"))
         return QStringLiteral("Недостаточно прав на сервере базы данных для этого действия: изменения не сохранены.");
     if (code == QLatin1String("25006"))
         return QStringLiteral("База данных открыта только для чтения: изменения не сохранены.");
     if (code == QLatin1String("53100"))
         return QStringLiteral("Нет места для записи в базу данных: изменения не сохранены.");
+    if (code.startsWith(QLatin1String("53")))
+        return QStringLiteral("Сервер базы данных перегружен: последнее действие не выполнено. Повторите попытку "
+                              "позже.");
     return std::nullopt;
 }
 
+// The message for a connection that cannot be made, from what the second attempt found.
+QString connectFaultMessage(ConnectFault fault)
+{
+    switch (fault) {
+    case ConnectFault::Unreachable:
+    case ConnectFault::Refused:
+        return serverUnreachableMessage();
+    case ConnectFault::ShuttingDown:
+        return serverShuttingDownMessage();
+    case ConnectFault::Login:
+        return serverRefusedLoginMessage();
+    case ConnectFault::NoTls:
+        return noTlsMessage();
+    case ConnectFault::NoDatabase:
+        return QStringLiteral("На сервере нет такой базы данных.");
+    case ConnectFault::NoRight:
+        return QStringLiteral("Нет права подключаться к этой базе данных на сервере. Обратитесь к администратору "
+                              "сервера.");
+    case ConnectFault::TooMany:
+        return QStringLiteral("Сервер базы данных перегружен: к нему подключено слишком много программ. Повторите "
+                              "попытку позже.");
+    case ConnectFault::Connected:
+        return serverConnectionLostMessage();
+    case ConnectFault::Unknown:
+        break;
+    }
+    return QStringLiteral("Подключиться к серверу базы данных не удалось. Обратитесь к администратору сервера.");
+}
+
 // Opens the driver's connection to a server database; nothing is read from it yet.
-Result<void> openServerDb(QSqlDatabase &db, const ServerLocation &where, const QString &password, bool requireTls,
-                          int timeoutS)
+Result<void> openServerDb(QSqlDatabase &db, const ServerLocation &where, const QString &password,
+                          const ServerLimits &limits)
 {
     if (!db.isValid())
         return Error{QStringLiteral("Драйвер сервера PostgreSQL (%1) не установлен: базу данных на сервере открыть "
@@ -93,11 +136,18 @@ Result<void> openServerDb(QSqlDatabase &db, const ServerLocation &where, const Q
     db.setDatabaseName(where.database);
     db.setUserName(where.user);
     db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("sslmode=%1;connect_timeout=%2;application_name=evrimo")
-                             .arg(requireTls || where.requireTls ? QStringLiteral("require") : QStringLiteral("prefer"))
-                             .arg(timeoutS));
-    if (!db.open())
-        return describe(db.lastError(), where.display());
+    QStringList options;
+    for (const auto &[key, value] : serverOptions(limits))
+        options << QString::fromLatin1(key) + QStringLiteral("='") + QString::fromLatin1(value) + QLatin1Char('\'');
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open()) {
+        // The driver gives no code for a connection that cannot be made, only libpq's text in the user's language:
+        // a second attempt, step by step, tells why.
+        if (const auto server = serverFailure(db.lastError()))
+            return Error{*server + QLatin1Char('\n') + where.display()};
+        return Error{connectFaultMessage(whyNoConnection(where, password, limits)) + QLatin1Char('\n') +
+                     where.display()};
+    }
     return {};
 }
 
@@ -108,11 +158,9 @@ Result<int> readVersion(const ConnectionPtr &conn)
     QSqlQuery version(conn->db());
     if (!version.exec(QStringLiteral("SELECT Version FROM EvrimoSchema"))) {
         const QSqlError e = version.lastError();
-        if (isBusy(e) || serverFailure(e))
+        if (isBusy(e) || serverFailure(e) || conn->sessionGone())
             return conn->failure(e);
-        const QString t = e.text().toLower();
-        if (t.contains(QLatin1String("not a database")) || t.contains(QLatin1String("malformed")) ||
-            t.contains(QLatin1String("corrupt")))
+        if (isDamagedFile(e))
             return Error{QStringLiteral("Файл базы данных повреждён или не является базой данных:\n%1").arg(path)};
         if (conn->dialect() == Dialect::PostgreSQL)
             return Error{QStringLiteral("База данных на сервере не является базой данных Эвримо (нет таблицы "
@@ -189,13 +237,12 @@ Error describe(const QSqlError &error, const QString &path)
         return Error{*server + where};
     if (isBusy(error))
         return Error{QStringLiteral("База данных занята другой программой. Повторите попытку позже.") + where};
-    const QString t = error.text().toLower();
-    if (t.contains(QLatin1String("readonly")) || t.contains(QLatin1String("read-only")) ||
-        t.contains(QLatin1String("permission")))
+    const auto lite = sqliteCode(error);
+    if (lite && (*lite == kSqliteReadOnly || *lite == kSqlitePerm || *lite == kSqliteAuth))
         return Error{QStringLiteral("База данных открыта только для чтения: изменения не сохранены.") + where};
-    if (t.contains(QLatin1String("full")) || t.contains(QLatin1String("disk")))
+    if (lite && (*lite == kSqliteFull || *lite == kSqliteIoErr))
         return Error{QStringLiteral("Нет места для записи в базу данных: изменения не сохранены.") + where};
-    if (t.contains(QLatin1String("not a database")) || t.contains(QLatin1String("malformed")))
+    if (isDamagedFile(error))
         return Error{QStringLiteral("Файл базы данных повреждён или не является базой данных.") + where};
     return Error{QStringLiteral("Ошибка базы данных: ") + error.text().trimmed() + where};
 }
@@ -205,27 +252,54 @@ Connection::Connection(QString name, QString path, Dialect dialect)
 {
 }
 
+QSqlDatabase Connection::adopt(QSqlDatabase db)
+{
+    // A connection made while a window waits (on a thread of its own) lives on with the program's main thread.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (db.driver() && app && db.driver()->thread() != app->thread())
+        db.driver()->moveToThread(app->thread());
+    m_db = db;
+    return db;
+}
+
+void Connection::abort() const
+{
+    // Only the socket is shut: the thread waiting on it wakes with the session lost, and libpq itself stays with
+    // that thread. A file has nothing to wait for but a lock, which ends by its own time limit.
+    if (PGconn *pg = libpq::handle(m_db); pg && libpq::loaded())
+        if (const int fd = libpq::loaded()->socket(pg); fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+}
+
+bool Connection::sessionGone() const
+{
+    if (!m_server)
+        return false;
+    const QSqlDatabase d = db();
+    if (!d.isOpen())
+        return true;
+    const libpq::Api *pq = libpq::loaded();
+    PGconn *pg = libpq::handle(d);
+    return pq && pg && pq->status(pg) == CONNECTION_BAD;
+}
+
 Error Connection::failure(const QSqlError &error) const
 {
     m_lastErrorCode = error.nativeErrorCode();
-    // When the server ended the session the driver closes the connection, and what runs on it afterwards fails
-    // with no error text at all: that is the same lost session, not a failure without a reason.
-    Error e = m_server && !db().isOpen() ? Error{serverConnectionLostMessage() + QLatin1Char('\n') + m_path}
-                                         : describe(error, m_path);
+    // When the server ended the session (or the network lost it), libpq's connection is bad, or the driver has
+    // closed it and what runs on it afterwards fails with no error at all: that is the same lost session.
+    const auto coded = serverFailure(error);
+    Error e = !coded && sessionGone() ? Error{serverConnectionLostMessage() + QLatin1Char('\n') + m_path}
+                                      : describe(error, m_path);
     if (!m_server || !e.message.startsWith(serverConnectionLostMessage()))
         return e;
     // The server ended this session. A second connection tells why: refused or told that the server is going down,
     // the server itself is stopping; answered, only this session was lost (or no answer at all: the network).
-    const QString probeName = nextConnectionName();
-    {
-        QSqlDatabase probe = QSqlDatabase::addDatabase(postgresDriverName(), probeName);
-        const auto opened = openServerDb(probe, *m_server, db().password(), m_requireTls, 3);
-        if (!opened && (opened.error().message.startsWith(serverShuttingDownMessage()) ||
-                        probe.lastError().text().toLower().contains(QLatin1String("connection refused"))))
-            e = Error{serverShuttingDownMessage() + QLatin1Char('\n') + m_path};
-        probe.close();
-    }
-    QSqlDatabase::removeDatabase(probeName);
+    ServerLimits limits = m_limits;
+    limits.connectTimeoutS = 3;
+    const ConnectFault why = whyNoConnection(*m_server, m_password, limits);
+    if (why == ConnectFault::ShuttingDown || why == ConnectFault::Refused)
+        e = Error{serverShuttingDownMessage() + QLatin1Char('\n') + m_path};
     return e;
 }
 
@@ -279,11 +353,9 @@ Result<void> prepareSchema(const ConnectionPtr &conn, const SchemaSteps &steps)
 
 Connection::~Connection()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
-    }
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
 }
 
@@ -297,7 +369,7 @@ Result<std::shared_ptr<Connection>> Connection::openFile(const QString &path, co
 
     const QString name = nextConnectionName();
     std::shared_ptr<Connection> conn(new Connection(name, absolute, Dialect::SQLite));
-    QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriverName(), name);
+    QSqlDatabase db = conn->adopt(QSqlDatabase::addDatabase(sqliteDriverName(), name));
     // Open through a URI with mode=rw, so a file that vanished in the meantime is never created empty.
     QString uri = QStringLiteral("file:") + QString::fromUtf8(QUrl::toPercentEncoding(absolute, "/"));
     db.setDatabaseName(uri + QStringLiteral("?mode=rw"));
@@ -359,7 +431,7 @@ Result<std::shared_ptr<Connection>> Connection::createInEmptyFile(const QString 
         return Error{QStringLiteral("Не удаётся создать файл базы данных:\n%1").arg(absolute)};
     const QString name = nextConnectionName();
     std::shared_ptr<Connection> conn(new Connection(name, absolute, Dialect::SQLite));
-    QSqlDatabase db = QSqlDatabase::addDatabase(sqliteDriverName(), name);
+    QSqlDatabase db = conn->adopt(QSqlDatabase::addDatabase(sqliteDriverName(), name));
     db.setDatabaseName(absolute);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())
@@ -368,22 +440,27 @@ Result<std::shared_ptr<Connection>> Connection::createInEmptyFile(const QString 
 }
 
 Result<std::shared_ptr<Connection>> Connection::connectServer(const ServerLocation &location, const QString &password,
-                                                              bool requireTls)
+                                                              const ServerLimits &limits)
 {
     const QString name = nextConnectionName();
     std::shared_ptr<Connection> conn(new Connection(name, location.display(), Dialect::PostgreSQL));
     conn->m_server = location;
-    conn->m_requireTls = requireTls || location.requireTls;
-    QSqlDatabase db = QSqlDatabase::addDatabase(postgresDriverName(), name);
-    if (auto opened = openServerDb(db, location, password, conn->m_requireTls, kServerConnectTimeoutS); !opened)
+    conn->m_limits = limits;
+    conn->m_limits.requireTls = limits.requireTls || location.requireTls;
+    conn->m_password = password;
+    QSqlDatabase db = conn->adopt(QSqlDatabase::addDatabase(postgresDriverName(), name));
+    if (auto opened = openServerDb(db, location, password, conn->m_limits); !opened)
         return opened.error();
     return conn;
 }
 
 Result<std::shared_ptr<Connection>> Connection::openServer(const ServerLocation &location, const QString &password,
-                                                           bool requireTls)
+                                                           bool requireTls, int statementTimeoutS)
 {
-    auto conn = connectServer(location, password, requireTls);
+    ServerLimits limits;
+    limits.requireTls = requireTls;
+    limits.statementTimeoutS = statementTimeoutS;
+    auto conn = connectServer(location, password, limits);
     if (!conn)
         return conn.error();
     if (auto ok = prepareSchema(conn.value(), schemaSteps()); !ok)
@@ -394,7 +471,9 @@ Result<std::shared_ptr<Connection>> Connection::openServer(const ServerLocation 
 Result<std::shared_ptr<Connection>> Connection::createOnServer(const ServerLocation &location, const QString &password,
                                                                bool requireTls, const Fill &fill)
 {
-    auto opened = connectServer(location, password, requireTls);
+    ServerLimits limits;
+    limits.requireTls = requireTls;
+    auto opened = connectServer(location, password, limits);
     if (!opened)
         return opened.error();
     const ConnectionPtr conn = opened.value();

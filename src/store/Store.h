@@ -4,6 +4,7 @@
 #include "Location.h"
 #include "Result.h"
 #include "Schema.h"
+#include "ServerProbe.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,9 +32,6 @@ inline QString postgresDriverName()
     return QStringLiteral("QPSQL");
 }
 
-// How long opening a connection to the server waits for an answer, in seconds.
-inline constexpr int kServerConnectTimeoutS = 10;
-
 // One open database connection; it closes when its last owner (the shared state or a record set) lets go.
 class Connection {
 public:
@@ -41,7 +39,9 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    // The driver's connection. It may be used from another thread while its own waits (a window waiting on a
+    // thread of its own), never from two at once.
+    QSqlDatabase db() const { return m_db; }
     // The file's absolute path, or the server database as postgresql://user@host:port/database: what messages name.
     QString path() const { return m_path; }
     Dialect dialect() const { return m_dialect; }
@@ -58,8 +58,9 @@ public:
 
     // Opens a database on the server and checks and brings its schema up as openFile does. TLS is used when the
     // server offers it, and required when requireTls (or the location's sslmode=require) says so.
+    // Making the connection waits 5 s at most; a statement waits statementTimeoutS at most (0: no limit).
     static Result<std::shared_ptr<Connection>> openServer(const ServerLocation &location, const QString &password,
-                                                          bool requireTls = false);
+                                                          bool requireTls = false, int statementTimeoutS = 0);
     // Builds the current schema in a server database that holds none of the tables yet (an empty database made
     // with CREATE DATABASE), and runs `fill` in the same transaction; refuses one that holds any of the tables.
     static Result<std::shared_ptr<Connection>> createOnServer(const ServerLocation &location, const QString &password,
@@ -68,18 +69,26 @@ public:
     // The failure of a statement on this connection, worded for the user. When the server ended the session, a
     // second connection tells whether the server itself is going down or only this session was lost.
     Error failure(const QSqlError &error) const;
+    // Ends what waits on this server connection now, from any thread: the statement fails as a lost session.
+    void abort() const;
+    // True when this server connection is gone: closed by the driver, or bad by libpq's status.
+    bool sessionGone() const;
     // The driver's code of the last failure that failure() worded (the server's SQLSTATE, SQLite's result code).
     QString lastErrorCode() const { return m_lastErrorCode; }
 
 private:
     Connection(QString name, QString path, Dialect dialect);
     static Result<std::shared_ptr<Connection>> connectServer(const ServerLocation &location, const QString &password,
-                                                             bool requireTls);
+                                                             const ServerLimits &limits);
+    // Keeps the driver's connection, on the program's main thread.
+    QSqlDatabase adopt(QSqlDatabase db);
     QString m_name;
+    QSqlDatabase m_db;
     QString m_path;
     Dialect m_dialect;
     std::optional<ServerLocation> m_server;
-    bool m_requireTls = false;
+    ServerLimits m_limits;
+    QString m_password;
     mutable QString m_lastErrorCode;
 };
 
@@ -143,8 +152,8 @@ private:
 // Prepares, binds and runs one statement; the error is worded for the user.
 Result<QSqlQuery> exec(const ConnectionPtr &conn, const QString &sql, const QVariantList &binds = {});
 
-// Turns a database error into one clear Russian message. The server's failures are told apart by their SQLSTATE
-// or, where the driver gives none (a failed connection), by the client library's text.
+// Turns a database error into one clear Russian message, told apart by codes alone: the server's SQLSTATE, SQLite's
+// result code. (A connection that cannot be made, or a session gone, has no code: Connection tells those.)
 Error describe(const QSqlError &error, const QString &path = {});
 
 // The messages for the server's failures.

@@ -3,6 +3,7 @@
 
 #include "journal/KeptRunsNotice.h"
 #include "shell/MessageBox.h"
+#include "shell/Waiting.h"
 #include "shell/WindowLayout.h"
 #include "shell/mdlPsy.h"
 #include "store/Session.h"
@@ -164,14 +165,52 @@ void frmPsy::saveResult()
 {
     journal::ProgramJournal &kept = journal::programJournal();
     MdlPsy &state = mdlPsy();
-    for (;;) {
+    // Asked after a failure; false when the user gives up, who is then told where the result is.
+    const auto tryAgain = [this](const store::Error &failure) {
+        Msg::error(this, failure.message);
+        if (Msg::askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?")))
+            return true;
+        if (m_run->kept())
+            Msg::show(this,
+                      QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
+                                     "при следующем подключении к ней."),
+                      QMessageBox::Information, QMessageBox::Ok);
+        else
+            Msg::error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
+                                            "компьютере: после выхода из программы он будет потерян."));
+        return false;
+    };
+    for (bool retry = false;; retry = true) {
+        if (retry) {
+            // A retry opens a new connection: the one that failed may be gone (the server restarted, the network
+            // was cut), and a dead connection fails every time.
+            m_conn.reset();
+            auto fresh = waiting::run<store::ConnectionPtr>(
+                this, QStringLiteral("Подключение к базе данных…"),
+                [this]() -> store::Result<store::ConnectionPtr> { return m_session.connect(); });
+            if (!fresh) {
+                if (!tryAgain(fresh.error()))
+                    break;
+                continue;
+            }
+            m_conn = fresh.value();
+        }
         // Kept on this computer first; when that fails the user is told, and the database is still tried.
         auto written = m_run->keep(kept.journal, m_conn);
         if (!written)
             Msg::error(this, written.error().message);
         const QString own = m_run->journalFile(); // cleared once the run is stored
         journal::StoreReport others;
-        auto done = m_run->save(m_conn, &kept.journal, &others);
+        // The window keeps painting while the server is awaited, and the wait can be cancelled: the run is in the
+        // journal meanwhile.
+        const store::ConnectionPtr conn = m_conn;
+        auto done = waiting::run<void>(
+            this, QStringLiteral("Сохранение результата теста в базе данных…"),
+            [this, &conn, &kept, &others] { return m_run->save(conn, &kept.journal, &others); },
+            [&conn] {
+                if (conn)
+                    conn->abort();
+            });
         if (!written)
             others.journalFailure.reset(); // told just now
         if (others.count(journal::Outcome::Kind::Stored, own) > 0) {
@@ -180,20 +219,8 @@ void frmPsy::saveResult()
             m_run->applyTo(state);
         }
         tellKeptRuns(this, others, own);
-        if (done)
+        if (done || !tryAgain(done.error()))
             break;
-        Msg::error(this, done.error().message);
-        if (!Msg::askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"))) {
-            if (m_run->kept())
-                Msg::show(this,
-                          QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
-                                         "при следующем подключении к ней."),
-                          QMessageBox::Information, QMessageBox::Ok);
-            else
-                Msg::error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
-                                                "компьютере: после выхода из программы он будет потерян."));
-            break;
-        }
     }
     m_conn.reset();
 }

@@ -263,3 +263,43 @@ TEST_P(AnkOnBoth, LoadReadsTheRowsInTableOrder)
     EXPECT_EQ(s.item(2).positions[8].text, QStringLiteral("Вариант 2.8"));
     EXPECT_FALSE(s.item(2).positions[9].offered);
 }
+
+// The reply to the survey's COMMIT is lost (a proxy on 127.0.0.1 cuts the connection once the server has committed):
+// the save reports the lost session, and the retry on a new connection finds the answers stored and adds nothing.
+TEST(AnkSurvey, AnswersWhoseCommitReplyWasLostAreCountedOnce)
+{
+    ScopedServerDatabase server(theServer());
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    const QVector<AnkCells> rows = surveyRows(20, {0, 1});
+    auto db = withAnkRows(store::Connection::createOnServer(server.location(), {}), rows);
+    ASSERT_TRUE(db);
+    LostCommitProxy proxy(server.server());
+    auto through = store::Connection::openServer(proxy.location(server.location()), {});
+    ASSERT_TRUE(through.ok()) << through.error().message.toStdString();
+    AnkSurvey s = loaded(through.value());
+    ASSERT_TRUE(s.answer(1, {2}));
+    ASSERT_TRUE(s.answer(2, {4, 8}));
+
+    proxy.loseNextCommits(1);
+    const auto failed = s.save(through.value());
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(proxy.lost(), 1);
+    EXPECT_TRUE(failed.error().message.startsWith(store::serverConnectionLostMessage()))
+        << failed.error().message.toStdString();
+    EXPECT_FALSE(s.saved());
+    EXPECT_ANK_TABLE(db, raised(rows, {2, 14, 18})) << "the server committed the answers";
+
+    auto again = store::Connection::openServer(proxy.location(server.location()), {});
+    ASSERT_TRUE(again.ok()) << again.error().message.toStdString();
+    const auto retried = s.save(again.value());
+    ASSERT_TRUE(retried.ok()) << retried.error().message.toStdString();
+    EXPECT_TRUE(s.saved());
+    EXPECT_ANK_TABLE(db, raised(rows, {2, 14, 18})) << "the retry adds nothing";
+
+    // Another respondent's answers are counted as usual.
+    AnkSurvey other = loaded(again.value());
+    ASSERT_TRUE(other.answer(1, {2}));
+    ASSERT_TRUE(other.answer(2, {4}));
+    ASSERT_TRUE(other.save(again.value()).ok());
+    EXPECT_ANK_TABLE(db, raised(raised(rows, {2, 14, 18}), {2, 14}));
+}

@@ -422,3 +422,37 @@ TEST_P(RegistrationOnBoth, SubjectListHasItsOwnName)
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(name)) << control;
     }
 }
+
+// The reply to the registration's COMMIT is lost (a proxy on 127.0.0.1 cuts the connection once the server has
+// committed): the screen reports the lost session and stays; «Далее» again registers the pupil once.
+TEST_F(Registration, PupilWhoseCommitReplyWasLostIsRegisteredOnce)
+{
+    EvrimoDb db(Backend::Server);
+    ASSERT_TRUE(db.server);
+    LostCommitProxy proxy(db.server->server());
+    const QString through = proxy.location(db.server->location()).display();
+    db.session.overrideLocation(through);
+    db.session.loadDbSettings();
+    auto *reg = db.flow.show<frmRegPerson>();
+    click(reg, "cmdAdd");
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Потерянный"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Ответ"));
+    typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Коммитович"));
+
+    proxy.loseNextCommits(1);
+    expectBox(BoxText::startingWith(store::serverConnectionLostMessage()), QMessageBox::Ok);
+    click(reg, "cmdNext");
+    EXPECT_EQ(proxy.lost(), 1);
+    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1) << "the server committed the pupil";
+
+    Msg::clearShown();
+    click(reg, "cmdNext");
+    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1) << "the retry adds nothing";
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT KoD FROM Person")), mdlPsy().KoD)
+        << "the pupil stored is the current one";
+    EXPECT_EQ(mdlPsy().Famil, QStringLiteral("Потерянный"));
+}

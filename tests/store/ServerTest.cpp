@@ -10,6 +10,7 @@
 #include "store/Subjects.h"
 
 #include <QTimeZone>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -87,15 +88,26 @@ TEST(Location, OtherTextsAreRefusedWithoutShowingAPassword)
         {"postgresql://psy@server:99999/evrimo", "адрес записан с ошибкой"},
         {"postgresql://psy@server/evrimo?sslmode=disable", "sslmode может быть только require или prefer"},
         {"postgresql://psy@server/evrimo?password=Секрет-42", "неизвестный параметр «password»"},
+        {"postgresql://psy@server/evrimo?password=%D0%A1%D0%B5%D0%BA%D1%80%D0%B5%D1%82-42",
+         "неизвестный параметр «password»"},
+        {"postgresql://psy@server/evrimo?sslmode=require&password=Wort%2Dgeheim", "неизвестный параметр «password»"},
+        {"postgresql://psy@server/evrimo?sslmode=Wort-geheim", "sslmode может быть только require или prefer"},
+        {"postgresql://psy@server/evr%00imo", "в адресе есть недопустимый знак (код 0)"},
+        {"postgresql://p%00sy@server/evrimo", "в адресе есть недопустимый знак (код 0)"},
+        {"postgresql://psy@server/evrimo%1B", "в адресе есть недопустимый знак (код 27)"},
         {"postgresql://psy@server/evrimo#x", "лишняя часть"},
         {"   ", "Не указано, где находится база данных."},
     };
+    // The password in any of its spellings: as typed, percent-encoded as an address carries it.
+    const QString secrets[] = {u("Секрет"), QString::fromLatin1(QUrl::toPercentEncoding(u("Секрет"))),
+                               u("Wort%2Dgeheim"), u("Wort-geheim")};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         auto l = Location::parse(u(c.text));
         ASSERT_FALSE(l.ok());
         EXPECT_TRUE(l.error().message.contains(u(c.why))) << l.error().message.toStdString();
-        EXPECT_FALSE(l.error().message.contains(u("Секрет"))) << l.error().message.toStdString();
+        for (const QString &secret : secrets)
+            EXPECT_FALSE(l.error().message.contains(secret, Qt::CaseInsensitive)) << l.error().message.toStdString();
     }
 }
 
@@ -165,7 +177,8 @@ TEST(Server, CreatingRefusesADatabaseThatHoldsTheTables)
     EXPECT_EQ(rows->value(0).toInt(), 1);
 }
 
-// Each failure of the server, caused for real, gives its own message naming the database, never the password.
+// Each failure of the server, caused for real, gives its own message naming the database, never the password. The
+// failures are told apart by codes, so the messages are the same under a Russian desktop's locale (store_ru).
 TEST(ServerFailures, UnreachableServerAndRefusedLogin)
 {
     const PgServer s = theServer();
@@ -193,11 +206,21 @@ TEST(ServerFailures, UnreachableServerAndRefusedLogin)
     ServerLocation wrongPort = db.location(role);
     wrongPort.port = s.port == 1 ? 2 : 1; // nothing listens on a privileged port here
     ServerLocation noRole = db.location(u("nobody_here"));
+    ServerLocation noDatabase = db.location(role);
+    noDatabase.database = db.name() + u("_none");
+    ServerLocation noDatabaseOfAdmin = db.location();
+    noDatabaseOfAdmin.database = noDatabase.database;
+    ServerLocation noName = db.location(role);
+    noName.host = u("no-such-host.invalid");
+    const QString missing = u("На сервере нет такой базы данных.");
     const Case cases[] = {
         {"wrong port", wrongPort, password, serverUnreachableMessage()},
+        {"unknown host", noName, password, serverUnreachableMessage()},
         {"wrong password", db.location(role), u("Пароль-неверный-13"), serverRefusedLoginMessage()},
         {"no password", db.location(role), QString(), serverRefusedLoginMessage()},
         {"unknown role", noRole, password, serverRefusedLoginMessage()},
+        {"no such database, after the password", noDatabase, password, missing},
+        {"no such database, without a password", noDatabaseOfAdmin, QString(), missing},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

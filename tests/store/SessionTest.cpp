@@ -82,11 +82,14 @@ TEST(Session, OpensTheServerDatabaseWithThePasswordOfTheSettings)
     ScopedServerDatabase db(server);
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     ASSERT_TRUE(Connection::createOnServer(db.location(), {}).ok());
+    // A role of this database's own: roles belong to the whole server, which other runs of the suite share.
+    const QString role = QStringLiteral("session_") + db.name().right(8);
     ASSERT_FALSE(adminExec(server, db.name(),
-                           QStringLiteral("CREATE ROLE session_user_a LOGIN PASSWORD 'пароль класса';\n"
-                                          "GRANT SELECT ON ALL TABLES IN SCHEMA public TO session_user_a"))
+                           QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'пароль класса';\n"
+                                          "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1")
+                               .arg(role))
                      .has_value());
-    ServerLocation where = db.location(QStringLiteral("session_user_a"));
+    ServerLocation where = db.location(role);
 
     Session session;
     session.overrideLocation(where.display());
@@ -120,4 +123,8 @@ TEST(Session, OpensTheServerDatabaseWithThePasswordOfTheSettings)
     ASSERT_FALSE(refused.ok());
     EXPECT_FALSE(refused.error().message.contains(QStringLiteral("не тот пароль")));
     EXPECT_FALSE(session.conn());
+    session.drop();
+    opened.value().reset();
+    other.value().reset();
+    EXPECT_FALSE(adminExec(server, db.name(), QStringLiteral("DROP OWNED BY %1;\nDROP ROLE %1").arg(role)));
 }

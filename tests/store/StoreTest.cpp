@@ -7,6 +7,7 @@
 #include "shell/mdlPsy.h"
 #include "store/Ank.h"
 #include "store/Catalogue.h"
+#include "store/Export.h"
 #include "store/PersonWalk.h"
 #include "store/Questions.h"
 #include "store/Runs.h"
@@ -933,6 +934,34 @@ TEST_P(StoreOnBoth, EveryRunIsKeptBesideTheCurrentScoresAndNeverTwice)
     EXPECT_TRUE(loadRuns(again.value(), kod.value() + 1)->isEmpty());
 }
 
+// A subject with a second row of results (another program's, an old copy's, a hand edit's): a result is written into
+// the row it is read from, and the export shows that row; the other row is left as it was.
+TEST_P(StoreOnBoth, ASubjectWithTwoRowsOfResultsIsReadAndWrittenInOneOfThem)
+{
+    auto c = fresh();
+    ASSERT_TRUE(c);
+    auto kod = addSubject(c, subject(QStringLiteral("Двойной")));
+    ASSERT_TRUE(kod.ok());
+    run(c, QStringLiteral("INSERT INTO PsyP (KoD, AzE, AzN) VALUES (%1, 0.875, 0.125)").arg(kod.value()));
+    const auto stored = [&c, &kod]() -> std::pair<double, double> {
+        const Sc columns[] = {Sc::AzE};
+        auto rows = exportSubjectRows(c, SubjectFilter{}, columns);
+        EXPECT_TRUE(rows.ok());
+        const double exported = rows.ok() ? rows.value()->field(QStringLiteral("AzE")).toDouble() : -1;
+        auto loaded = loadScores(c, kod.value());
+        EXPECT_TRUE(loaded.ok() && loaded->has_value());
+        return {loaded.ok() && loaded->has_value() ? (**loaded)[Sc::AzE].toDouble() : -1, exported};
+    };
+    EXPECT_EQ(stored(), std::make_pair(0.0, 0.0));
+    ASSERT_TRUE(saveRun(c, eysenckRun(kod.value(), 1, 0.25, 0.5)).ok());
+    EXPECT_EQ(stored(), std::make_pair(0.25, 0.25));
+    ASSERT_TRUE(saveTestScores(c, kod.value(), {{Sc::AzE, Score::ofDouble(0.5)}}).ok());
+    EXPECT_EQ(stored(), std::make_pair(0.5, 0.5));
+    auto other = exec(c, QStringLiteral("SELECT AzE FROM PsyP WHERE KoD = ? ORDER BY RowNo DESC"), {kod.value()});
+    ASSERT_TRUE(other && other->next());
+    EXPECT_EQ(other->value(0).toDouble(), 0.875);
+}
+
 TEST_P(StoreOnBoth, ARunIsStoredWithItsScoresOrNotAtAll)
 {
     auto c = fresh();
@@ -961,8 +990,9 @@ TEST_P(StoreOnBoth, ADatabaseOfTheFirstVersionGetsAnEmptyTableOfRuns)
         ASSERT_TRUE(saveTestScores(c, addSubject(c, subject(QStringLiteral("Давний"))).value(),
                                    {{Sc::Meh, Score::ofDouble(0.5)}})
                         .ok());
-        // As the first version left it: no table of runs.
+        // As the first version left it: no table of runs, none of submissions.
         run(c, QStringLiteral("DROP TABLE Runs"));
+        run(c, QStringLiteral("DROP TABLE Submissions"));
         run(c, QStringLiteral("UPDATE EvrimoSchema SET Version = 1"));
     }
     auto c = reopen();

@@ -7,10 +7,13 @@
 #include "shell/frmTitM.h"
 #include "testing/ClickLabel.h"
 
+#include "shell/Waiting.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,8 +25,12 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -147,6 +154,26 @@ void standardCatalogue(EvrimoDb &db)
     db.addTest(1, kKeirsey, 70, 2);
     db.addTest(13, QStringLiteral("Опрос"), 2, 3);
 }
+
+// A pupil on a server of the test's own (which the test may stop), with the standard catalogue and the main window:
+// registered as `famil` and at the last question of the Keirsey test. `psy` is null when a step failed.
+struct AtTheLastKeirseyAnswer {
+    explicit AtTheLastKeirseyAnswer(const QString &famil) : db(Backend::Server, own.server())
+    {
+        EXPECT_TRUE(own.server()) << own.error().toStdString();
+        standardCatalogue(db);
+        main = std::make_unique<frmTitM>(db.session);
+        kod = registerSubject(famil);
+        psy = chooseTest(0);
+        if (psy)
+            answerKeirsey(psy, 1, 69, 0);
+    }
+    OwnPgServer own{false};
+    EvrimoDb db;
+    std::unique_ptr<frmTitM> main;
+    qint32 kod = 0;
+    frmPsy *psy = nullptr;
+};
 
 } // namespace
 
@@ -983,21 +1010,18 @@ TEST_F(TestFlow, CounterBoxHasAName)
 // the journal, and once the server is back the next screen stores it, once.
 TEST_F(TestFlow, ResultFinishedWhileTheServerIsDownIsKeptAndStoredOnceItIsBack)
 {
-    OwnPgServer own(false);
-    ASSERT_TRUE(own.server()) << own.error().toStdString();
-    EvrimoDb db(Backend::Server, own.server());
-    standardCatalogue(db);
-    auto main = std::make_unique<frmTitM>(db.session);
-    const qint32 kod = registerSubject(QStringLiteral("Обрывов"));
-    frmPsy *psy = chooseTest(0);
-    ASSERT_NE(psy, nullptr);
-    answerKeirsey(psy, 1, 69, 0);
+    AtTheLastKeirseyAnswer at(QStringLiteral("Обрывов"));
+    ASSERT_NE(at.psy, nullptr);
+    OwnPgServer &own = at.own;
+    EvrimoDb &db = at.db;
+    frmPsy *psy = at.psy;
+    const qint32 kod = at.kod;
 
     ASSERT_TRUE(own.stopFast());
     const QString stopped = store::serverShuttingDownMessage() + QLatin1Char('\n') + db.session.DbLocation;
     expectBox(stopped, QMessageBox::Ok);
-    expectBox(kRetry, QMessageBox::Ok); // tried again while the server is still down: the same message
-    expectBox(stopped, QMessageBox::Ok);
+    expectBox(kRetry, QMessageBox::Ok); // tried again on a new connection while the server is still down
+    expectBox(QString(store::serverUnreachableMessage() + QLatin1Char('\n') + db.session.DbLocation), QMessageBox::Ok);
     expectBox(kRetry, QMessageBox::Cancel);
     expectBox(kKeptOnThisComputer);
     answerByKey(psy, keirseyAnswer(70));
@@ -1023,6 +1047,92 @@ TEST_F(TestFlow, ResultFinishedWhileTheServerIsDownIsKeptAndStoredOnceItIsBack)
     db.flow.show<frmRegPerson>();
     EXPECT_TRUE(Msg::shown().empty());
     expectKeirseyExample(db.stored(kod));
+}
+
+// The server restarts (pg_ctl restart -m immediate) while a pupil answers the last question: the save fails on the
+// connection the server cut, and «Повторить» stores the result on a new connection, once.
+TEST_F(TestFlow, ResultTriedAgainAfterTheServerRestartedIsStored)
+{
+    AtTheLastKeirseyAnswer at(QStringLiteral("Перезапусков"));
+    ASSERT_NE(at.psy, nullptr);
+
+    ASSERT_TRUE(at.own.restartImmediate());
+    // Lost or still starting, as the moment falls: the message names the database either way.
+    expectBox(BoxText::containing(QLatin1Char('\n') + at.db.session.DbLocation), QMessageBox::Ok);
+    expectBox(kRetry, QMessageBox::Ok);
+    answerByKey(at.psy, keirseyAnswer(70));
+    ASSERT_EQ(Msg::shown().size(), 2u);
+    EXPECT_EQ(result(at.psy), kKeirseyFormula);
+    EXPECT_TRUE(EvrimoDb::journalFiles().isEmpty()) << "stored, so no longer kept";
+    at.db.reconnect();
+    expectKeirseyExample(at.db.stored(at.kod));
+    EXPECT_EQ(at.db.count(QStringLiteral("SELECT COUNT(*) FROM Runs WHERE KoD = ?"), {at.kod}), 1);
+}
+
+// The server is stopped (SIGSTOP: it neither answers nor refuses) while a pupil answers the last question: the
+// window keeps painting, a progress dialog appears and its «Отмена» ends the wait; the run waits in the journal and
+// is stored once the server runs again.
+TEST_F(TestFlow, SaveWaitingForAStoppedServerPaintsAndCanBeCancelled)
+{
+    AtTheLastKeirseyAnswer at(QStringLiteral("Замороженный"));
+    ASSERT_NE(at.psy, nullptr);
+
+    // Counts the window's paints while the save waits.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return QObject::eventFilter(o, e);
+        }
+    } counter;
+    at.psy->installEventFilter(&counter);
+    int paintsBefore = -1;
+    bool dialogSeen = false;
+    QTimer::singleShot(1500, at.psy, [&] {
+        paintsBefore = counter.paints;
+        at.psy->update();
+    });
+    QTimer::singleShot(2500, at.psy, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == waiting::kDialogName && w->isVisible()) {
+                dialogSeen = true;
+                if (auto *cancel = w->findChild<QPushButton *>())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+    });
+    // Without the wait on a thread of its own, nothing runs until the server does: it runs again after 30 s.
+    std::atomic<bool> saveEnded{false};
+    std::thread watchdog([&at, &saveEnded] {
+        for (int i = 0; i < 300 && !saveEnded; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        at.own.signalAll(SIGCONT);
+    });
+    ASSERT_TRUE(at.own.signalAll(SIGSTOP));
+    expectBox(QStringLiteral("Ожидание базы данных прервано."), QMessageBox::Ok);
+    expectBox(kRetry, QMessageBox::Cancel);
+    expectBox(kKeptOnThisComputer);
+    QElapsedTimer waited;
+    waited.start();
+    answerByKey(at.psy, keirseyAnswer(70));
+    saveEnded = true;
+    watchdog.join();
+    EXPECT_LT(waited.elapsed(), 20000) << "the wait ended with the cancel, not with the server";
+    EXPECT_TRUE(dialogSeen) << "no progress dialog while the server was awaited";
+    EXPECT_GT(counter.paints, paintsBefore) << "the window did not paint while the server was awaited";
+    EXPECT_EQ(result(at.psy), kKeirseyFormula);
+    EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);
+
+    ASSERT_TRUE(at.own.signalAll(SIGCONT));
+    Msg::clearShown();
+    expectBox(kStoredFromJournal);
+    click(child<QPushButton>(at.psy, QStringLiteral("cmdExit")));
+    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    at.db.reconnect();
+    expectKeirseyExample(at.db.stored(at.kod));
+    EXPECT_EQ(at.db.count(QStringLiteral("SELECT COUNT(*) FROM Runs WHERE KoD = ?"), {at.kod}), 1);
+    EXPECT_TRUE(EvrimoDb::journalFiles().isEmpty());
 }
 
 // A new subject entered while the server is down is refused with a message, nothing of it is stored, and the screen
