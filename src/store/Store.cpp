@@ -252,7 +252,7 @@ Connection::Connection(QString name, QString path, Dialect dialect)
 {
 }
 
-QSqlDatabase Connection::adopt(QSqlDatabase db)
+QSqlDatabase Connection::adopt(const QSqlDatabase &db)
 {
     // A connection made while a window waits (on a thread of its own) lives on with the program's main thread.
     QCoreApplication *app = QCoreApplication::instance();

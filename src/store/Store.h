@@ -81,7 +81,7 @@ private:
     static Result<std::shared_ptr<Connection>> connectServer(const ServerLocation &location, const QString &password,
                                                              const ServerLimits &limits);
     // Keeps the driver's connection, on the program's main thread.
-    QSqlDatabase adopt(QSqlDatabase db);
+    QSqlDatabase adopt(const QSqlDatabase &db);
     QString m_name;
     QSqlDatabase m_db;
     QString m_path;

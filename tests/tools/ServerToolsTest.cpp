@@ -10,6 +10,7 @@
 #include "store/Runs.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
+#include "store/Submissions.h"
 
 #include <QDir>
 #include <QProcess>
@@ -222,8 +223,11 @@ TEST(ServerTools, ClassroomRoleDoesWhatTheProgramDoesAndNothingElse)
     auto cat = catalogueRows(conn);
     ASSERT_TRUE(cat.ok()) << cat.error().message.toStdString();
     EXPECT_TRUE(questionRows(conn, 1).ok());
-    auto kod = addSubject(conn, subject(u("Ученица")));
+    const QString submission = newSubmissionId();
+    auto kod = addSubject(conn, subject(u("Ученица")), submission);
     ASSERT_TRUE(kod.ok()) << kod.error().message.toStdString();
+    auto again = addSubject(conn, subject(u("Ученица")), submission); // its reply lost, tried again
+    EXPECT_TRUE(again.ok() && again.value() == kod.value()) << (again ? "" : again.error().message.toStdString());
     EXPECT_TRUE(personRows(conn).ok());
     auto saved = saveTestScores(conn, kod.value(), {{Sc::Meh, Score::ofDouble(0.5)}});
     EXPECT_TRUE(saved.ok()) << saved.error().message.toStdString();
@@ -264,6 +268,8 @@ TEST(ServerTools, ClassroomRoleDoesWhatTheProgramDoesAndNothingElse)
         "UPDATE EvrimoSchema SET Version = 2",
         "UPDATE Runs SET KeyVersion = 2",
         "DELETE FROM Runs",
+        "DELETE FROM Submissions",
+        "UPDATE Submissions SET KoD = 1",
         "CREATE TABLE Extra (x INTEGER)",
         "ALTER TABLE Person ADD COLUMN x INTEGER",
     };
