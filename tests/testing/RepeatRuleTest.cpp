@@ -1,6 +1,8 @@
-// The repeat rule of test selection and the values put back when a run is left before its end, without a window.
+// The repeat rule of test selection, the values put back when a run is left before its end, and the check before a
+// run is stored, without a window.
 #include "TestSupport.h"
 #include "shell/mdlPsy.h"
+#include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
@@ -173,4 +175,31 @@ TEST(RepeatRule, LeavingPutsNothingBackAfterTheEndOrForAnotherSubject)
         EXPECT_EQ(state.scores, atLeaving.scores);
         EXPECT_EQ(state.AzL, atLeaving.AzL);
     }
+}
+
+// A finished run is checked against its test before it is stored, as a kept run is: a catalogue row of 3 questions
+// for Keirsey's 70 gives a run that is refused with its reason, and nothing is written.
+TEST(StoringARun, ARunThatDoesNotFitItsTestIsRefused)
+{
+    QTemporaryDir dir;
+    auto conn = store::Connection::createFile(dir.filePath(QStringLiteral("BDPsy.mdb")));
+    ASSERT_TRUE(conn.ok());
+    auto kod =
+        store::addSubject(conn.value(), {QStringLiteral("Орлова"), QStringLiteral("Анна"), QStringLiteral("Петровна"),
+                                         QStringLiteral("Ж"), 9, 6, 6, QDate(2026, 1, 1)});
+    ASSERT_TRUE(kod.ok());
+    const ScoreSet before = **store::loadScores(conn.value(), kod.value());
+    TestRun run(kod.value(), kKeirsey, QStringLiteral("Тест Кейрси"), 3, 2, TestArrays::create(3, 2));
+    for (int i = 0; i < 3; ++i)
+        run.answer(1);
+    ASSERT_TRUE(run.completed());
+    run.score();
+    ASSERT_FALSE(run.record().isEmpty());
+
+    auto saved = run.save(conn.value());
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().message, QStringLiteral("Результат теста не записан в базу данных: запись не подходит к "
+                                                    "тесту 1: ответов 3, а вопросов в тесте 70."));
+    EXPECT_TRUE(store::loadRuns(conn.value(), kod.value())->isEmpty());
+    EXPECT_EQ(**store::loadScores(conn.value(), kod.value()), before);
 }
