@@ -33,7 +33,18 @@ foreach(page evrimo ${EVRIMO_TOOLS})
         DEPENDS ${CMAKE_SOURCE_DIR}/packaging/man/${page}.1)
     list(APPEND EVRIMO_MAN_PAGES ${gz})
 endforeach()
-add_custom_target(evrimo_package_files ALL DEPENDS ${EVRIMO_DEMO_DB} ${EVRIMO_MAN_PAGES})
+
+# The maintainer, in the changelog and the package: the project's own address, which needs no setting of the machine
+# that builds it.
+set(EVRIMO_MAINTAINER "Evrimo maintainers <maintainers@users.noreply.c-seed-ee54c044.example>")
+# The changelog as Debian keeps it for a package of its own upstream: changelog.gz, its entry of this version.
+set(EVRIMO_VERSION ${PROJECT_VERSION})
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+set(EVRIMO_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${EVRIMO_CHANGELOG}
+    COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/packaging/changelog > ${EVRIMO_CHANGELOG}
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog)
+add_custom_target(evrimo_package_files ALL DEPENDS ${EVRIMO_DEMO_DB} ${EVRIMO_MAN_PAGES} ${EVRIMO_CHANGELOG})
 
 install(FILES ${EVRIMO_DEMO_DB} DESTINATION ${CMAKE_INSTALL_DATADIR}/evrimo)
 install(FILES ${EVRIMO_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -42,16 +53,19 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/evrimo.svg DESTINATION ${CMAKE_INSTA
 # The guide lives with the program's data: F1 opens it, and a system may leave /usr/share/doc out.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ru/ DESTINATION ${CMAKE_INSTALL_DATADIR}/evrimo/guide)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/CLASSROOM.md ${CMAKE_SOURCE_DIR}/docs/MMPI-KEY.md
-        ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${EVRIMO_DOCDIR})
+        ${CMAKE_SOURCE_DIR}/packaging/copyright ${EVRIMO_CHANGELOG} DESTINATION ${EVRIMO_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME evrimo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Эвримо <evrimo@example.org>")
+set(CPACK_PACKAGE_CONTACT "${EVRIMO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "психологическое диагностирование школьников и студентов")
+# The long description in lines of at most 80 characters, as Debian's tools show it. Its first line names the program
+# in Latin letters as well: lintian compares it with the synopsis by their Latin letters and digits alone.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Эвримо регистрирует испытуемых, проводит двенадцать психологических тестов, хранит их результаты и строит по "
-    "ним психологический портрет, на экране и на бумаге. Данные хранятся в файле или на сервере PostgreSQL "
+    "Эвримо (Evrimo) регистрирует испытуемых, проводит двенадцать психологических\n"
+    "тестов, хранит их результаты и строит по ним психологический портрет,\n"
+    "на экране и на бумаге. Данные хранятся в файле или на сервере PostgreSQL\n"
     "компьютерного класса.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)

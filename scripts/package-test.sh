@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package, from a built tree: cpack makes it, it is installed into a scratch root and upgraded there, the
-# installed program and tools are started (offscreen), and it is removed, with a user's data beside it untouched.
+# The Debian package, from a built tree: cpack makes it, lintian finds no error or warning in it, it is installed into
+# a scratch root and upgraded there, the installed program and tools are started (offscreen), and it is removed, with
+# a user's data beside it untouched.
 #   scripts/package-test.sh BUILD_DIR VERSION
 # As root, dpkg itself installs, upgrades and removes the package in the scratch root (dpkg --root, with an
 # administrative folder of its own); otherwise the package is unpacked there with dpkg-deb -x and removed by
@@ -22,6 +23,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libcsv3; do
     grep -qw -- "$d" <<< "$depends" || fail "Depends lacks $d: $depends"
 done
+
+# Debian's own check of the package, every tag shown, fails on any error or warning: the binaries carry the hardening
+# flags (RELRO, BIND_NOW, stack protector, FORTIFY, PIE), the changelog and the copyright notice are there.
+lintian -I -E --pedantic --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian reports errors or warnings"; }
 
 # No maintainer scripts, and every file under /usr: nothing of the package reaches a user's folders.
 mkdir "$work/control"

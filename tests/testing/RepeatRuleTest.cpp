@@ -1,6 +1,8 @@
-// The repeat rule of test selection and the values put back when a run is left before its end, without a window.
+// The repeat rule of test selection, the values put back when a run is left before its end, and the check before a
+// run is stored, without a window.
 #include "TestSupport.h"
 #include "shell/mdlPsy.h"
+#include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
@@ -56,6 +58,28 @@ ScoreSet withTestZeroed(ScoreSet scores, int numTst)
         scores[id] = Score::whole(0);
     return scores;
 }
+
+// A fresh database file with one subject.
+struct SubjectDb {
+    SubjectDb()
+    {
+        auto c = store::Connection::createFile(dir.filePath(QStringLiteral("BDPsy.mdb")));
+        EXPECT_TRUE(c.ok());
+        if (!c.ok())
+            return;
+        auto k =
+            store::addSubject(c.value(), {QStringLiteral("Орлова"), QStringLiteral("Анна"), QStringLiteral("Петровна"),
+                                          QStringLiteral("Ж"), 9, 6, 6, QDate(2026, 1, 1)});
+        EXPECT_TRUE(k.ok());
+        if (k.ok()) {
+            conn = c.value();
+            kod = k.value();
+        }
+    }
+    QTemporaryDir dir;
+    store::ConnectionPtr conn;
+    qint32 kod = 0;
+};
 
 // Confirms the repeat of the chosen test and starts its run; the values from before are returned.
 MdlPsy startRepeat(MdlPsy &state, std::optional<TestRun> &run)
@@ -124,20 +148,17 @@ TEST(RepeatRule, LeavingEarlyPutsTheValuesBack)
 
 TEST(RepeatRule, LeavingEarlyTakesTheStoredValuesWhenTheDatabaseHasThem)
 {
-    QTemporaryDir dir;
-    auto conn = store::Connection::createFile(dir.filePath(QStringLiteral("BDPsy.mdb")));
-    ASSERT_TRUE(conn.ok());
-    auto kod =
-        store::addSubject(conn.value(), {QStringLiteral("Орлова"), QStringLiteral("Анна"), QStringLiteral("Петровна"),
-                                         QStringLiteral("Ж"), 9, 6, 6, QDate(2026, 1, 1)});
-    ASSERT_TRUE(kod.ok());
-    ASSERT_TRUE(store::saveTestScores(conn.value(), kod.value(), {{Sc::KeE, Score::ofDouble(0.9)}}).ok());
+    const SubjectDb db;
+    ASSERT_TRUE(db.conn);
+    const auto &conn = db.conn;
+    const auto &kod = db.kod;
+    ASSERT_TRUE(store::saveTestScores(conn, kod, {{Sc::KeE, Score::ofDouble(0.9)}}).ok());
 
     MdlPsy state = subjectChoosing(kKeirsey);
-    state.KoD = kod.value();
+    state.KoD = kod;
     std::optional<TestRun> run;
     const MdlPsy before = startRepeat(state, run);
-    run->leave(state, conn.value());
+    run->leave(state, conn);
     for (Sc id : scoresOfTest(kKeirsey))
         EXPECT_DOUBLE_EQ(state.scores.d(id), id == Sc::KeE ? 0.9 : 0.0) << scoreColumn(id).name;
     for (Sc id : scoresOfTest(kEysenck))
@@ -173,4 +194,28 @@ TEST(RepeatRule, LeavingPutsNothingBackAfterTheEndOrForAnotherSubject)
         EXPECT_EQ(state.scores, atLeaving.scores);
         EXPECT_EQ(state.AzL, atLeaving.AzL);
     }
+}
+
+// A finished run is checked against its test before it is stored, as a kept run is: a catalogue row of 3 questions
+// for Keirsey's 70 gives a run that is refused with its reason, and nothing is written.
+TEST(StoringARun, ARunThatDoesNotFitItsTestIsRefused)
+{
+    const SubjectDb db;
+    ASSERT_TRUE(db.conn);
+    const auto &conn = db.conn;
+    const auto &kod = db.kod;
+    const ScoreSet before = **store::loadScores(conn, kod);
+    TestRun run(kod, kKeirsey, QStringLiteral("Тест Кейрси"), 3, 2, TestArrays::create(3, 2));
+    for (int i = 0; i < 3; ++i)
+        run.answer(1);
+    ASSERT_TRUE(run.completed());
+    run.score();
+    ASSERT_FALSE(run.record().isEmpty());
+
+    auto saved = run.save(conn);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().message, QStringLiteral("Результат теста не записан в базу данных: запись не подходит к "
+                                                    "тесту 1: ответов 3, а вопросов в тесте 70."));
+    EXPECT_TRUE(store::loadRuns(conn, kod)->isEmpty());
+    EXPECT_EQ(**store::loadScores(conn, kod), before);
 }
