@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <deque>
 #include <utility>
@@ -77,6 +78,49 @@ void holdKey(const std::function<QWidget *()> &target, Qt::Key key, const QStrin
         send(QEvent::KeyPress, true);
     }
     send(QEvent::KeyRelease, false);
+}
+
+namespace {
+
+// The window system's clock: each hold starts well after the last, as separate presses of a finger do.
+ulong g_windowSystemTime = 100000;
+
+void sendToWindow(const std::function<QWidget *()> &target, QEvent::Type type, Qt::Key key, const QString &text)
+{
+    QWidget *w = target();
+    QWindow *window = w ? w->window()->windowHandle() : nullptr;
+    if (!window)
+        return;
+    QKeyEvent event(type, key, Qt::NoModifier, quint32(8 + (key & 0xff)), 0, 0, text, false, 1);
+    event.setTimestamp(g_windowSystemTime);
+    QApplication::sendEvent(window, &event);
+    deleteClosedScreens();
+}
+
+} // namespace
+
+void holdKeyUnpaired(const std::function<QWidget *()> &target, Qt::Key key, const QString &text, int repeats)
+{
+    g_windowSystemTime += 10000;
+    sendToWindow(target, QEvent::KeyPress, key, text);
+    g_windowSystemTime += 660; // the keyboard's delay before it repeats
+    for (int i = 0; i < repeats; ++i) {
+        sendToWindow(target, QEvent::KeyRelease, key, text);
+        sendToWindow(target, QEvent::KeyPress, key, text);
+        g_windowSystemTime += 40;
+    }
+    sendToWindow(target, QEvent::KeyRelease, key, text);
+}
+
+void pressKeyTwiceQuickly(const std::function<QWidget *()> &target, Qt::Key key, const QString &text)
+{
+    g_windowSystemTime += 10000;
+    for (int i = 0; i < 2; ++i) {
+        sendToWindow(target, QEvent::KeyPress, key, text);
+        g_windowSystemTime += 80;
+        sendToWindow(target, QEvent::KeyRelease, key, text);
+        g_windowSystemTime += 150;
+    }
 }
 
 void doubleClick(QWidget *w, QPoint at)

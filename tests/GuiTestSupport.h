@@ -50,6 +50,14 @@ void typeText(QWidget *target, const QString &text);
 // goes to where the keys go at that moment, `target()`, since the first press may have opened another screen.
 void holdKey(const std::function<QWidget *()> &target, Qt::Key key, const QString &text = {}, int repeats = 15);
 
+// A key held down as X11 delivers it to a busy program: the first press, then each repeat as a plain release and a
+// plain press with the same time (the program was too busy to pair them, so neither is marked as a repeat), then the
+// release. The events go, with the key's scan code and the window system's times, to the window of `target()`, as
+// the window system's own do.
+void holdKeyUnpaired(const std::function<QWidget *()> &target, Qt::Key key, const QString &text = {}, int repeats = 15);
+// The same key pressed twice by a quick finger (150 ms from release to press), through the window as above.
+void pressKeyTwiceQuickly(const std::function<QWidget *()> &target, Qt::Key key, const QString &text = {});
+
 // A double-click as the window system delivers it: press, release, the second press as a double-click, release.
 // (QTest::mouseDClick of this Qt sends the double-click event alone.)
 void doubleClick(QWidget *w, QPoint at = {}); // at: the centre when null

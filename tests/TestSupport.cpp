@@ -1,19 +1,28 @@
 // Helpers shared by the tests.
 #include "TestSupport.h"
 
+#include "shell/OutputFolder.h"
+
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
-ScopedWorkDir::ScopedWorkDir() : m_previous(QDir::currentPath())
+ScopedWorkDir::ScopedWorkDir()
+    : m_previous(QDir::currentPath()), m_previousOutput(QSettings().value(QStringLiteral("output/folder")).toString())
 {
     QDir::setCurrent(m_dir.path());
+    output::rememberFolder(m_dir.path());
 }
 
 ScopedWorkDir::~ScopedWorkDir()
 {
     QDir::setCurrent(m_previous);
+    if (m_previousOutput.isEmpty())
+        QSettings().remove(QStringLiteral("output/folder"));
+    else
+        output::rememberFolder(m_previousOutput);
 }
 
 QString testData(const QString &relativePath)

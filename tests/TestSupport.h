@@ -14,7 +14,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
-// A temporary folder that is the working directory while the object lives.
+// A temporary folder that is the working directory while the object lives, and the folder chosen for portraits and
+// exports (so what a test saves stays in it).
 class ScopedWorkDir {
 public:
     ScopedWorkDir();
@@ -25,6 +26,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previous;
+    QString m_previousOutput;
 };
 
 // A file under tests/data (`relativePath` as "portrait/keirsey-descriptions.txt"), read as UTF-8. A file that cannot

@@ -4,6 +4,8 @@
 #include "ExportFile.h"
 #include "scoring/Instruments.h"
 #include "shell/MessageBox.h"
+#include "shell/OutputFolder.h"
+#include "shell/SavedFile.h"
 #include "store/Session.h"
 
 #include <QCheckBox>
@@ -150,10 +152,12 @@ void runExportDialog(QWidget *parent, const store::Session &session)
         return;
 
     QString filter = kXlsxFilter;
-    QString target =
-        askFileName(parent, session.isServer() ? QDir::currentPath() : QFileInfo(databasePath).absolutePath(), &filter);
+    // Offered in the folder for what the program saves; the folder the user picks is remembered as that folder.
+    const auto folder = output::ensureFolder();
+    QString target = askFileName(parent, folder ? folder.value() : output::folder(), &filter);
     if (target.isEmpty())
         return;
+    output::rememberFolder(QFileInfo(target).absolutePath());
     ExportRequest request;
     request.databasePath = databasePath;
     request.password = session.DbPassword;
@@ -211,8 +215,8 @@ void runExportDialog(QWidget *parent, const store::Session &session)
     QStringList shown;
     for (const QString &file : written.value())
         shown << QDir::toNativeSeparators(file);
-    Msg::show(parent, QStringLiteral("Экспорт завершён. Записано:\n") + shown.join(QLatin1Char('\n')),
-              QMessageBox::Information, QMessageBox::Ok);
+    tellSaved(parent, QStringLiteral("Экспорт завершён. Записано:\n") + shown.join(QLatin1Char('\n')),
+              written.value().value(0));
 }
 
 } // namespace exporting

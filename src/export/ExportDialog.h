@@ -21,7 +21,8 @@ namespace exporting {
 
 // The whole export from the main window: the options, then a standard save dialog ("Книга Excel (*.xlsx)",
 // "CSV (*.csv)"), then the export under a cancellable progress bar; a stopped export leaves no file. The database is
-// the session's, a file or a server; the files are offered in the working folder.
+// the session's, a file or a server; the files are offered in the folder for what the program saves (output::folder()),
+// and the folder the user picks becomes that folder. The message at the end offers to open the file or its folder.
 void runExportDialog(QWidget *parent, const store::Session &session);
 
 // Asks for the file name; returns an empty text when the user cancels. `selectedFilter` holds the filter chosen.

@@ -7,8 +7,12 @@
 #include "store/Store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace firststart {
 namespace {
@@ -33,6 +37,29 @@ QString lookedForText(const QString &missingFile)
     return QStringLiteral("Программа искала базу данных в файле\n%1\nи не нашла её. Выберите, с какой базой данных "
                           "работать. Выбор будет запомнен.")
         .arg(missingFile);
+}
+
+QString currentDatabaseText(const QString &location)
+{
+    return QStringLiteral("Программа работает с базой данных\n%1\nВыберите, с какой базой данных работать. Выбор "
+                          "будет запомнен.")
+        .arg(location);
+}
+
+QString newDatabaseFile(const store::Session &session)
+{
+    const QString named =
+        QDir::current().absoluteFilePath(session.isServer() ? QStringLiteral("BDPsy.mdb") : session.DbFile);
+    if (!QFileInfo::exists(named))
+        return named;
+    const QFileInfo info(named);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = info.dir().absoluteFilePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
 }
 
 store::Result<QString> createFromContent(const QString &contentDir, const QString &target)
@@ -69,6 +96,23 @@ store::Result<QString> openExisting(const QString &path, const QString &password
     return absolute;
 }
 
+std::optional<QString> unwritable(const QString &absolutePath)
+{
+    // The effective user's rights, as the writes will meet them (a read-only file system included).
+    const auto refused = [](const QString &path) {
+        return faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0;
+    };
+    if (refused(absolutePath))
+        return QStringLiteral("Файл базы данных доступен только для чтения:\n%1")
+            .arg(QDir::toNativeSeparators(absolutePath));
+    const QString folder = QFileInfo(absolutePath).absolutePath();
+    if (refused(folder))
+        return QStringLiteral("Папка базы данных доступна только для чтения (программа не сможет записывать в базу "
+                              "данных):\n%1")
+            .arg(QDir::toNativeSeparators(folder));
+    return std::nullopt;
+}
+
 store::Result<QString> serverAddress(const QString &address)
 {
     const QString text = address.trimmed();
@@ -102,6 +146,22 @@ void remember(store::Session &session, const QString &location, const QString &s
     // A location named on the command line held for this run; the choice takes its place.
     session.overrideLocation(location);
     session.loadDbSettings();
+}
+
+bool rememberWholePath(store::Session &session)
+{
+    QSettings settings;
+    const QString key = QStringLiteral("database/location");
+    const QString stored = settings.value(key).toString().trimmed();
+    if (stored.isEmpty() || stored.contains(QLatin1String("://")) || QDir::isAbsolutePath(stored))
+        return false;
+    const QString whole = QDir::current().absoluteFilePath(stored);
+    if (!QFileInfo(whole).isFile())
+        return false;
+    settings.setValue(key, whole);
+    settings.sync();
+    session.loadDbSettings();
+    return true;
 }
 
 } // namespace firststart

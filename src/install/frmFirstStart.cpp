@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,7 +51,7 @@ QGroupBox *frame(const char *name, const QString &title, QWidget *parent)
 } // namespace
 
 frmFirstStart::frmFirstStart(store::Session &session, const QString &missingFile, const QString &contentDir,
-                             QWidget *parent)
+                             QWidget *parent, Reason reason)
     : QDialog(parent), m_session(session), m_missingFile(missingFile), m_contentDir(contentDir)
 {
     setObjectName(QStringLiteral("frmFirstStart"));
@@ -59,7 +60,9 @@ frmFirstStart::frmFirstStart(store::Session &session, const QString &missingFile
     setMinimumWidth(600);
     auto *layout = new QVBoxLayout(this);
 
-    auto *lblLookedFor = new QLabel(firststart::lookedForText(missingFile), this);
+    auto *lblLookedFor = new QLabel(reason == Reason::Menu ? firststart::currentDatabaseText(session.DbLocation)
+                                                           : firststart::lookedForText(missingFile),
+                                    this);
     lblLookedFor->setObjectName(QStringLiteral("lblLookedFor"));
     lblLookedFor->setWordWrap(true);
     lblLookedFor->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -103,7 +106,8 @@ frmFirstStart::frmFirstStart(store::Session &session, const QString &missingFile
     serverLayout->addWidget(cmdServer, 1, 2);
     layout->addWidget(fraServer);
 
-    auto *cmdCancel = button("cmdCancel", QStringLiteral("Позже"), this);
+    auto *cmdCancel =
+        button("cmdCancel", reason == Reason::Menu ? QStringLiteral("Отмена") : QStringLiteral("Позже"), this);
     layout->addWidget(cmdCancel, 0, Qt::AlignRight);
 
     connect(cmdCreate, &QPushButton::clicked, this, &frmFirstStart::cmdCreate_Click);
@@ -122,9 +126,8 @@ void frmFirstStart::cmdCreate_Click()
         Msg::error(this, created.error().message);
         return;
     }
-    // The database is now where it was looked for, so the location remembered is the one looked for, as written:
-    // the default "BDPsy.mdb" stays "in the working folder", and a start from a terminal keeps working where it is.
-    choose(m_session.DbLocation);
+    // Remembered with its whole path: a start from a terminal, in whatever folder, and the tools find this database.
+    choose(created.value());
 }
 
 void frmFirstStart::cmdBrowse_Click()
@@ -141,6 +144,19 @@ void frmFirstStart::cmdOpen_Click()
     if (!opened) {
         Msg::error(this, opened.error().message);
         return;
+    }
+    // Said now rather than at the first result that cannot be stored.
+    if (const auto readOnly = firststart::unwritable(opened.value())) {
+        const auto answer = Msg::choose(
+            this,
+            *readOnly +
+                QStringLiteral("\n\nРезультаты тестов и анкет в эту базу данных записать не удастся. Открыть её "
+                               "только для чтения или выбрать другую?"),
+            QMessageBox::Warning, QMessageBox::Open | QMessageBox::Cancel, QMessageBox::Cancel,
+            {{QMessageBox::Open, QStringLiteral("Открыть только для чтения")},
+             {QMessageBox::Cancel, QStringLiteral("Выбрать другую")}});
+        if (answer != QMessageBox::Open)
+            return;
     }
     choose(opened.value());
 }
@@ -160,6 +176,20 @@ void frmFirstStart::cmdServer_Click()
             return;
     }
     choose(address.value(), m_txtPassword->text());
+}
+
+void frmFirstStart::keyPressEvent(QKeyEvent *event)
+{
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focused && focused->isEnabled() &&
+        (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier) {
+        // A held Enter presses once.
+        if (!event->isAutoRepeat())
+            focused->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmFirstStart::choose(const QString &location, const QString &serverPassword)

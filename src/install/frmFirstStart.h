@@ -14,9 +14,13 @@ class Session;
 class frmFirstStart : public QDialog {
     Q_OBJECT
 public:
-    // `missingFile`: the database file looked for; `contentDir`: the bundled content a new database is built from.
+    // Why the choice is offered: the database was not found at the start, or the user asked for it from the menu.
+    enum class Reason { Missing, Menu };
+
+    // `missingFile`: the database file looked for, where a new one is made (for Reason::Menu: where a new one would
+    // go); `contentDir`: the bundled content a new database is built from.
     frmFirstStart(store::Session &session, const QString &missingFile, const QString &contentDir,
-                  QWidget *parent = nullptr);
+                  QWidget *parent = nullptr, Reason reason = Reason::Missing);
 
     void cmdCreate_Click();
     void cmdBrowse_Click();
@@ -25,6 +29,11 @@ public:
 
     // The location chosen and remembered; empty until one is.
     const QString &chosen() const { return m_chosen; }
+
+protected:
+    // Enter on a focused button presses it, as Space does; nothing acts on Enter elsewhere (no default button, so
+    // that Enter in a field never creates a database).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void choose(const QString &location, const QString &serverPassword = {});

@@ -4,6 +4,8 @@
 #include "PrintPortrait.h"
 #include "ProfileChartView.h"
 #include "shell/MessageBox.h"
+#include "shell/OutputFolder.h"
+#include "shell/SavedFile.h"
 #include "shell/mdlPsy.h"
 
 #include <QDir>
@@ -32,7 +34,9 @@ PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const 
         }
     }
 
-    const QString target = QDir::current().absoluteFilePath(pdfFileName);
+    // Saved where the user looks for it: the folder chosen for what the program saves, else their documents.
+    const auto folder = output::ensureFolder();
+    const QString target = QDir(folder ? folder.value() : output::folder()).absoluteFilePath(pdfFileName);
     QString printerPart = QStringLiteral("Принтер не найден.");
     if (printer)
         printerPart = outcome.printerName.isEmpty() ? QStringLiteral("Не удалось напечатать портрет.")
@@ -48,8 +52,8 @@ PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const 
     }
     outcome.filePath = written.value();
     outcome.kind = PrintOutcome::Kind::SavedPdf;
-    Msg::show(parent, printerPart + QStringLiteral(" Портрет сохранён в файл:\n") + where(outcome.filePath),
-              QMessageBox::Information, QMessageBox::Ok);
+    tellSaved(parent, printerPart + QStringLiteral(" Портрет сохранён в файл:\n") + where(outcome.filePath),
+              outcome.filePath);
     return outcome;
 }
 

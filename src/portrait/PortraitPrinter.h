@@ -25,7 +25,8 @@ struct PrintOutcome {
 };
 
 // Prints `lines` on `printer`, then the pages `further` paints; without a printer, or when it cannot print, saves
-// them as a PDF in the working directory (never overwriting an earlier file) and tells the user where it is.
+// them as a PDF in the folder for what the program saves (output::folder(): the user's documents unless the user chose
+// another; never overwriting an earlier file) and tells the user where it is, offering to open it or its folder.
 PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const QString &pdfFileName,
                              QWidget *parent = nullptr, const FurtherPages &further = {});
 

@@ -1,6 +1,8 @@
 // Message boxes, with a recorder and scripted answers for tests.
 #include "MessageBox.h"
 
+#include <QAbstractButton>
+
 #include <utility>
 
 namespace Msg {
@@ -24,14 +26,28 @@ QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons buttons)
 QMessageBox::StandardButton show(QWidget *parent, const QString &text, QMessageBox::Icon icon,
                                  QMessageBox::StandardButtons buttons, const QString &title)
 {
-    g_shown.push_back({text, title, icon, buttons});
+    return choose(parent, text, icon, buttons, QMessageBox::NoButton, {}, title);
+}
+
+QMessageBox::StandardButton choose(QWidget *parent, const QString &text, QMessageBox::Icon icon,
+                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                   const ButtonTexts &texts, const QString &title)
+{
+    g_shown.push_back({text, title, icon, buttons, defaultButton});
     if (g_testMode) {
         const auto answer = g_answerer ? g_answerer(g_shown.back()) : std::nullopt;
-        return answer.value_or(defaultAnswer(buttons));
+        return answer.value_or(defaultButton != QMessageBox::NoButton ? defaultButton : defaultAnswer(buttons));
     }
     QMessageBox box(icon, title, text, buttons, parent);
-    if (buttons.testFlag(QMessageBox::Ok))
+    if (defaultButton != QMessageBox::NoButton) {
+        // The default is the safe answer, and Esc or the close box give it too.
+        box.setDefaultButton(defaultButton);
+        box.setEscapeButton(defaultButton);
+    } else if (buttons.testFlag(QMessageBox::Ok))
         box.setDefaultButton(QMessageBox::Ok);
+    for (const auto &[which, label] : texts)
+        if (QAbstractButton *b = box.button(which))
+            b->setText(label);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

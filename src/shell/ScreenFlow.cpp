@@ -5,12 +5,17 @@
 #include "Screens.h"
 #include "export/ExportDialog.h"
 #include "frmTitM.h"
+#include "install/FirstStart.h"
+#include "install/Installation.h"
+#include "install/frmFirstStart.h"
 #include "portrait/frmPsyP.h"
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
 #include "store/Session.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
+
+#include <QCoreApplication>
 
 #include <type_traits>
 
@@ -26,6 +31,16 @@ void ScreenFlow::attach(frmTitM &main)
     // The export reads the database through a connection of its own, closed when it is done.
     connect(&main, &frmTitM::exportRequested, this, [this, &main] { exporting::runExportDialog(&main, m_session); });
     connect(&main, &frmTitM::exitRequested, this, &ScreenFlow::endProgram);
+    connect(&main, &frmTitM::databaseRequested, this, [this, &main] { chooseDatabase(&main); });
+}
+
+void ScreenFlow::chooseDatabase(QWidget *parent)
+{
+    frmFirstStart dialog(m_session, firststart::newDatabaseFile(m_session),
+                         install::bundledContentDir(QCoreApplication::applicationDirPath()), parent,
+                         frmFirstStart::Reason::Menu);
+    if (dialog.exec() == QDialog::Accepted)
+        m_session.drop(); // the next screen opens the database chosen
 }
 
 template <class W> W *ScreenFlow::show()

@@ -10,6 +10,7 @@ class frmRegPerson;
 class frmTitM;
 class frmVybTst;
 class Screen;
+class QWidget;
 struct CatalogueRow;
 
 namespace store {
@@ -37,6 +38,9 @@ public:
 
     // Ends the program: the connection goes, and every window with it, no screen taking its way out.
     void endProgram();
+
+    // "База данных…": the choice of the first start, over `parent`; a database chosen is used from the next screen on.
+    void chooseDatabase(QWidget *parent);
 
 private:
     void connectScreen(frmRegPerson *reg);

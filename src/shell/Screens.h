@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class QStyle;
+
 #include <typeindex>
 
 // Common base of the five screens shown over the main window.
@@ -26,15 +28,27 @@ public:
     // request from outside (close(), as the window manager's close box sends it) takes the screen's way out instead.
     void closeScreen();
 
+    // Before it is first shown, a screen larger than the screen's free area (a large scale factor on a small
+    // display) is made scrollable within that area: every control stays where it is on its page and can be reached,
+    // none is cut off. Its buttons get the program's focus mark then too.
+    void setVisible(bool visible) override;
+
 protected:
     void centre();
     // The screen's own way out, taken on a close request from outside: it says so as its button does, and the screen
     // flow closes it. A screen without one just closes.
     virtual void leave() {}
+    // Whether a close request from outside may take the way out now; false keeps the screen open (a screen that
+    // would throw work away asks the user first).
+    virtual bool mayLeave() { return true; }
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Fits the screen into `area` (see setVisible), once.
+    void fitInto(const QRect &area);
+
     bool m_closing = false;
+    bool m_prepared = false;
 };
 
 namespace Screens {
@@ -50,6 +64,15 @@ template <class W> W *find()
 {
     return static_cast<W *>(findOpen(typeid(W)));
 }
+
+// Installs the program's rules for keys on the application, once: a held key is told from a new press by the key's
+// own state (every repeat is marked as one, whatever the window system says), and on the screens one press is one
+// action (see Screen). Every screen installs them; the main window too, so that a key held from there is known.
+void installKeyRules();
+
+// The program's style over the platform's: the focused button shows a focus mark however the focus came to it, and
+// the menu bar's item reached by the keyboard is highlighted, as under the mouse. Set on each control that needs it.
+QStyle *keyboardMarks();
 
 // Ends the program at once: every window goes away, no screen taking its way out.
 void endProgram();

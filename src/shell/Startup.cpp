@@ -131,6 +131,8 @@ int runEvrimo(QApplication &app)
         QString error;
         if (!install::enterUserDataFolder(&error))
             Msg::error(nullptr, error);
+        else
+            firststart::rememberWholePath(session);
     }
     askForDatabaseAtFirstStart(session, install::bundledContentDir(QCoreApplication::applicationDirPath()));
     ScreenFlow flow(session);

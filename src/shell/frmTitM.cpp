@@ -108,6 +108,8 @@ frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent)
     // The dark blue belongs to the title area; the menu bar keeps the system's look so it stays readable.
     setCentralWidget(new TitleView(this));
 
+    // The item reached by the keyboard shows as such.
+    menuBar()->setStyle(Screens::keyboardMarks());
     m_mnuFile = menuBar()->addAction(QStringLiteral("Регистрация"));
     m_mnuFile->setObjectName(QStringLiteral("mnuFile"));
     m_mnuAnk = menuBar()->addAction(QStringLiteral("Анкетирование"));
@@ -116,6 +118,10 @@ frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent)
     m_mnuExport->setObjectName(QStringLiteral("mnuExport"));
     m_mnuExit = menuBar()->addAction(QStringLiteral("Выход"));
     m_mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    // After the items of the program's design: the way back to the choice of the database that «Позже» put off.
+    m_mnuDatabase = menuBar()->addAction(QStringLiteral("База данных…"));
+    m_mnuDatabase->setObjectName(QStringLiteral("mnuDatabase"));
+    connect(m_mnuDatabase, &QAction::triggered, this, &frmTitM::mnuDatabase_Click);
     connect(m_mnuFile, &QAction::triggered, this, &frmTitM::mnuFile_Click);
     connect(m_mnuAnk, &QAction::triggered, this, &frmTitM::mnuAnk_Click);
     connect(m_mnuExport, &QAction::triggered, this, &frmTitM::mnuExport_Click);
@@ -127,6 +133,7 @@ frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent)
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, &frmTitM::Form_KeyF1);
 
+    Screens::installKeyRules();
     Screens::remember(typeid(frmTitM), this);
     Form_Load();
 }
@@ -162,6 +169,11 @@ void frmTitM::mnuExport_Click()
 void frmTitM::mnuExit_Click()
 {
     emit exitRequested();
+}
+
+void frmTitM::mnuDatabase_Click()
+{
+    emit databaseRequested();
 }
 
 void frmTitM::closeEvent(QCloseEvent *event)

@@ -23,6 +23,7 @@ public:
     void mnuAnk_Click();
     void mnuExport_Click();
     void mnuExit_Click();
+    void mnuDatabase_Click();
 
 signals:
     // "Регистрация", "Анкетирование", "Экспорт", "Выход" (and the close box): the screen flow goes on from here.
@@ -30,6 +31,8 @@ signals:
     void questionnaireRequested();
     void exportRequested();
     void exitRequested();
+    // "База данных…": the choice of the database, as at the first start.
+    void databaseRequested();
 
 protected:
     // The close box ends the program as "Выход" does.
@@ -41,4 +44,5 @@ private:
     QAction *m_mnuAnk;
     QAction *m_mnuExport;
     QAction *m_mnuExit;
+    QAction *m_mnuDatabase;
 };

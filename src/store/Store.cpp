@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,7 +171,27 @@ Result<int> readVersion(const ConnectionPtr &conn)
     }
     if (!version.next())
         return Error{QStringLiteral("В базе данных не указана версия:\n%1").arg(path)};
-    return version.value(0).toInt();
+    // The version is taken whole or not at all: a value that is no whole number of the int range (4294967298,
+    // 2.4, a text) is refused as it stands, never cut to the number it would wrap or round to.
+    const QVariant value = version.value(0);
+    bool whole = false;
+    qlonglong number = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        number = value.toLongLong(&whole);
+        break;
+    case QMetaType::ULongLong:
+        whole = value.toULongLong() <= quint64(std::numeric_limits<int>::max());
+        number = whole ? qlonglong(value.toULongLong()) : 0;
+        break;
+    default:
+        break;
+    }
+    if (!whole || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return Error{QStringLiteral("Неизвестная версия базы данных (%1):\n%2").arg(value.toString(), path)};
+    return int(number);
 }
 
 // Runs the steps past version `from` and records the last one's number; inside the caller's transaction.

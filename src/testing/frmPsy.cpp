@@ -246,6 +246,22 @@ void frmPsy::keyPressEvent(QKeyEvent *event)
 
 void frmPsy::cmdExit_Click()
 {
+    if (!mayLeave())
+        return;
+    leaveRun();
+}
+
+bool frmPsy::mayLeave()
+{
+    // Leaving throws the answers away: with one given at least, the user says so first, "Нет" unless they do.
+    if (!inProgress() || m_run->answered() < 1)
+        return true;
+    return Msg::choose(this, QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void frmPsy::leaveRun()
+{
     // A run left unfinished stores nothing: memory takes back the values a confirmed repeat set to 0, and the
     // portrait keeps showing the result that stands.
     if (m_run)
@@ -255,5 +271,5 @@ void frmPsy::cmdExit_Click()
 
 void frmPsy::leave()
 {
-    cmdExit_Click();
+    leaveRun();
 }

@@ -39,13 +39,16 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // Closed from outside, the screen leaves as "Выход" does.
+    // Closed from outside, the screen leaves as "Выход" does, and asks first as "Выход" does.
     void leave() override;
+    bool mayLeave() override;
 
 private:
     void showQuestion(int n);
     void complete();
     void saveResult();
+    // Leaves the run: nothing of it is stored.
+    void leaveRun();
 
     store::Session &m_session;
     QTextEdit *m_txtSent;

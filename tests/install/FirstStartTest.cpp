@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "content/BuildDb.h"
 #include "install/frmFirstStart.h"
+#include "shell/MessageBox.h"
 #include "shell/Startup.h"
 #include "store/Session.h"
 #include "store/Store.h"
@@ -16,7 +17,14 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include <array>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,10 +83,17 @@ TEST_F(FirstStart, CreatesANewDatabaseFromTheBundledContent)
     frmFirstStart dialog(session, looked, kContent);
     click(&dialog, "cmdCreate");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    // Remembered as it was looked for: BDPsy.mdb in the working folder, wherever the program is started.
-    EXPECT_EQ(dialog.chosen(), QStringLiteral("BDPsy.mdb"));
-    EXPECT_EQ(remembered(), QStringLiteral("BDPsy.mdb"));
-    EXPECT_EQ(session.DbFile, QStringLiteral("BDPsy.mdb"));
+    // Remembered with its whole path, so that a start from another folder and the tools find this database.
+    const QString whole = dir.file(QStringLiteral("BDPsy.mdb"));
+    EXPECT_EQ(dialog.chosen(), whole);
+    EXPECT_EQ(remembered(), whole);
+    EXPECT_EQ(session.DbFile, whole);
+    {
+        ScopedWorkDir elsewhere;
+        store::Session fromATerminal;
+        fromATerminal.loadDbSettings();
+        EXPECT_FALSE(firststart::missingDatabase(fromATerminal).has_value()) << "a start elsewhere asks again";
+    }
     auto conn = store::Connection::openFile(dir.file(QStringLiteral("BDPsy.mdb")));
     EXPECT_TRUE(conn.ok()) << (conn.ok() ? std::string() : conn.error().message.toStdString());
     EXPECT_FALSE(firststart::missingDatabase(session).has_value());
@@ -178,7 +193,7 @@ TEST_F(FirstStart, StartUpAsksOnlyWhenTheFileIsMissing)
     store::Session start;
     EXPECT_TRUE(askForDatabaseAtFirstStart(start, kContent));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("BDPsy.mdb"))));
-    EXPECT_EQ(start.DbLocation, QStringLiteral("BDPsy.mdb"));
+    EXPECT_EQ(start.DbLocation, dir.file(QStringLiteral("BDPsy.mdb")));
 
     // A file named on the command line and missing is created where it was named, and remembered so.
     QSettings().remove(QStringLiteral("database"));
@@ -198,4 +213,153 @@ TEST_F(FirstStart, StartUpAsksOnlyWhenTheFileIsMissing)
     QSettings().setValue(QStringLiteral("database/location"), kSilentServer);
     store::Session server;
     EXPECT_FALSE(askForDatabaseAtFirstStart(server, kContent));
+}
+
+// Enter on a focused button of the dialog presses it, as Space does; Enter in a field presses nothing, so that it
+// never creates a database.
+TEST_F(FirstStart, EnterOnAFocusedButtonPressesIt)
+{
+    struct Case {
+        const char *focus;
+        Qt::Key key;
+        int result;   // the dialog's result afterwards; -1: still open
+        bool created; // the database was created
+    };
+    const std::array<Case, 4> cases{{
+        {"cmdCreate", Qt::Key_Return, QDialog::Accepted, true},
+        {"cmdCreate", Qt::Key_Enter, QDialog::Accepted, true},
+        {"cmdCancel", Qt::Key_Return, QDialog::Rejected, false},
+        {"txtFile", Qt::Key_Return, -1, false},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
+        QFile::remove(looked);
+        QSettings().remove(QStringLiteral("database"));
+        frmFirstStart dialog(session, looked, kContent);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *focus = child<QWidget>(&dialog, QLatin1String(c.focus));
+        focus->setFocus();
+        QTest::keyClick(focus, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        if (c.result < 0) {
+            EXPECT_TRUE(dialog.isVisible());
+        } else {
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), c.result);
+        }
+        EXPECT_EQ(QFile::exists(looked), c.created);
+    }
+}
+
+namespace {
+
+// Makes `path` read-only for this program while it lives: by its permissions for an ordinary user, and for the
+// administrator, whom permissions do not stop, by a read-only bind mount in a mount namespace of this thread.
+class ReadOnly {
+public:
+    explicit ReadOnly(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        if (geteuid() != 0) {
+            m_permissions = QFile::permissions(path);
+            m_set = QFile::setPermissions(path, QFileInfo(path).isDir() ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                                        : QFileDevice::ReadOwner);
+            return;
+        }
+        static const bool ownNamespace =
+            unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        m_mounted = ownNamespace && mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
+        m_set =
+            m_mounted && mount(nullptr, m_path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnly()
+    {
+        if (m_mounted)
+            umount2(m_path.constData(), MNT_DETACH);
+        else if (m_set)
+            QFile::setPermissions(QFile::decodeName(m_path), m_permissions);
+    }
+    bool set() const { return m_set; }
+
+private:
+    QByteArray m_path;
+    QFileDevice::Permissions m_permissions;
+    bool m_mounted = false;
+    bool m_set = false;
+};
+
+} // namespace
+
+// A database file that cannot be written is said at the choice, not at the first result that cannot be stored: the
+// user opens it read-only or chooses another.
+TEST_F(FirstStart, AFileThatCannotBeWrittenIsSaidAtTheChoice)
+{
+    struct Case {
+        const char *what;
+        bool folder; // the folder read-only, else the file
+        QMessageBox::StandardButton answer;
+    };
+    const std::array<Case, 4> cases{{
+        {"read-only file, choose another", false, QMessageBox::Cancel},
+        {"read-only file, open read-only", false, QMessageBox::Open},
+        {"read-only folder, choose another", true, QMessageBox::Cancel},
+        {"read-only folder, open read-only", true, QMessageBox::Open},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings().remove(QStringLiteral("database"));
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath(QStringLiteral("Класс 5А.mdb"));
+        ASSERT_TRUE(content::buildDatabase(kContent, file).isEmpty());
+        ReadOnly readOnly(c.folder ? elsewhere.path() : file);
+        ASSERT_TRUE(readOnly.set());
+        frmFirstStart dialog(session, looked, kContent);
+        typeText(child<QLineEdit>(&dialog, QStringLiteral("txtFile")), file);
+        expectBox(BoxText::containing(QStringLiteral("только для чтения")), c.answer);
+        click(&dialog, "cmdOpen");
+        expectAnnouncedBoxesShown();
+        ASSERT_EQ(Msg::shown().size(), 1u);
+        const Msg::Shown &box = Msg::shown().back();
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(box.buttons, QMessageBox::Open | QMessageBox::Cancel);
+        EXPECT_EQ(box.defaultButton, QMessageBox::Cancel);
+        EXPECT_TRUE(box.text.endsWith(QStringLiteral("Результаты тестов и анкет в эту базу данных записать не удастся. "
+                                                     "Открыть её только для чтения или выбрать другую?")))
+            << box.text.toStdString();
+        const bool opened = c.answer == QMessageBox::Open;
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, opened);
+        EXPECT_EQ(remembered(), opened ? file : QString());
+        Msg::clearShown();
+    }
+    // A file that can be written is taken without a word.
+    QTemporaryDir writable;
+    const QString file = writable.filePath(QStringLiteral("Класс 5Б.mdb"));
+    ASSERT_TRUE(content::buildDatabase(kContent, file).isEmpty());
+    EXPECT_FALSE(firststart::unwritable(file).has_value());
+}
+
+// A database remembered without its folder, found where the desktop start works, is remembered with its whole path
+// from then on; anything else stays as it is.
+TEST_F(FirstStart, ADatabaseNamedWithoutItsFolderIsRememberedWhole)
+{
+    ASSERT_TRUE(content::buildDatabase(kContent, dir.file(QStringLiteral("BDPsy.mdb"))).isEmpty());
+    struct Case {
+        QString stored;
+        QString after;
+    };
+    const std::array<Case, 4> cases{{
+        {QStringLiteral("BDPsy.mdb"), dir.file(QStringLiteral("BDPsy.mdb"))},
+        {QStringLiteral("нет такой.mdb"), QStringLiteral("нет такой.mdb")},
+        {kSilentServer, kSilentServer},
+        {dir.file(QStringLiteral("BDPsy.mdb")), dir.file(QStringLiteral("BDPsy.mdb"))},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        QSettings().setValue(QStringLiteral("database/location"), c.stored);
+        store::Session start;
+        start.loadDbSettings();
+        EXPECT_EQ(firststart::rememberWholePath(start), c.after != c.stored);
+        EXPECT_EQ(remembered(), c.after);
+        EXPECT_EQ(start.DbLocation, c.after);
+    }
 }

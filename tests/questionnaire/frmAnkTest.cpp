@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -419,6 +420,22 @@ TEST_P(AnkScreenOnBoth, HeldEnterAnswersOneItem)
         ASSERT_EQ(Screens::find<frmAnk>(), w);
     }
     EXPECT_EQ(w->currentItem(), 3);
+    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_ANK_TABLE(db, rows);
+}
+
+// The same on X11 under load, where the repeats come as plain releases and presses: one item answered.
+TEST_P(AnkScreenOnBoth, HeldEnterOnABusyWindowSystemAnswersOneItem)
+{
+    const QVector<AnkCells> rows = surveyRows(30, {1, 1, 1});
+    auto db = makeDb(rows);
+    frmAnk *w = open();
+    ASSERT_NE(w, nullptr);
+    click(chk(w, 2));
+    const QPointer<frmAnk> screen(w); // the screen closes if the held Enter runs through to the end
+    holdKeyUnpaired([screen] { return screen.data(); }, Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(Screens::find<frmAnk>(), w);
+    EXPECT_EQ(w->currentItem(), 2);
     EXPECT_TRUE(Msg::shown().empty());
     EXPECT_ANK_TABLE(db, rows);
 }

@@ -340,6 +340,25 @@ TEST(Store, BadFilesGiveOneMessageAndAreLeftAlone)
              ASSERT_TRUE(q.ok());
          },
          "База данных создана более новой версией программы"},
+        // A version that is no whole number of the program's is refused as it stands, never cut to one it knows.
+        {"version beyond 32 bits",
+         [](const QString &p) {
+             auto c = Connection::createFile(p);
+             ASSERT_TRUE(exec(c.value(), QStringLiteral("UPDATE EvrimoSchema SET Version = 4294967298")).ok());
+         },
+         "Неизвестная версия базы данных (4294967298)"},
+        {"fractional version",
+         [](const QString &p) {
+             auto c = Connection::createFile(p);
+             ASSERT_TRUE(exec(c.value(), QStringLiteral("UPDATE EvrimoSchema SET Version = 2.4")).ok());
+         },
+         "Неизвестная версия базы данных (2.4)"},
+        {"version as text",
+         [](const QString &p) {
+             auto c = Connection::createFile(p);
+             ASSERT_TRUE(exec(c.value(), QStringLiteral("UPDATE EvrimoSchema SET Version = '2 (две)'")).ok());
+         },
+         "Неизвестная версия базы данных (2 (две))"},
         {"missing column",
          [](const QString &p) {
              auto c = Connection::createFile(p);

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <optional>
 
 namespace {
 
@@ -50,14 +51,21 @@ const QString kSavedToFile = QStringLiteral("Принтер не найден. �
 const QString kStoredFromJournal =
     QStringLiteral("В базу данных записаны результаты тестов, сохранённые ранее на этом компьютере: 1.");
 
-// Registers a new subject through the registration screen; test selection is then open.
-qint32 registerSubject(const QString &famil)
+// Opens registration and types a new subject in; nothing is registered yet.
+frmRegPerson *typeNewSubject(const QString &famil)
 {
     auto *reg = EvrimoDb::current().flow.show<frmRegPerson>();
     click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), famil);
     typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Анна"));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Сергеевна"));
+    return reg;
+}
+
+// Registers a new subject through the registration screen; test selection is then open.
+qint32 registerSubject(const QString &famil)
+{
+    auto *reg = typeNewSubject(famil);
     click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
     EXPECT_NE(Screens::find<frmVybTst>(), nullptr) << "test selection did not open";
     return mdlPsy().KoD;
@@ -272,6 +280,7 @@ TEST_P(TestFlowOnBoth, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     ASSERT_EQ(Msg::shown().size(), 1u);
     EXPECT_FALSE(mdlPsy().scores.isTaken(1));
     answerKeirsey(psy, 1, 5, 5);
+    expectBox(QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Yes);
     click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
     EXPECT_EQ(db.stored(kod), before);
     EXPECT_EQ(mdlPsy().scores, before);
@@ -321,8 +330,10 @@ TEST_P(TestFlowOnBoth, LeavingInTheMiddleStoresNothing)
     frmPsy *psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
     answerKeirsey(psy, 1, 69, 69);
+    expectBox(QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Yes);
     click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
     deleteClosedScreens();
+    Msg::clearShown();
 
     EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
     auto *vyb = Screens::find<frmVybTst>();
@@ -837,11 +848,7 @@ TEST_P(TestFlowOnBoth, HeldEnterRegistersAndStops)
 {
     EvrimoDb db(GetParam());
     standardCatalogue(db);
-    auto *reg = db.flow.show<frmRegPerson>();
-    click(child<QPushButton>(reg, QStringLiteral("cmdAdd")));
-    typeText(child<QLineEdit>(reg, QStringLiteral("txtFamil")), QStringLiteral("Долгов"));
-    typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Анна"));
-    typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Сергеевна"));
+    auto *reg = typeNewSubject(QStringLiteral("Долгов"));
     child<QLineEdit>(reg, QStringLiteral("txtOtchest"))->setFocus();
     holdKey(keyboardFocus, Qt::Key_Return, QStringLiteral("\r"));
 
@@ -857,6 +864,97 @@ TEST_P(TestFlowOnBoth, HeldEnterRegistersAndStops)
     ASSERT_NE(psy, nullptr);
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_EQ(psy->run()->answered(), 0);
+}
+
+// On X11 under load a held key's repeats come as plain releases and presses of the same time: they act no more than
+// repeats marked as such. A key pressed twice by a quick finger still acts twice.
+TEST_P(TestFlowOnBoth, HeldKeyOnABusyWindowSystemActsOnce)
+{
+    EvrimoDb db(GetParam());
+    standardCatalogue(db);
+    auto *reg = typeNewSubject(QStringLiteral("Занятов"));
+    child<QPushButton>(reg, QStringLiteral("cmdNext"))->setFocus();
+
+    // Enter held on "Дальше": the subject is registered and test selection stays.
+    holdKeyUnpaired(keyboardFocus, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1);
+    ASSERT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(Screens::find<frmPsy>(), nullptr) << "the held Enter started a test";
+
+    // Enter held in the list: the test starts and nothing is answered.
+    holdKeyUnpaired(keyboardFocus, Qt::Key_Return, QStringLiteral("\r"));
+    auto *psy = Screens::find<frmPsy>();
+    ASSERT_NE(psy, nullptr);
+    ASSERT_NE(psy->run(), nullptr);
+    EXPECT_EQ(psy->run()->answered(), 0);
+
+    // A digit held: one answer.
+    holdKeyUnpaired([psy] { return psy; }, Qt::Key_2, QStringLiteral("2"));
+    EXPECT_EQ(psy->run()->answered(), 1);
+    EXPECT_EQ(psy->run()->arrays().answer(1), 2);
+    EXPECT_EQ(psy->run()->arrays().answer(2), 0) << "the second question was answered unseen";
+
+    // The same digit twice in quick succession: two answers.
+    pressKeyTwiceQuickly([psy] { return psy; }, Qt::Key_1, QStringLiteral("1"));
+    EXPECT_EQ(psy->run()->answered(), 3);
+    EXPECT_EQ(psy->run()->arrays().answer(2), 1);
+    EXPECT_EQ(psy->run()->arrays().answer(3), 1);
+}
+
+// Leaving a test with an answer given asks first, «Нет» unless the user says otherwise; before any answer, and after
+// the last, nothing is asked.
+TEST_F(TestFlow, LeavingAStartedTestAsksFirst)
+{
+    const QString kAbort = QStringLiteral("Прервать тест? Ответы не будут сохранены.");
+    struct Case {
+        const char *what;
+        int answered;                                      // questions answered before leaving
+        bool byCloseBox;                                   // the window's close box, else "Выход"
+        std::optional<QMessageBox::StandardButton> answer; // the answer to the question, when it is asked
+        bool leaves;                                       // the test screen goes
+    };
+    const std::array<Case, 6> cases{{
+        {"Выход before any answer", 0, false, std::nullopt, true},
+        {"Выход after one answer, Нет", 1, false, QMessageBox::No, false},
+        {"Выход after one answer, the default", 1, false, std::nullopt, false},
+        {"Выход after one answer, Да", 1, false, QMessageBox::Yes, true},
+        {"close box after answers, Нет", 3, true, QMessageBox::No, false},
+        {"close box after answers, Да", 3, true, QMessageBox::Yes, true},
+    }};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EvrimoDb db;
+        standardCatalogue(db);
+        const qint32 kod = registerSubject(QStringLiteral("Уходов"));
+        frmPsy *psy = chooseTest(0);
+        ASSERT_NE(psy, nullptr);
+        answerKeirsey(psy, 1, c.answered, c.answered);
+        Msg::clearShown();
+        if (c.answered > 0)
+            expectBox(kAbort, c.answer);
+        if (c.byCloseBox)
+            psy->close();
+        else
+            click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
+        deleteClosedScreens();
+        if (c.answered > 0) {
+            ASSERT_EQ(Msg::shown().size(), 1u);
+            EXPECT_EQ(Msg::shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(Msg::shown()[0].defaultButton, QMessageBox::No);
+        } else {
+            EXPECT_TRUE(Msg::shown().empty());
+        }
+        if (c.leaves) {
+            EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
+            EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+        } else {
+            ASSERT_EQ(Screens::find<frmPsy>(), psy);
+            EXPECT_TRUE(psy->isVisible());
+            EXPECT_EQ(psy->run()->answered(), c.answered) << "the answers given stay";
+        }
+        EXPECT_EQ(db.stored(kod), db.asStored(ScoreSet{}));
+    }
 }
 
 TEST_F(TestFlow, FocusedButtonTakesEnterAsSpace)
@@ -940,6 +1038,7 @@ TEST_F(TestFlow, CloseRequestTakesTheScreensWayOut)
         const char *what;
         std::function<QWidget *()> open;
         std::function<void()> expectAfter;
+        size_t boxes = 0; // the questions asked on the way out
     };
     const std::array<Case, 3> cases{{
         {"registration: as Назад",
@@ -969,6 +1068,8 @@ TEST_F(TestFlow, CloseRequestTakesTheScreensWayOut)
              frmPsy *psy = chooseTest(0);
              if (psy)
                  answerKeirsey(psy, 1, 5, 0);
+             // Answers given: the user confirms leaving them.
+             expectBox(QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Yes);
              return psy;
          },
          [] {
@@ -977,7 +1078,8 @@ TEST_F(TestFlow, CloseRequestTakesTheScreensWayOut)
              ASSERT_NE(vyb, nullptr);
              EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 2);
              EXPECT_EQ(mdlPsy().scores, ScoreSet{});
-         }},
+         },
+         1},
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -990,7 +1092,7 @@ TEST_F(TestFlow, CloseRequestTakesTheScreensWayOut)
         deleteClosedScreens();
         c.expectAfter();
         EXPECT_FALSE(Screens::endRequested());
-        EXPECT_TRUE(Msg::shown().empty());
+        EXPECT_EQ(Msg::shown().size(), c.boxes);
     }
 }
 

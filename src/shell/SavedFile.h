@@ -1,0 +1,10 @@
+// The message that a file was saved, with the ways to it.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Tells `text` (which names the file) and offers «Открыть» (the file in the program the desktop opens it with) and
+// «Показать в папке» (the folder that holds it), besides OK.
+void tellSaved(QWidget *parent, const QString &text, const QString &file);

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""The program on a real X server (Xvfb, keyboard auto-repeat on), driven with xdotool as a user's keyboard drives it.
+
+Run by CTest as `x11_real_keyboard`: real_keyboard.py <build dir>. A scratch home stands for a new user's. In order:
+  1. The desktop start without a database: the first-start dialog comes up and Enter on its focused button creates
+     the database; its whole path is remembered, so a start from another folder and evrimo-export find it.
+  2. Enter held on «Дальше» of registration, with the machine busy: the subject is registered and test selection
+     stays (no test starts).
+  3. Enter held in test selection, then «1» held on the test screen, with the machine busy: the test starts and
+     exactly one question is answered. The test chosen has 30 questions: 28 more single presses leave it one short
+     of its end (nothing stored), and one more press ends it (the run is stored): so every press counted, and the
+     held ones once.
+  4. The test screen with QT_SCALE_FACTOR=1.5 on 1366×768 (larger than the screen at that scale) lies within it.
+The machine is kept busy by a few processes that spin for a bounded time, started and ended by this script.
+"""
+import os
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = os.path.abspath(sys.argv[1])
+EVRIMO = os.path.join(BUILD, "src", "evrimo")
+EXPORT = os.path.join(BUILD, "tools", "export", "evrimo-export")
+HOLD_S = 1.5            # how long a key is held
+AR_DELAY_MS = 250       # the X server's delay before a held key repeats
+AR_INTERVAL_MS = 30     # and the time between repeats
+BUSY_PROCESSES = 4      # spinning processes while a key is held: more than the cores
+failures = []
+
+
+def check(condition, what):
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def start_xvfb(width, height):
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
+                             "-nolisten", "tcp", "r", "-ardelay", str(AR_DELAY_MS), "-arinterval",
+                             str(AR_INTERVAL_MS)], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    display = b""
+    while not display.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            raise SystemExit("Xvfb did not start")
+        display += chunk
+    os.close(read_fd)
+    return xvfb, ":" + display.decode().strip()
+
+
+class Session:
+    """One X server and one scratch home; the programs it starts are ended by their ids."""
+
+    def __init__(self, home, width=1366, height=768):
+        self.xvfb, self.display = start_xvfb(width, height)
+        self.home = home
+        self.programs = []
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "QT_"))}
+        env.update(HOME=self.home, DISPLAY=self.display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+        env.update(extra)
+        return env
+
+    def xdotool(self, *args, timeout=30):
+        r = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True, timeout=timeout)
+        return r.stdout.strip() if r.returncode == 0 else None
+
+    def start(self, args, cwd, **extra):
+        p = subprocess.Popen([EVRIMO, *args], cwd=cwd, env=self.env(**extra), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True)
+        self.programs.append(p)
+        return p
+
+    def window(self, title, timeout=30):
+        """The id of the visible window with exactly this title, waiting for it to come."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            pattern = "".join("\\" + c if c in "()[]{}.*+?^$|\\" else c for c in title)
+            ids = self.xdotool("search", "--onlyvisible", "--name", "^" + pattern + "$")
+            if ids:
+                return ids.split()[-1]
+            time.sleep(0.2)
+        return None
+
+    def focus(self, wid):
+        self.xdotool("windowfocus", "--sync", wid)
+        time.sleep(0.3)
+
+    def geometry(self, wid):
+        out = self.xdotool("getwindowgeometry", "--shell", wid) or ""
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return {k: int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT") if k in values}
+
+    def close(self):
+        for p in self.programs:
+            if p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+
+def hold(session, key, busy=True):
+    """Holds `key` for HOLD_S seconds while the machine is busy."""
+    spinners = []
+    if busy:
+        spinners = [subprocess.Popen(["timeout", "10", sys.executable, "-c", "while True: pass"])
+                    for _ in range(BUSY_PROCESSES)]
+        time.sleep(0.3)
+    session.xdotool("keydown", key)
+    time.sleep(HOLD_S)
+    session.xdotool("keyup", key)
+    time.sleep(0.5)
+    for s in spinners:
+        s.terminate()
+        s.wait()
+    time.sleep(1.0)  # what the program still has queued is handled
+
+
+def stored_runs(db):
+    with sqlite3.connect("file:%s?mode=ro" % db, uri=True) as c:
+        return c.execute("SELECT COUNT(*) FROM Runs").fetchone()[0]
+
+
+def persons(db):
+    with sqlite3.connect("file:%s?mode=ro" % db, uri=True) as c:
+        return c.execute("SELECT COUNT(*) FROM Person").fetchone()[0]
+
+
+def press(session, key, times):
+    for _ in range(times):
+        session.xdotool("key", "--delay", "120", key)
+        time.sleep(0.12)
+
+
+def first_start_and_held_keys(home):
+    s = Session(home)
+    try:
+        data = os.path.join(home, ".local", "share", "evrimo")
+        db = os.path.join(data, "BDPsy.mdb")
+        program = s.start(["--user-folder"], cwd=home)
+        dialog = s.window("Эвримо: база данных")
+        if not check(dialog is not None, "the first-start dialog comes up"):
+            return
+        s.focus(dialog)
+        s.xdotool("key", "Return")
+        main = s.window("Эвримо", timeout=30)
+        check(os.path.isfile(db), "Enter on the focused «Создать новую базу данных» creates " + db)
+        if not check(main is not None, "the main window comes after the choice"):
+            return
+        conf = os.path.join(home, ".config", "Evrimo", "Эвримо.conf")
+        text = open(conf, encoding="utf-8").read() if os.path.exists(conf) else ""
+        check("location=" + db in text, "the database is remembered with its whole path (%s)" % text.strip())
+
+        # The tool, started from another folder, finds the same database.
+        elsewhere = tempfile.mkdtemp(dir=home)
+        out = os.path.join(elsewhere, "итоги.csv")
+        r = subprocess.run([EXPORT, "--format", "csv", out], cwd=elsewhere, env=s.env(), capture_output=True,
+                           text=True, timeout=120)
+        check(r.returncode == 0, "evrimo-export from another folder finds the database (%s)" % r.stderr.strip())
+
+        # Registration from the menu, a new subject typed in.
+        s.focus(main)
+        s.xdotool("mousemove", "--window", main, "40", "12", "click", "1")
+        reg = s.window("Укажите свои данные")
+        if not check(reg is not None, "registration opens from the menu"):
+            return
+        s.focus(reg)
+        s.xdotool("mousemove", "--window", reg, "116", "31", "click", "1")  # «Добавить в список»
+        time.sleep(0.5)
+        for text, nxt in (("Держикнопкин", "Tab"), ("Иван", "Tab"), ("Петрович", None)):
+            s.xdotool("type", "--delay", "60", text)
+            if nxt:
+                s.xdotool("key", nxt)
+        time.sleep(0.5)
+        # Enter held in the last field («Дальше»), the machine busy.
+        hold(s, "Return")
+        check(persons(db) == 1, "the held Enter registered one subject (%d)" % persons(db))
+        vyb = s.window("Выбирите психологический тест", timeout=10)
+        check(vyb is not None, "test selection is open")
+        check(s.window("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)",
+                       timeout=2) is None, "the held Enter started no test")
+        if vyb is None:
+            return
+        # The test of 30 questions (the tenth line), Enter held on it, then «1» held.
+        s.focus(vyb)
+        press(s, "Down", 9)
+        hold(s, "Return")
+        psy = s.window("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)", timeout=10)
+        if not check(psy is not None, "Enter in test selection starts the test"):
+            return
+        s.focus(psy)
+        hold(s, "1")
+        press(s, "1", 28)
+        time.sleep(1.0)
+        check(stored_runs(db) == 0, "after «1» held and 28 single presses the test of 30 questions is not done "
+                                    "(the held key answered once)")
+        press(s, "1", 1)
+        time.sleep(2.0)
+        check(stored_runs(db) == 1, "one press more ends it and the run is stored (every press counted)")
+        check(program.poll() is None, "the program runs on")
+    finally:
+        s.close()
+
+
+def scaled_windows(home):
+    """The test screen, larger than the screen at QT_SCALE_FACTOR=1.5 on 1366×768, is shown within it."""
+    s = Session(home)
+    scale = 1.5
+    try:
+        program = s.start([], cwd=home, QT_SCALE_FACTOR=str(scale))
+        main = s.window("Эвримо", timeout=30)
+        if not check(main is not None, "the program starts with QT_SCALE_FACTOR=1.5"):
+            return
+        s.focus(main)
+        s.xdotool("mousemove", "--window", main, str(int(40 * scale)), str(int(12 * scale)), "click", "1")
+        reg = s.window("Укажите свои данные")
+        if not check(reg is not None, "registration opens at the scale of 1.5"):
+            return
+        s.focus(reg)
+        # «Найти в списке», then Enter on the subject found: test selection; Enter there starts the first test.
+        s.xdotool("mousemove", "--window", reg, str(int(540 * scale)), str(int(31 * scale)), "click", "1")
+        time.sleep(0.5)
+        s.xdotool("key", "Return")
+        vyb = s.window("Выбирите психологический тест", timeout=10)
+        if not check(vyb is not None, "test selection opens at the scale of 1.5"):
+            return
+        s.focus(vyb)
+        s.xdotool("key", "Return")
+        psy = s.window("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)", timeout=10)
+        if check(psy is not None, "the test screen opens at the scale of 1.5"):
+            g = s.geometry(psy)
+            check(bool(g) and g["X"] >= 0 and g["Y"] >= 0 and g["X"] + g["WIDTH"] <= 1366 and
+                  g["Y"] + g["HEIGHT"] <= 768, "the test screen lies within 1366×768 (%s)" % g)
+        check(program.poll() is None, "the program runs on")
+    finally:
+        s.close()
+
+
+def main():
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            raise SystemExit("%s is missing (packages.txt: xvfb, xdotool)" % tool)
+    with tempfile.TemporaryDirectory() as home:
+        first_start_and_held_keys(home)
+        scaled_windows(home)
+    if failures:
+        print("%d failed" % len(failures))
+        sys.exit(1)
+    print("all passed")
+
+
+if __name__ == "__main__":
+    main()
