@@ -15,8 +15,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <limits>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -30,8 +30,8 @@
 #include <csignal>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <optional>
+#include <thread>
 
 namespace {
 
