@@ -48,15 +48,14 @@ QString currentDatabaseText(const QString &location)
 
 QString newDatabaseFile(const store::Session &session)
 {
-    const QString named =
-        QDir::current().absoluteFilePath(session.isServer() ? QStringLiteral("BDPsy.mdb") : session.DbFile);
+    QString named = QDir::current().absoluteFilePath(session.isServer() ? QStringLiteral("BDPsy.mdb") : session.DbFile);
     if (!QFileInfo::exists(named))
         return named;
     const QFileInfo info(named);
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 2;; ++n) {
-        const QString candidate = info.dir().absoluteFilePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+        QString candidate = info.dir().absoluteFilePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

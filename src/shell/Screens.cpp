@@ -253,13 +253,17 @@ void Screen::fitInto(const QRect &area)
     constexpr int kFrameWidth = 16;
     constexpr int kFrameHeight = 48;
     const QSize room(area.width() - kFrameWidth, area.height() - kFrameHeight);
-    const QSize whole = size();
+    // A screen of fixed size needs that size; one that can be resized (the portrait, maximised) what its layout needs.
+    const bool fixed = minimumSize() == maximumSize();
+    const QSize whole = fixed || !layout() ? size() : layout()->totalMinimumSize();
     if (whole.width() <= room.width() && whole.height() <= room.height())
         return;
-    // The controls move onto a page of the screen's own size, in a scroll area of the size there is room for.
+    // The controls move onto a page of the screen's own size (or at least what it needs), in a scroll area of the
+    // size there is room for.
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("page"));
-    page->setFixedSize(whole);
+    if (fixed)
+        page->setFixedSize(whole);
     page->setAutoFillBackground(true);
     page->setBackgroundRole(QPalette::Window);
     page->setPalette(palette());
@@ -295,12 +299,19 @@ void Screen::fitInto(const QRect &area)
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrScreen"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(!fixed);
     scroll->setWidget(page);
     auto *fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
-    setFixedSize(whole.boundedTo(room));
-    centre();
+    if (fixed) {
+        setFixedSize(whole.boundedTo(room));
+        centre();
+    } else {
+        setMinimumSize(0, 0);
+        if (!isMaximized())
+            resize(size().boundedTo(room));
+    }
 }
 
 void Screen::closeScreen()

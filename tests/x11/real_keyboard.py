@@ -91,6 +91,16 @@ class Session:
             time.sleep(0.2)
         return None
 
+    def press_until(self, title, key, tries=3):
+        """Presses `key` until the window `title` comes (a press can reach a window before it takes keys)."""
+        for _ in range(tries):
+            time.sleep(0.5)
+            self.xdotool("key", key)
+            wid = self.window(title, timeout=5)
+            if wid:
+                return wid
+        return None
+
     def focus(self, wid):
         self.xdotool("windowfocus", "--sync", wid)
         time.sleep(0.3)
@@ -233,14 +243,11 @@ def scaled_windows(home):
         s.focus(reg)
         # «Найти в списке», then Enter on the subject found: test selection; Enter there starts the first test.
         s.xdotool("mousemove", "--window", reg, str(int(540 * scale)), str(int(31 * scale)), "click", "1")
-        time.sleep(0.5)
-        s.xdotool("key", "Return")
-        vyb = s.window("Выбирите психологический тест", timeout=10)
+        vyb = s.press_until("Выбирите психологический тест", "Return")
         if not check(vyb is not None, "test selection opens at the scale of 1.5"):
             return
         s.focus(vyb)
-        s.xdotool("key", "Return")
-        psy = s.window("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)", timeout=10)
+        psy = s.press_until("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)", "Return")
         if check(psy is not None, "the test screen opens at the scale of 1.5"):
             g = s.geometry(psy)
             check(bool(g) and g["X"] >= 0 and g["Y"] >= 0 and g["X"] + g["WIDTH"] <= 1366 and
