@@ -124,8 +124,9 @@ TEST(ServerTools, CopiesFileToServerAndBackUnchanged)
     auto there = copydb::copyDatabase(file, db.location().display(), {});
     ASSERT_TRUE(there.ok()) << there.error().message.toStdString();
     ASSERT_EQ(there->digests.size(), tableNames().size());
-    EXPECT_EQ(there->digests.back().table, u("Runs"));
-    EXPECT_EQ(there->digests.back().rows, 1);
+    const auto &runsDigest = there->digests[tableNames().indexOf(u("Runs"))];
+    EXPECT_EQ(runsDigest.table, u("Runs"));
+    EXPECT_EQ(runsDigest.rows, 1);
     EXPECT_EQ(there->digests[0].table, u("Person"));
     EXPECT_EQ(there->digests[0].rows, 5);
 
