@@ -18,10 +18,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,6 +59,31 @@ QFont boxFont()
     f.setItalic(true);
     return f;
 }
+
+// The plain style draws a scroll bar's thumb almost as light as the page behind it and its groove grey, so with the
+// view at the top the groove below the thumb reads as a thumb at the bottom. This style draws the thumb over that in
+// a shade darker than the groove, with a dark edge.
+class DarkThumbStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || bar == nullptr || bar->minimum == bar->maximum)
+            return;
+        const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
+        if (thumb.isEmpty())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(option->palette.color(QPalette::Dark));
+        const bool active = (option->state & State_Enabled) && (bar->activeSubControls & SC_ScrollBarSlider);
+        painter->setBrush(option->palette.color(active ? QPalette::Dark : QPalette::Mid));
+        painter->drawRoundedRect(QRectF(thumb).adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
+        painter->restore();
+    }
+};
 
 // The behaviour frame acts as a button: a click, Space or Enter turns the page.
 class ClickableFrame : public QGroupBox {
@@ -497,6 +526,10 @@ void frmPsyP::buildProfiles()
     scroll->setObjectName(QStringLiteral("scrProf"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    auto *thumbs = new DarkThumbStyle;
+    thumbs->setParent(this); // outlives the scroll bars that use it
+    scroll->verticalScrollBar()->setStyle(thumbs);
+    scroll->horizontalScrollBar()->setStyle(thumbs);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("pnlProf"));
     auto *column = new QVBoxLayout(page);

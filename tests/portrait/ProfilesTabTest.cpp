@@ -12,15 +12,19 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QChartView>
+#include <QColor>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QImage>
 #include <QLabel>
 #include <QLineSeries>
 #include <QRandomGenerator>
 #include <QScatterSeries>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
 
@@ -151,6 +155,49 @@ TEST_F(ProfilesTab, EveryTakenTestShowsItsLabelsAndValues)
         if (c.kind == ChartKind::Quadrant)
             expectShown(c.pointText);
     }
+}
+
+// The tab opens at the top, and its scroll bar shows so: the thumb stands at the top of the bar and is drawn
+// darker than the groove below it, so the groove is not taken for a thumb at the bottom.
+TEST_F(ProfilesTab, ScrollBarShowsItsThumbAtTheTop)
+{
+    frmPsyP &w = openProfiles(everyTestTaken());
+    QScrollBar *bar = child<QScrollArea>(&w, QStringLiteral("scrProf"))->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), bar->pageStep()) << "the charts should be several screens high";
+    EXPECT_EQ(bar->value(), bar->minimum());
+
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    EXPECT_EQ(thumb.top(), groove.top());
+    ASSERT_LT(thumb.bottom() + 10, groove.bottom());
+
+    // The mean lightness within a rectangle of the bar as it is painted, its edges left out.
+    const QImage image = bar->grab().toImage();
+    const auto lightness = [&image, ratio = bar->devicePixelRatioF()](const QRect &r) {
+        const QRect inner =
+            QRectF(r.adjusted(3, 3, -3, -3).topLeft() * ratio, r.adjusted(3, 3, -3, -3).size() * ratio).toRect();
+        double sum = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                sum += QColor(image.pixel(x, y)).lightness();
+        return sum / (static_cast<double>(inner.width()) * inner.height());
+    };
+    const double thumbLightness = lightness(thumb);
+    const double belowLightness =
+        lightness(QRect(thumb.left(), thumb.bottom() + 1, thumb.width(), groove.bottom() - thumb.bottom()));
+    EXPECT_LT(thumbLightness + 40, belowLightness)
+        << "thumb " << thumbLightness << ", groove below it " << belowLightness;
 }
 
 TEST_F(ProfilesTab, ScreenReadersHearTheNameAndTheValuesAsText)
