@@ -45,7 +45,7 @@ Result<void> insertScores(const ConnectionPtr &conn, qint32 kod, const ScoreSet 
 
 QString subjectScoresRow(const QString &kod)
 {
-    return QStringLiteral("(SELECT MIN(RowNo) FROM PsyP WHERE KoD = ") + kod + QLatin1Char(')');
+    return QStringLiteral("(SELECT MAX(RowNo) FROM PsyP WHERE KoD = ") + kod + QLatin1Char(')');
 }
 
 Result<std::optional<ScoreSet>> loadScores(const ConnectionPtr &conn, qint32 kod)

@@ -18,9 +18,9 @@ Result<void> insertZeroScores(const ConnectionPtr &conn, qint32 kod);
 // Adds a row holding these scores for the subject inside the caller's transaction (for filling a database in bulk).
 Result<void> insertScores(const ConnectionPtr &conn, qint32 kod, const ScoreSet &scores);
 
-// The subject's row of results among the PsyP rows of its code (`kod` an SQL expression): the first, the one the
-// program added; another program or a hand edit may add more. Every read and write of a subject's results, on both
-// backends, takes this row and no other.
+// The subject's row of results among the PsyP rows of its code (`kod` an SQL expression): the last one, the row
+// stored most recently; another program, an old copy or a hand edit may have added more. Every read and write of a
+// subject's results, and the export, on both backends, takes this row and no other.
 QString subjectScoresRow(const QString &kod);
 
 // The scores of the subject's row of results (subjectScoresRow); null when it has none.

@@ -954,7 +954,7 @@ TEST_P(StoreOnBoth, EveryRunIsKeptBesideTheCurrentScoresAndNeverTwice)
 }
 
 // A subject with a second row of results (another program's, an old copy's, a hand edit's): a result is written into
-// the row it is read from, and the export shows that row; the other row is left as it was.
+// the row it is read from, the last one, and the export shows that row; the other row is left as it was.
 TEST_P(StoreOnBoth, ASubjectWithTwoRowsOfResultsIsReadAndWrittenInOneOfThem)
 {
     auto c = fresh();
@@ -971,14 +971,14 @@ TEST_P(StoreOnBoth, ASubjectWithTwoRowsOfResultsIsReadAndWrittenInOneOfThem)
         EXPECT_TRUE(loaded.ok() && loaded->has_value());
         return {loaded.ok() && loaded->has_value() ? (**loaded)[Sc::AzE].toDouble() : -1, exported};
     };
-    EXPECT_EQ(stored(), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(stored(), std::make_pair(0.875, 0.875));
     ASSERT_TRUE(saveRun(c, eysenckRun(kod.value(), 1, 0.25, 0.5)).ok());
     EXPECT_EQ(stored(), std::make_pair(0.25, 0.25));
     ASSERT_TRUE(saveTestScores(c, kod.value(), {{Sc::AzE, Score::ofDouble(0.5)}}).ok());
     EXPECT_EQ(stored(), std::make_pair(0.5, 0.5));
-    auto other = exec(c, QStringLiteral("SELECT AzE FROM PsyP WHERE KoD = ? ORDER BY RowNo DESC"), {kod.value()});
+    auto other = exec(c, QStringLiteral("SELECT AzE FROM PsyP WHERE KoD = ? ORDER BY RowNo"), {kod.value()});
     ASSERT_TRUE(other && other->next());
-    EXPECT_EQ(other->value(0).toDouble(), 0.875);
+    EXPECT_EQ(other->value(0).toDouble(), 0.0) << "the row the registration added is left alone";
 }
 
 TEST_P(StoreOnBoth, ARunIsStoredWithItsScoresOrNotAtAll)
