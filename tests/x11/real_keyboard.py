@@ -4,6 +4,10 @@
 Run by CTest as `x11_real_keyboard`: real_keyboard.py <build dir>. A scratch home stands for a new user's. In order:
   1. The desktop start without a database: the first-start dialog comes up and Enter on its focused button creates
      the database; its whole path is remembered, so a start from another folder and evrimo-export find it.
+     Alt alone reaches the main window's menu bar, whose first item is then drawn highlighted; on registration
+     «Добавить в список» bears the program's focus mark (a dotted frame) as the screen opens, and Tab moves it onto
+     «Найти в списке». Both are read from the pixels of the screen (Xvfb keeps it in a file): they change on the
+     item or the two buttons and nowhere else.
   2. Enter held on «Дальше» of registration, with the machine busy: the subject is registered and test selection
      stays (no test starts).
   3. Enter held in test selection, then «1» held on the test screen, with the machine busy: the test starts and
@@ -17,6 +21,7 @@ import os
 import shutil
 import signal
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
@@ -39,10 +44,10 @@ def check(condition, what):
     return condition
 
 
-def start_xvfb(width, height):
+def start_xvfb(width, height, fbdir):
     read_fd, write_fd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (width, height),
-                             "-nolisten", "tcp", "r", "-ardelay", str(AR_DELAY_MS), "-arinterval",
+                             "-fbdir", fbdir, "-nolisten", "tcp", "r", "-ardelay", str(AR_DELAY_MS), "-arinterval",
                              str(AR_INTERVAL_MS)], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     os.close(write_fd)
@@ -60,7 +65,8 @@ class Session:
     """One X server and one scratch home; the programs it starts are ended by their ids."""
 
     def __init__(self, home, width=1366, height=768):
-        self.xvfb, self.display = start_xvfb(width, height)
+        self.fbdir = tempfile.mkdtemp(dir=home)
+        self.xvfb, self.display = start_xvfb(width, height, self.fbdir)
         self.home = home
         self.programs = []
 
@@ -110,6 +116,29 @@ class Session:
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return {k: int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT") if k in values}
 
+    def pixels(self, wid):
+        """The pixels of window `wid` as rows of bytes and the bytes of a pixel, read from the screen Xvfb keeps in a
+        file (XWD: a header of big-endian 32-bit fields, the colours, then the lines of pixels); None if the window
+        is not wholly on the screen."""
+        g = self.geometry(wid)
+        if len(g) != 4:
+            return None
+        with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
+            fields = struct.unpack(">25I", f.read(100))
+            header_size, screen_w, screen_h = fields[0], fields[4], fields[5]
+            bits_per_pixel, bytes_per_line, ncolors = fields[11], fields[12], fields[19]
+            data = f.read()
+        start = header_size - 100 + 12 * ncolors
+        size = bits_per_pixel // 8
+        left, top, width, height = g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]
+        if left < 0 or top < 0 or left + width > screen_w or top + height > screen_h:
+            return None
+        rows = []
+        for row in range(top, top + height):
+            at = start + row * bytes_per_line + left * size
+            rows.append(data[at:at + width * size])
+        return rows, size
+
     def close(self):
         for p in self.programs:
             if p.poll() is None:
@@ -156,6 +185,67 @@ def press(session, key, times):
         time.sleep(0.12)
 
 
+def changed_area(before, after):
+    """The smallest rectangle (x0, y0, x1, y1) holding every pixel that differs between two captures, or None."""
+    (rows_a, size), (rows_b, _) = before, after
+    xs, ys = [], []
+    for y, (a, b) in enumerate(zip(rows_a, rows_b)):
+        if a != b:
+            ys.append(y)
+            xs += [x for x in range(len(a) // size) if a[x * size:(x + 1) * size] != b[x * size:(x + 1) * size]]
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if ys else None
+
+
+def within(area, boxes):
+    """Whether the rectangle `area` lies in the bounding box of `boxes` (x, y, width, height)."""
+    x0 = min(b[0] for b in boxes)
+    y0 = min(b[1] for b in boxes)
+    x1 = max(b[0] + b[2] for b in boxes)
+    y1 = max(b[1] + b[3] for b in boxes)
+    return area is not None and area[0] >= x0 and area[1] >= y0 and area[2] <= x1 and area[3] <= y1
+
+
+def frame_changed(before, after, box, inset=4):
+    """The share of the pixels on the frame `inset` pixels inside `box` that differ between two captures: the
+    program's focus mark is a dotted frame there, which the platform's own mark (on the button's edge) never is."""
+    (rows_a, size), (rows_b, _) = before, after
+    x, y, w, h = box
+    left, top, right, bottom = x + inset, y + inset, x + w - 1 - inset, y + h - 1 - inset
+    points = [(i, top) for i in range(left, right + 1)] + [(i, bottom) for i in range(left, right + 1)]
+    points += [(left, j) for j in range(top + 1, bottom)] + [(right, j) for j in range(top + 1, bottom)]
+    differ = sum(rows_a[j][i * size:(i + 1) * size] != rows_b[j][i * size:(i + 1) * size] for i, j in points)
+    return differ / len(points)
+
+
+def twips(*values):
+    """Twips of the screens' layout in pixels of a 96 dpi display (Xvfb's)."""
+    return tuple(round(v / 15) for v in values)
+
+
+# The buttons of registration (the screen's layout, in twips) and the first item of the main window's menu bar.
+CMD_ADD = twips(240, 240, 3000, 450)
+CMD_FIND = twips(6600, 240, 3000, 450)
+FIRST_MENU_ITEM = (0, 0, 110, 30)  # «Регистрация» and its margins
+
+
+def before_and_after(s, wid, key, what):
+    """Window `wid` as shown, twice, then after `key`; None unless the two first captures are alike (nothing in
+    the window moves by itself, so what changes after the key is the key's doing)."""
+    before = s.pixels(wid)
+    time.sleep(0.3)
+    still = s.pixels(wid)
+    if not check(before is not None and still is not None and changed_area(before, still) is None,
+                 "the window stands still on the screen before " + what):
+        return None
+    s.xdotool("key", key)
+    time.sleep(0.8)
+    after = s.pixels(wid)
+    if not check(after is not None and len(after[0]) == len(before[0]) and len(after[0][0]) == len(before[0][0]),
+                 "the window keeps its place and size after " + what):
+        return None
+    return before, after
+
+
 def first_start_and_held_keys(home):
     s = Session(home)
     try:
@@ -182,13 +272,33 @@ def first_start_and_held_keys(home):
                            text=True, timeout=120)
         check(r.returncode == 0, "evrimo-export from another folder finds the database (%s)" % r.stderr.strip())
 
-        # Registration from the menu, a new subject typed in.
+        # Alt alone on the main window reaches the menu bar: its first item, «Регистрация», is highlighted.
         s.focus(main)
+        shown = before_and_after(s, main, "alt", "Alt")
+        if shown:
+            changed = changed_area(*shown)
+            check(changed is not None and within(changed, [FIRST_MENU_ITEM]),
+                  "Alt highlights «Регистрация» on the menu bar, and nothing else changes (%s)" % (changed,))
+        s.xdotool("key", "Escape")
+        time.sleep(0.3)
+
+        # Registration from the menu, a new subject typed in.
         s.xdotool("mousemove", "--window", main, "40", "12", "click", "1")
         reg = s.window("Укажите свои данные")
         if not check(reg is not None, "registration opens from the menu"):
             return
         s.focus(reg)
+        # «Добавить в список» has the focus as the screen opens, and bears the mark without any Tab; Tab moves the
+        # focus, and the mark, to «Найти в списке». Only the two buttons change.
+        shown = before_and_after(s, reg, "Tab", "Tab")
+        if shown:
+            changed = changed_area(*shown)
+            check(within(changed, [CMD_ADD, CMD_FIND]), "Tab changes only the two buttons (%s)" % (changed,))
+            for box, what in ((CMD_FIND, "Tab marks «Найти в списке»"),
+                              (CMD_ADD, "«Добавить в список», focused as the screen opens, was marked")):
+                share = frame_changed(*shown, box)
+                check(share >= 0.25, "%s (%.0f%% of the frame inside it changed)" % (what, 100 * share))
+        s.xdotool("key", "shift+Tab")
         s.xdotool("mousemove", "--window", reg, "116", "31", "click", "1")  # «Добавить в список»
         time.sleep(0.5)
         for text, nxt in (("Держикнопкин", "Tab"), ("Иван", "Tab"), ("Петрович", None)):
