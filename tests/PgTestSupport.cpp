@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
@@ -223,9 +224,11 @@ bool OwnPgServer::signalAll(int signal)
         if (rest.size() > 1 && rest[1].toInt() == postmaster)
             all << pid_t(entry.toInt());
     }
+    // A backend may end between the listing and its signal: only the postmaster must take it.
     bool ok = true;
     for (pid_t pid : all)
-        ok = ::kill(pid, signal) == 0 && ok;
+        if (::kill(pid, signal) != 0 && (pid == postmaster || errno != ESRCH))
+            ok = false;
     return ok;
 }
 
