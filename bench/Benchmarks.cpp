@@ -4,22 +4,22 @@
 // DIR holds n1000/BDPsy.mdb and n100000/BDPsy.mdb (bench/run.sh makes them); they are only read, the benchmarks
 // that write work on copies. URL names a server database holding the same 100,000 subjects, for the two walks
 // on the server (BM_*Server).
+#include "app/ScreenFlow.h"
+#include "base/mdlPsy.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintPortrait.h"
 #include "portrait/frmPsyP.h"
 #include "registration/SubjectRecord.h"
 #include "registration/frmRegPerson.h"
 #include "scoring/Scoring.h"
-#include "shell/MessageBox.h"
-#include "shell/ScreenFlow.h"
-#include "shell/Screens.h"
-#include "shell/mdlPsy.h"
 #include "store/Persons.h"
 #include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Session.h"
 #include "store/Store.h"
 #include "testing/frmPsy.h"
+#include "ui/MessageBox.h"
+#include "ui/Screens.h"
 
 #include <benchmark/benchmark.h>
 

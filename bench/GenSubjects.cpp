@@ -1,6 +1,6 @@
 // Fills a database with N subjects and realistic scores, for measuring the program at size.
 // Usage: evrimo-gensubjects DB|postgresql://USER@HOST[:PORT]/DATABASE N [SEED]   (a server's password: PGPASSWORD)
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 #include "store/Location.h"
 #include "store/Persons.h"
 #include "store/Scores.h"

@@ -3,13 +3,13 @@
 // which gives the program's own share to set the list's against.
 // Prints: the number of lines, the bytes the list's texts need (each line a QString of its own in one array),
 // and the resident size once the list is up, in KiB.
+#include "app/ScreenFlow.h"
+#include "app/Startup.h"
+#include "app/frmTitM.h"
 #include "registration/frmRegPerson.h"
-#include "shell/MessageBox.h"
-#include "shell/ScreenFlow.h"
-#include "shell/Screens.h"
-#include "shell/Startup.h"
-#include "shell/frmTitM.h"
 #include "store/Session.h"
+#include "ui/MessageBox.h"
+#include "ui/Screens.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The program's own start-up, up to the shown main window, then out: what start-up costs.
-#include "shell/ScreenFlow.h"
-#include "shell/Startup.h"
-#include "shell/frmTitM.h"
+#include "app/ScreenFlow.h"
+#include "app/Startup.h"
+#include "app/frmTitM.h"
 #include "store/Session.h"
 
 #include <QApplication>

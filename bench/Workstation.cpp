@@ -10,12 +10,12 @@
 //                                          (stored later), or neither
 //   ank SEED-I ROWNO:INCREMENT...          a questionnaire stored
 //   done                                   every pupil taken and the journal empty
+#include "base/ScoreSet.h"
+#include "base/mdlPsy.h"
 #include "journal/Journal.h"
 #include "journal/KeptRuns.h"
 #include "questionnaire/AnkSurvey.h"
 #include "registration/SubjectRecord.h"
-#include "shell/ScoreSet.h"
-#include "shell/mdlPsy.h"
 #include "store/Session.h"
 #include "store/Submissions.h"
 #include "testing/CatalogueCheck.h"

@@ -1,4 +1,4 @@
-# Fails when a window's header (frm*.h) is included by a file other than its own .cpp, the screen flow, start-up and
+# Fails when a window's header (frm*.h) is included by a file other than its own .cpp, the application's top (src/app) and
 # the program that takes the guide's screenshots:
 # a window says what happened, and only the flow knows which window comes next.
 cmake_minimum_required(VERSION 3.22)
@@ -10,8 +10,7 @@ else()
     file(GLOB_RECURSE sources "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/tools/*.cpp"
          "${SOURCE_DIR}/tools/*.h")
 endif()
-# The files that know every window.
-set(knowing ScreenFlow.h ScreenFlow.cpp Startup.h Startup.cpp)
+# The application's top (src/app) knows every window.
 set(offences "")
 foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.(cpp|h)$" OR NOT EXISTS "${source}")
@@ -20,7 +19,7 @@ foreach(source IN LISTS sources)
     get_filename_component(name "${source}" NAME)
     get_filename_component(dir "${source}" DIRECTORY)
     get_filename_component(stem "${source}" NAME_WE)
-    if(name IN_LIST knowing AND dir MATCHES "/src/shell$")
+    if(dir MATCHES "/src/app$")
         continue()
     endif()
     # The guide's screenshots are taken by driving every window, as a user would.
@@ -43,7 +42,7 @@ foreach(source IN LISTS sources)
     endforeach()
 endforeach()
 if(offences)
-    message(FATAL_ERROR "A window's header belongs to its own .cpp, the screen flow and start-up (src/shell); "
+    message(FATAL_ERROR "A window's header belongs to its own .cpp, the application's top (src/app); "
                         "these files include one:\n${offences}")
 endif()
 list(LENGTH sources count)

@@ -1,21 +1,21 @@
 #!/usr/bin/env python3
-"""Fails when the subsystems of src/ depend on each other in a circle.
+"""Fails when the folders of src/ break the layering: a circle, or a layer that reaches where it may not.
 
-A subsystem is a folder of src/. A file depends on the subsystem of every project header it includes. Two kinds of
-file are placed apart:
-  - the shell's top (the screen flow, the start-up and the main window) knows every subsystem and is known by none,
-    so it is a node of its own, "shell/flow";
-  - the two leaf headers below are plain types that every layer passes around (the store's result type, the arrays
-    of a test run); including one makes no dependency, and a leaf must itself include no project header of
-    another folder.
+A folder of src/ is a node; a file depends on the folder of every project header it includes. Every folder counts,
+none is left out or split by file name. The rules:
+  - no circle between folders;
+  - base/ is the bottom: its files include only base/;
+  - ui/, the widget base, stands on base/ alone;
+  - app/ is the top: no other folder includes it.
 Usage: check_subsystem_cycles.py SRC_DIR
 """
 import os
 import re
 import sys
 
-FLOW = {"ScreenFlow.h", "ScreenFlow.cpp", "Startup.h", "Startup.cpp", "frmTitM.h", "frmTitM.cpp"}
-LEAVES = {"store/Result.h", "scoring/TestArrays.h"}
+BOTTOM = "base"
+WIDGET_BASE = "ui"
+TOP = "app"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -27,7 +27,7 @@ def main(src):
                 path = os.path.join(root, name)
                 rel = os.path.relpath(path, src)
                 if "/" not in rel:
-                    continue  # main.cpp: the program itself
+                    continue  # a file beside the folders belongs to none
                 with open(path, encoding="utf-8") as f:
                     files[rel] = [m.group(1) for m in map(INCLUDE.match, f) if m]
 
@@ -35,24 +35,24 @@ def main(src):
         here = os.path.normpath(os.path.join(os.path.dirname(rel), inc))
         return here if here in files else (inc if inc in files else None)
 
-    def node(rel):
-        folder, name = rel.split("/", 1)
-        return "shell/flow" if folder == "shell" and name in FLOW else folder
-
-    deps = {rel: [t for t in (resolve(rel, i) for i in incs) if t] for rel, incs in files.items()}
-    leaves = LEAVES & set(files)
-    for leaf in sorted(leaves):
-        foreign = [t for t in deps[leaf] if t.split("/", 1)[0] != leaf.split("/", 1)[0]]
-        if foreign:
-            print(f"{leaf} is a leaf header and may include no other subsystem, but includes {', '.join(foreign)}")
-            return 1
+    def folder(rel):
+        return rel.split("/", 1)[0]
 
     edges = {}
-    for rel, targets in deps.items():
-        for t in targets:
-            a, b = node(rel), node(t)
-            if a != b and t not in leaves:
-                edges.setdefault(a, {}).setdefault(b, []).append(f"{rel} -> {t}")
+    for rel, incs in files.items():
+        for t in (resolve(rel, i) for i in incs):
+            if t and folder(rel) != folder(t):
+                edges.setdefault(folder(rel), {}).setdefault(folder(t), []).append(f"{rel} -> {t}")
+
+    offences = []
+    for a, targets in sorted(edges.items()):
+        for b, examples in sorted(targets.items()):
+            if a == BOTTOM:
+                offences.append(f"{BOTTOM}/ is the bottom layer and includes {b}/   (e.g. {examples[0]})")
+            elif a == WIDGET_BASE and b != BOTTOM:
+                offences.append(f"{WIDGET_BASE}/ stands on {BOTTOM}/ alone and includes {b}/   (e.g. {examples[0]})")
+            if b == TOP:
+                offences.append(f"{TOP}/ is the top layer and is included by {a}/   (e.g. {examples[0]})")
 
     # Every circle shows as an edge a -> b with a path back from b to a.
     def path(start, goal):
@@ -73,13 +73,18 @@ def main(src):
             back = path(b, a)
             if back:
                 circles.append(f"{a} -> {' -> '.join(back)}   (e.g. {edges[a][b][0]})")
-    nodes = sorted({node(r) for r in files})
+    if offences:
+        print("The layers of src/ are broken:")
+        for o in offences:
+            print("  " + o)
     if circles:
-        print("The subsystems of src/ depend on each other in a circle:")
+        print("The folders of src/ depend on each other in a circle:")
         for c in circles:
             print("  " + c)
+    if offences or circles:
         return 1
-    print(f"No circles between the subsystems ({', '.join(nodes)}); leaf headers: {', '.join(sorted(leaves))}")
+    nodes = sorted({folder(r) for r in files})
+    print(f"The layers hold and no folders form a circle ({', '.join(nodes)})")
     return 0
 
 

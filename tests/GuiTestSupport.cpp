@@ -1,7 +1,7 @@
 // Helpers shared by the tests of the windows.
 #include "GuiTestSupport.h"
 
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>

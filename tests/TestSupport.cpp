@@ -1,7 +1,7 @@
 // Helpers shared by the tests.
 #include "TestSupport.h"
 
-#include "shell/OutputFolder.h"
+#include "base/OutputFolder.h"
 
 #include <QDir>
 #include <QFile>

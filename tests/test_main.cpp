@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TestOrganization.h"
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 int main(int argc, char **argv)
 {

@@ -2,7 +2,7 @@
 // content folder.
 #include "BuildDb.h"
 #include "ServerPassword.h"
-#include "shell/ToolCommandLine.h"
+#include "base/ToolCommandLine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The copy: the source read in one snapshot, the target written and checked in one transaction.
 #include "CopyDb.h"
 
-#include "shell/OutputFile.h"
+#include "base/OutputFile.h"
 #include "store/Store.h"
 
 #include <QDir>

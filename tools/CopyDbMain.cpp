@@ -1,7 +1,7 @@
 // evrimo-copydb FROM TO: copies a whole database between a file and a PostgreSQL server.
 #include "CopyDb.h"
 #include "ServerPassword.h"
-#include "shell/ToolCommandLine.h"
+#include "base/ToolCommandLine.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,11 +1,11 @@
 // The batch form of the printed portrait: one PDF file per stored subject, read from the database only.
 #include "PrintPortraits.h"
 
+#include "base/ToolCommandLine.h"
 #include "portrait/History.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PortraitRender.h"
 #include "portrait/PrintPortrait.h"
-#include "shell/ToolCommandLine.h"
 #include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Store.h"

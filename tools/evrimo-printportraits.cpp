@@ -1,6 +1,6 @@
 // evrimo-printportraits: saves the printed portraits of stored subjects as PDF files.
 #include "PrintPortraits.h"
-#include "shell/ToolCommandLine.h"
+#include "base/ToolCommandLine.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 #include "testing/CatalogueCheck.h"
 
 #include "CsvReader.h"
-#include "shell/OutputFile.h"
+#include "base/OutputFile.h"
 #include "store/Ank.h"
 #include "store/Catalogue.h"
 #include "store/Questions.h"

@@ -1,8 +1,8 @@
 // Building BDPsy.mdb from a content folder: the catalogue, the questions of every test and the questionnaire.
 #pragma once
 
+#include "base/Result.h"
 #include "store/Location.h"
-#include "store/Result.h"
 
 #include <QString>
 #include <QStringList>

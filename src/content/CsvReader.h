@@ -1,7 +1,7 @@
 // Reading the content files: CSV in UTF-8 with a header row, as a spreadsheet saves it.
 #pragma once
 
-#include "store/Result.h"
+#include "base/Result.h"
 
 #include <QString>
 #include <QStringList>

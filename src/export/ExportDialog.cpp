@@ -2,11 +2,11 @@
 #include "ExportDialog.h"
 
 #include "ExportFile.h"
+#include "base/OutputFolder.h"
 #include "scoring/Instruments.h"
-#include "shell/MessageBox.h"
-#include "shell/OutputFolder.h"
-#include "shell/SavedFile.h"
 #include "store/Session.h"
+#include "ui/MessageBox.h"
+#include "ui/SavedFile.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 // The cells of an exported sheet and the interface the file formats (workbook, CSV) implement.
 #pragma once
 
-#include "shell/ScoreSet.h"
-#include "store/Result.h"
+#include "base/Result.h"
+#include "base/ScoreSet.h"
 
 #include <QByteArray>
 #include <QDate>

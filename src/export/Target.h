@@ -2,8 +2,8 @@
 // is refused unless the user asked to replace the file.
 #pragma once
 
-#include "shell/OutputFile.h"
-#include "store/Result.h"
+#include "base/OutputFile.h"
+#include "base/Result.h"
 
 #include <QIODevice>
 #include <QString>

@@ -2,7 +2,7 @@
 // database from the bundled content, a file that exists, or a server), and the choice is remembered.
 #pragma once
 
-#include "store/Result.h"
+#include "base/Result.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #include "Guide.h"
 
 #include "Installation.h"
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -2,8 +2,8 @@
 #include "frmFirstStart.h"
 
 #include "FirstStart.h"
-#include "shell/MessageBox.h"
 #include "store/Session.h"
+#include "ui/MessageBox.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -2,8 +2,8 @@
 // form of its file.
 #pragma once
 
-#include "shell/ScoreSet.h"
-#include "store/Result.h"
+#include "base/Result.h"
+#include "base/ScoreSet.h"
 #include "store/Runs.h"
 
 #include <QByteArray>

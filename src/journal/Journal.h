@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Entry.h"
-#include "store/Result.h"
+#include "base/Result.h"
 
 #include <QString>
 #include <QStringList>

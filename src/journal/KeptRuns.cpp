@@ -1,7 +1,7 @@
 // Storing the kept runs and the words for what became of them.
 #include "KeptRuns.h"
 
-#include "shell/mdlPsy.h"
+#include "base/mdlPsy.h"
 #include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Subjects.h"

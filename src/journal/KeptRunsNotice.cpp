@@ -2,7 +2,7 @@
 #include "KeptRunsNotice.h"
 
 #include "KeptRuns.h"
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 void tellKeptRuns(QWidget *parent, const journal::StoreReport &report, const QString &except)
 {

@@ -2,11 +2,11 @@
 #include "History.h"
 
 #include "PrintPortrait.h"
+#include "base/NumberFormat.h"
+#include "base/TestArrays.h"
+#include "base/mdlPsy.h"
 #include "scoring/Instruments.h"
 #include "scoring/ScaleKey.h"
-#include "scoring/TestArrays.h"
-#include "shell/NumberFormat.h"
-#include "shell/mdlPsy.h"
 
 namespace {
 

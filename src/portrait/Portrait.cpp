@@ -4,9 +4,9 @@
 #include "KeirseyContent.h"
 #include "PrintPortrait.h"
 #include "ProfileCharts.h"
+#include "base/NumberFormat.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
-#include "shell/NumberFormat.h"
 
 #include <array>
 #include <span>

@@ -1,7 +1,7 @@
 // The texts of the portrait screen, computed from a subject's scores without any widget.
 #pragma once
 
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 
 #include <QString>
 

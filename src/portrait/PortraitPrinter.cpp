@@ -3,10 +3,10 @@
 
 #include "PrintPortrait.h"
 #include "ProfileChartView.h"
-#include "shell/MessageBox.h"
-#include "shell/OutputFolder.h"
-#include "shell/SavedFile.h"
-#include "shell/mdlPsy.h"
+#include "base/OutputFolder.h"
+#include "base/mdlPsy.h"
+#include "ui/MessageBox.h"
+#include "ui/SavedFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "PortraitRender.h"
-#include "shell/ScoreSet.h"
-#include "store/Result.h"
+#include "base/Result.h"
+#include "base/ScoreSet.h"
 
 #include <QDate>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "PrintPortrait.h"
 
-#include "shell/OutputFile.h"
+#include "base/OutputFile.h"
 
 #include <QDir>
 #include <QFileInfo>

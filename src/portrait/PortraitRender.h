@@ -1,7 +1,7 @@
 // The printed portrait on a paged device and as a PDF file; needs Qt GUI only, so tools without windows use it.
 #pragma once
 
-#include "store/Result.h"
+#include "base/Result.h"
 
 #include <QDate>
 #include <QString>

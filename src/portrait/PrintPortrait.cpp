@@ -3,9 +3,9 @@
 
 #include "KeirseyContent.h"
 #include "ProfileCharts.h"
+#include "base/NumberFormat.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
-#include "shell/NumberFormat.h"
 
 #include <array>
 #include <vector>

@@ -1,8 +1,8 @@
 // The printed psychological portrait as plain text lines: header, then one section per instrument.
 #pragma once
 
-#include "shell/ScoreSet.h"
-#include "shell/mdlPsy.h"
+#include "base/ScoreSet.h"
+#include "base/mdlPsy.h"
 
 #include <QDate>
 #include <QString>

@@ -3,9 +3,9 @@
 
 #include "Portrait.h"
 #include "PrintPortrait.h"
+#include "base/NumberFormat.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
-#include "shell/NumberFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // draw the same charts.
 #pragma once
 
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 
 #include <QList>
 #include <QString>

@@ -2,8 +2,8 @@
 #include "frmPsyP.h"
 
 #include "ProfileChartView.h"
+#include "base/mdlPsy.h"
 #include "portrait/History.h"
-#include "shell/mdlPsy.h"
 #include "store/Session.h"
 
 #include <QAccessible>

@@ -4,8 +4,8 @@
 
 #include "portrait/Portrait.h"
 #include "portrait/ProfileCharts.h"
-#include "shell/Screens.h"
 #include "store/Runs.h"
+#include "ui/Screens.h"
 
 #include <QVector>
 

@@ -1,12 +1,12 @@
 // The questionnaire screen.
 #include "frmAnk.h"
 
-#include "shell/MessageBox.h"
-#include "shell/Waiting.h"
-#include "shell/WindowLayout.h"
-#include "shell/mdlPsy.h"
+#include "base/mdlPsy.h"
 #include "store/Session.h"
 #include "testing/ClickLabel.h"
+#include "ui/MessageBox.h"
+#include "ui/Waiting.h"
+#include "ui/WindowLayout.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

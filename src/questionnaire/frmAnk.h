@@ -2,7 +2,7 @@
 #pragma once
 
 #include "questionnaire/AnkSurvey.h"
-#include "shell/Screens.h"
+#include "ui/Screens.h"
 
 #include <array>
 #include <optional>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "SubjectLines.h"
-#include "shell/mdlPsy.h"
-#include "store/Result.h"
+#include "base/Result.h"
+#include "base/mdlPsy.h"
 #include "store/Session.h"
 
 #include <QDate>

@@ -1,11 +1,11 @@
 // The registration screen.
 #include "frmRegPerson.h"
 
+#include "base/mdlPsy.h"
 #include "registration/SubjectRecord.h"
-#include "shell/MessageBox.h"
-#include "shell/WindowLayout.h"
-#include "shell/mdlPsy.h"
 #include "store/Session.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowLayout.h"
 
 #include <QComboBox>
 #include <QLabel>

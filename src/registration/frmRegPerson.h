@@ -2,7 +2,7 @@
 #pragma once
 
 #include "SubjectRecord.h"
-#include "shell/Screens.h"
+#include "ui/Screens.h"
 
 class QComboBox;
 class QLabel;

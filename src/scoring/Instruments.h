@@ -3,7 +3,7 @@
 // print read an instrument's knowledge from here.
 #pragma once
 
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,7 @@
 // The MMPI scoring key: the keyed items and the divisor of each of the thirty research scales.
 #pragma once
 
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 
 #include <array>
 #include <span>

@@ -1,7 +1,7 @@
 // The arithmetic every scale shares: summing keyed points and turning the sum into a ratio.
 #include "ScaleKey.h"
 
-#include "shell/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

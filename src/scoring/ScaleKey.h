@@ -2,8 +2,8 @@
 #pragma once
 
 #include "Scoring.h"
-#include "scoring/TestArrays.h"
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
+#include "base/TestArrays.h"
 
 #include <array>
 #include <span>

@@ -1,7 +1,7 @@
 // Keirsey temperament sorter: the pole counts of the four dimensions and the psycho-formula.
 #include "Scoring.h"
 
-#include "shell/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <QStringView>
 

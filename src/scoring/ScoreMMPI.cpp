@@ -2,7 +2,7 @@
 #include "ScoreMMPI.h"
 
 #include "MmpiKey.h"
-#include "shell/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "Scoring.h"
 
 #include "ScaleKey.h"
-#include "shell/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "Instruments.h"
-#include "scoring/TestArrays.h"
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
+#include "base/TestArrays.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Copying the tables row by row and digesting them alike on SQLite and PostgreSQL.
 #include "Copy.h"
 
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 
 #include <QCryptographicHash>
 #include <QDate>

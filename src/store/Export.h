@@ -3,7 +3,7 @@
 
 #include "Store.h"
 
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 
 #include <QDate>
 #include <QList>

@@ -1,7 +1,7 @@
 // Where the database is: a file on this computer or a database on the classroom's server.
 #pragma once
 
-#include "Result.h"
+#include "base/Result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The schema of BDPsy.mdb and the steps that build it.
 #include "Schema.h"
 
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 
 namespace store {
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Location.h"
-#include "Result.h"
 #include "Schema.h"
 #include "ServerProbe.h"
+#include "base/Result.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -2,9 +2,9 @@
 #include "CatalogueCheck.h"
 
 #include "Questions.h"
+#include "base/NumberFormat.h"
 #include "scoring/Instruments.h"
 #include "scoring/Scoring.h"
-#include "shell/NumberFormat.h"
 #include "store/Catalogue.h"
 #include "store/Questions.h"
 

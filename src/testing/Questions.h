@@ -1,7 +1,7 @@
 // The questions of a test as table Psy holds them, read into the arrays a run works on.
 #pragma once
 
-#include "scoring/TestArrays.h"
+#include "base/TestArrays.h"
 #include "store/Store.h"
 
 #include <optional>

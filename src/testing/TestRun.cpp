@@ -3,8 +3,8 @@
 
 #include "CatalogueCheck.h"
 #include "Questions.h"
+#include "base/NumberFormat.h"
 #include "scoring/Scoring.h"
-#include "shell/NumberFormat.h"
 #include "store/Subjects.h"
 
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 // subject and the test it was started for, whatever the shared state holds by the time it ends.
 #pragma once
 
+#include "base/ScoreSet.h"
+#include "base/mdlPsy.h"
 #include "journal/Entry.h"
 #include "journal/Journal.h"
 #include "journal/KeptRuns.h"
-#include "shell/ScoreSet.h"
-#include "shell/mdlPsy.h"
 #include "store/Store.h"
 
 #include <QDateTime>

@@ -1,14 +1,14 @@
 // The test screen.
 #include "frmPsy.h"
 
+#include "base/mdlPsy.h"
 #include "journal/KeptRunsNotice.h"
-#include "shell/MessageBox.h"
-#include "shell/Waiting.h"
-#include "shell/WindowLayout.h"
-#include "shell/mdlPsy.h"
 #include "store/Session.h"
 #include "store/Subjects.h"
 #include "testing/ClickLabel.h"
+#include "ui/MessageBox.h"
+#include "ui/Waiting.h"
+#include "ui/WindowLayout.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

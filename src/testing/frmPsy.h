@@ -1,9 +1,9 @@
 // The test screen: one question at a time, the answer labels, the result text.
 #pragma once
 
-#include "shell/Screens.h"
 #include "store/Store.h"
 #include "testing/TestRun.h"
+#include "ui/Screens.h"
 
 #include <array>
 #include <optional>

@@ -1,13 +1,13 @@
 // The test-selection screen.
 #include "frmVybTst.h"
 
+#include "base/mdlPsy.h"
 #include "portrait/PortraitPrinter.h"
-#include "shell/MessageBox.h"
-#include "shell/WindowLayout.h"
-#include "shell/mdlPsy.h"
 #include "store/Session.h"
 #include "testing/ClickLabel.h"
 #include "testing/TestRun.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowLayout.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 // The test-selection screen: the catalogue, the repeat question, the way to the portrait and its printing.
 #pragma once
 
-#include "shell/Screens.h"
 #include "testing/CatalogueCheck.h"
+#include "ui/Screens.h"
 
 #include <QVector>
 

@@ -1,11 +1,11 @@
 // The export dialog driven as the user would: the options, the save dialog (answered by the test), the files.
 #include "export/ExportDialog.h"
 #include "GuiTestSupport.h"
-#include "shell/MessageBox.h"
-#include "shell/ScreenFlow.h"
-#include "shell/frmTitM.h"
+#include "app/ScreenFlow.h"
+#include "app/frmTitM.h"
 #include "store/Session.h"
 #include "store/Subjects.h"
+#include "ui/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,12 +2,12 @@
 // database that is remembered; nothing is created without the user asking.
 #include "install/FirstStart.h"
 #include "GuiTestSupport.h"
+#include "app/Startup.h"
 #include "content/BuildDb.h"
 #include "install/frmFirstStart.h"
-#include "shell/MessageBox.h"
-#include "shell/Startup.h"
 #include "store/Session.h"
 #include "store/Store.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>

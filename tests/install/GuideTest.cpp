@@ -1,8 +1,8 @@
 // F1 opens the guide, on the main window and on any screen over it.
 #include "GuiTestSupport.h"
+#include "app/ScreenFlow.h"
+#include "app/frmTitM.h"
 #include "registration/frmRegPerson.h"
-#include "shell/ScreenFlow.h"
-#include "shell/frmTitM.h"
 #include "store/Session.h"
 
 #include <QDesktopServices>

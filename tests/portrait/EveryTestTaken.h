@@ -1,7 +1,7 @@
 // A subject who took every test, for the profile chart tests.
 #pragma once
 
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 
 // Every column its own value, so that a scale shown in the wrong place is seen; the losing Keirsey poles are 0.
 inline ScoreSet everyTestTaken()

@@ -5,9 +5,9 @@
 #include "PrintTestSupport.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintPortrait.h"
-#include "shell/MessageBox.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
+#include "ui/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

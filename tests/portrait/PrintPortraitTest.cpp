@@ -1,8 +1,8 @@
 // The printed portrait's text: whole documents as tests/data/portrait holds them, and the cases of each section.
 #include "portrait/PrintPortrait.h"
 #include "TestSupport.h"
+#include "base/mdlPsy.h"
 #include "portrait/KeirseyContent.h"
-#include "shell/mdlPsy.h"
 
 #include <QLocale>
 

@@ -1,10 +1,10 @@
 // Rendering the printed portrait: the PDF's text read back, the fallback file and what the user is told.
 #include "GuiTestSupport.h"
 #include "PrintTestSupport.h"
+#include "base/mdlPsy.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintPortrait.h"
-#include "shell/MessageBox.h"
-#include "shell/mdlPsy.h"
+#include "ui/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // text a screen reader reads.
 #include "portrait/ProfileCharts.h"
 #include "EveryTestTaken.h"
+#include "base/NumberFormat.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
-#include "shell/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The tab "Профили" of the real portrait window, offscreen: one chart per taken test with more than one scale, each
 // showing its labels and values, announced to screen readers with the same values as text.
 #include "EveryTestTaken.h"
+#include "base/mdlPsy.h"
 #include "portrait/ProfileCharts.h"
 #include "portrait/frmPsyP.h"
-#include "shell/mdlPsy.h"
 
 #include "GuiTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The real portrait window, offscreen: its controls, its look, the filled texts and the behaviour pages.
 #include "portrait/frmPsyP.h"
+#include "base/mdlPsy.h"
 #include "portrait/KeirseyContent.h"
-#include "shell/mdlPsy.h"
 
 #include "GuiTestSupport.h"
 

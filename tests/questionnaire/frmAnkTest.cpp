@@ -4,12 +4,12 @@
 #include "AnkFixture.h"
 #include "GuiTestSupport.h"
 #include "PgTestSupport.h"
-#include "shell/MessageBox.h"
-#include "shell/ScreenFlow.h"
-#include "shell/Screens.h"
-#include "shell/frmTitM.h"
-#include "shell/mdlPsy.h"
+#include "app/ScreenFlow.h"
+#include "app/frmTitM.h"
+#include "base/mdlPsy.h"
 #include "store/Session.h"
+#include "ui/MessageBox.h"
+#include "ui/Screens.h"
 
 #include <QAction>
 #include <QCheckBox>

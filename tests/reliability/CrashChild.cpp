@@ -4,8 +4,8 @@
 // DB is a file, or a server database as postgresql://user@host:port/database (a user who needs no password).
 #include "JournalRun.h"
 #include "Rescore.h"
+#include "base/ScoreSet.h"
 #include "questionnaire/AnkSurvey.h"
-#include "shell/ScoreSet.h"
 #include "store/Location.h"
 #include "store/Runs.h"
 #include "store/Store.h"

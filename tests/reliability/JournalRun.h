@@ -2,7 +2,7 @@
 // different results: the writer keeps and stores it, the test works out what it must find.
 #pragma once
 
-#include "shell/mdlPsy.h"
+#include "base/mdlPsy.h"
 #include "testing/TestRun.h"
 
 inline TestRun ehlersRun(int n)

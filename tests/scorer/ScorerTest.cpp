@@ -3,7 +3,7 @@
 #include "ScorerCore.h"
 #include "TestSupport.h"
 
-#include "shell/NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // MMPI scoring: the key's counts and overlaps, the published lists it follows, and the values and
 // exact result text for answer patterns.
 #include "TestSupport.h"
+#include "base/NumberFormat.h"
 #include "scoring/MmpiKey.h"
 #include "scoring/ScoreMMPI.h"
-#include "shell/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The program's command line.
-#include "shell/CommandLine.h"
+#include "base/CommandLine.h"
 #include "TestSupport.h"
-#include "shell/ToolCommandLine.h"
+#include "base/ToolCommandLine.h"
 
 #include <QRegularExpression>
 #include <QTextStream>

@@ -5,10 +5,10 @@
 #include "portrait/frmPsyP.h"
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
-#include "shell/Screens.h"
 #include "store/Session.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
+#include "ui/Screens.h"
 
 #include <QApplication>
 #include <QPushButton>

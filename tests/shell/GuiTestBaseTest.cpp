@@ -1,6 +1,6 @@
 // The shared base of the window tests: boxes answered only as announced, and controls missing by name reported.
 #include "GuiTestSupport.h"
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QPushButton>
 #include <QWidget>

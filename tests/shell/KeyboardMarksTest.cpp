@@ -1,14 +1,14 @@
 // What the keyboard reaches shows: the focused button of a screen has a focus mark however the focus came to it, the
 // menu bar's item reached by Alt is highlighted, and «База данных…» opens the choice of the first start.
 #include "GuiTestSupport.h"
+#include "app/ScreenFlow.h"
+#include "app/frmTitM.h"
 #include "install/FirstStart.h"
 #include "install/frmFirstStart.h"
 #include "registration/frmRegPerson.h"
-#include "shell/ScreenFlow.h"
-#include "shell/Screens.h"
-#include "shell/frmTitM.h"
 #include "store/Session.h"
 #include "store/Store.h"
+#include "ui/Screens.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,16 +5,16 @@
 // The recorded descriptions live in tests/data/layouts/<window>.txt. After a deliberate change of a window's look,
 // run the test with EVRIMO_UPDATE_LAYOUTS=1 to write them anew, and review the difference before committing it.
 #include "TestSupport.h"
+#include "app/frmTitM.h"
+#include "base/mdlPsy.h"
 #include "portrait/frmPsyP.h"
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
-#include "shell/MessageBox.h"
-#include "shell/Screens.h"
-#include "shell/frmTitM.h"
-#include "shell/mdlPsy.h"
 #include "store/Session.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
+#include "ui/MessageBox.h"
+#include "ui/Screens.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 // The result-text number format and hundredth rounding, with the worked examples of the instruments.
-#include "shell/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "TestSupport.h"
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 
 #include <cmath>
 #include <limits>

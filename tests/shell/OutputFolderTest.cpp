@@ -1,5 +1,5 @@
 // The folder for portraits and exports, with a scratch home: the user's documents unless the user chose another.
-#include "shell/OutputFolder.h"
+#include "base/OutputFolder.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 // Files the user saves go where the user looks, with a scratch home: a portrait without a printer goes to the
 // documents folder, an export's folder is remembered, and the message offers «Открыть» and «Показать в папке».
-#include "shell/SavedFile.h"
+#include "ui/SavedFile.h"
 #include "GuiTestSupport.h"
+#include "base/OutputFolder.h"
 #include "export/ExportDialog.h"
 #include "portrait/PortraitPrinter.h"
-#include "shell/MessageBox.h"
-#include "shell/OutputFolder.h"
 #include "store/Session.h"
 #include "store/Store.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // The score set: names, precision, the values of each test and the taken rule.
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 #include "TestSupport.h"
-#include "shell/mdlPsy.h"
+#include "base/mdlPsy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Walks through the screen flow with the real windows.
-#include "shell/ScreenFlow.h"
+#include "app/ScreenFlow.h"
 #include "GuiTestSupport.h"
+#include "app/frmTitM.h"
+#include "base/mdlPsy.h"
 #include "registration/frmRegPerson.h"
-#include "shell/MessageBox.h"
-#include "shell/Screens.h"
-#include "shell/frmTitM.h"
-#include "shell/mdlPsy.h"
 #include "store/Session.h"
 #include "testing/frmVybTst.h"
+#include "ui/MessageBox.h"
+#include "ui/Screens.h"
 
 #include <QAccessible>
 #include <QAction>

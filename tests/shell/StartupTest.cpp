@@ -1,7 +1,7 @@
 // Start-up: Russian texts on Qt's own buttons, and the database settings.
-#include "shell/Startup.h"
+#include "app/Startup.h"
 #include "TestSupport.h"
-#include "shell/mdlPsy.h"
+#include "base/mdlPsy.h"
 #include "store/Session.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "store/Session.h"
 #include "PgTestSupport.h"
 #include "TestSupport.h"
-#include "shell/mdlPsy.h"
+#include "base/mdlPsy.h"
 #include "store/Persons.h"
 
 #include <QSettings>

@@ -4,7 +4,7 @@
 #include "store/Store.h"
 #include "PgTestSupport.h"
 #include "TestSupport.h"
-#include "shell/mdlPsy.h"
+#include "base/mdlPsy.h"
 #include "store/Ank.h"
 #include "store/Catalogue.h"
 #include "store/Export.h"

@@ -2,7 +2,7 @@
 // test's row and questions, and a run's own bookkeeping.
 #include "EvrimoDb.h"
 
-#include "shell/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "testing/CatalogueCheck.h"
 #include "testing/TestRun.h"
 

@@ -6,18 +6,18 @@
 
 #include "GuiTestSupport.h"
 #include "PgTestSupport.h"
+#include "app/ScreenFlow.h"
+#include "base/mdlPsy.h"
 #include "journal/KeptRuns.h"
 #include "portrait/frmPsyP.h"
 #include "registration/frmRegPerson.h"
-#include "shell/MessageBox.h"
-#include "shell/ScreenFlow.h"
-#include "shell/Screens.h"
-#include "shell/mdlPsy.h"
 #include "store/Session.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
+#include "ui/MessageBox.h"
+#include "ui/Screens.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The repeat rule of test selection, the values put back when a run is left before its end, and the check before a
 // run is stored, without a window.
 #include "TestSupport.h"
-#include "shell/mdlPsy.h"
+#include "base/mdlPsy.h"
 #include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Store.h"

@@ -4,10 +4,10 @@
 #include "EvrimoDb.h"
 #include "GuiTestSupport.h"
 
-#include "shell/frmTitM.h"
+#include "app/frmTitM.h"
 #include "testing/ClickLabel.h"
 
-#include "shell/Waiting.h"
+#include "ui/Waiting.h"
 
 #include <QAccessible>
 #include <QApplication>

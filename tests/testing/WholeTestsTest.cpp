@@ -1,8 +1,8 @@
 // Whole tests through the real screens: one scored by the points of the chosen variants, and the MMPI.
 #include "EvrimoDb.h"
+#include "base/NumberFormat.h"
 #include "scoring/MmpiKey.h"
 #include "scoring/Scoring.h"
-#include "shell/NumberFormat.h"
 #include "store/Runs.h"
 
 #include <QComboBox>

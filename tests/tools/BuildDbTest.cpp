@@ -2,7 +2,7 @@
 // is refused with the file, the line and the fault, and nothing is ever left half-built or overwritten.
 #include "BuildDb.h"
 #include "TestSupport.h"
-#include "shell/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "store/Ank.h"
 #include "store/Catalogue.h"
 #include "store/Store.h"

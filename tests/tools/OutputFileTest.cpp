@@ -1,6 +1,6 @@
 // Output files: exclusive temporaries of mode 0600, checked writes, placing without replacing or following a link,
 // numbered names chosen by concurrent writers, names cut between whole characters, and stale temporaries.
-#include "shell/OutputFile.h"
+#include "base/OutputFile.h"
 #include "TestSupport.h"
 
 #include <QDir>

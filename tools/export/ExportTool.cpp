@@ -2,8 +2,8 @@
 #include "ExportTool.h"
 #include "ServerPassword.h"
 
+#include "base/ToolCommandLine.h"
 #include "export/ExportFile.h"
-#include "shell/ToolCommandLine.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // evrimo-export [--database FILE] --format xlsx|csv [...] OUTPUT (see --help).
 #include "ExportTool.h"
-#include "shell/ToolCommandLine.h"
+#include "base/ToolCommandLine.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 
 #include "ScorerCore.h"
 
+#include "base/NumberFormat.h"
 #include "scoring/Scoring.h"
-#include "shell/NumberFormat.h"
 #include "store/Scores.h"
 
 #include <QHash>

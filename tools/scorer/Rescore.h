@@ -2,7 +2,7 @@
 // change written into the runs and into the subjects' rows of results in one transaction.
 #pragma once
 
-#include "shell/ScoreSet.h"
+#include "base/ScoreSet.h"
 #include "store/Runs.h"
 #include "store/Store.h"
 

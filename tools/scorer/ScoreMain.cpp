@@ -3,7 +3,7 @@
 #include "AnswerSheet.h"
 #include "Rescore.h"
 #include "ScorerCore.h"
-#include "shell/ToolCommandLine.h"
+#include "base/ToolCommandLine.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The test's catalogue row and questions from the database, and one sheet scored by the program's routines.
 #include "ScorerCore.h"
 
-#include "shell/NumberFormat.h"
+#include "base/NumberFormat.h"
 #include "testing/CatalogueCheck.h"
 #include "testing/Questions.h"
 

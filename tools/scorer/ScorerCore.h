@@ -4,9 +4,9 @@
 
 #include "AnswerSheet.h"
 
+#include "base/ScoreSet.h"
+#include "base/TestArrays.h"
 #include "scoring/Scoring.h"
-#include "scoring/TestArrays.h"
-#include "shell/ScoreSet.h"
 #include "store/Store.h"
 
 #include <QString>

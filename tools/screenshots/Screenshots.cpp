@@ -1,20 +1,20 @@
 // evrimo-screenshots FOLDER: takes the guide's screenshots from the program's real windows, offscreen, on a
 // database built from the bundled content: the first start, the main window, registration, test selection, a test
 // in progress and its result, the portrait and the questionnaire.
+#include "app/ScreenFlow.h"
+#include "app/Startup.h"
+#include "app/frmTitM.h"
 #include "content/BuildDb.h"
 #include "install/Installation.h"
 #include "install/frmFirstStart.h"
 #include "portrait/frmPsyP.h"
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
-#include "shell/MessageBox.h"
-#include "shell/ScreenFlow.h"
-#include "shell/Screens.h"
-#include "shell/Startup.h"
-#include "shell/frmTitM.h"
 #include "store/Session.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
+#include "ui/MessageBox.h"
+#include "ui/Screens.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,18 +1,18 @@
 // Program start.
 #include "Startup.h"
 
-#include "CommandLine.h"
-#include "MessageBox.h"
 #include "ScreenFlow.h"
-#include "ToolCommandLine.h"
+#include "base/CommandLine.h"
+#include "base/ToolCommandLine.h"
+#include "base/mdlPsy.h"
 #include "frmTitM.h"
 #include "install/FirstStart.h"
 #include "install/Installation.h"
 #include "install/frmFirstStart.h"
 #include "journal/KeptRuns.h"
 #include "journal/KeptRunsNotice.h"
-#include "mdlPsy.h"
 #include "store/Session.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>

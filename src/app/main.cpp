@@ -1,5 +1,5 @@
 // Эвримо: psychological diagnosis of pupils and students.
-#include "shell/Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 

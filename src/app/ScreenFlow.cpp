@@ -1,8 +1,6 @@
 // The screen flow: the windows' signals connected to the screens that follow them.
 #include "ScreenFlow.h"
 
-#include "MessageBox.h"
-#include "Screens.h"
 #include "export/ExportDialog.h"
 #include "frmTitM.h"
 #include "install/FirstStart.h"
@@ -14,6 +12,8 @@
 #include "store/Session.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
+#include "ui/MessageBox.h"
+#include "ui/Screens.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 // The main window.
 #include "frmTitM.h"
 
-#include "MessageBox.h"
-#include "Screens.h"
 #include "Startup.h"
 #include "install/Guide.h"
 #include "store/Session.h"
+#include "ui/MessageBox.h"
+#include "ui/Screens.h"
 
 #include <QApplication>
 #include <QCloseEvent>

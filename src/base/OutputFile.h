@@ -2,7 +2,7 @@
 // place without following a link or replacing anything that is there.
 #pragma once
 
-#include "store/Result.h"
+#include "base/Result.h"
 
 #include <QByteArray>
 #include <QIODevice>

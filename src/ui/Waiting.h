@@ -1,7 +1,7 @@
 // Waiting for the database without a frozen window.
 #pragma once
 
-#include "store/Result.h"
+#include "base/Result.h"
 
 #include <QString>
 

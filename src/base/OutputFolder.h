@@ -1,7 +1,7 @@
 // Where portraits and exports are saved: the folder the user chose, else a folder of their own documents.
 #pragma once
 
-#include "store/Result.h"
+#include "base/Result.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ScoreSet.h"
-#include "scoring/TestArrays.h"
+#include "base/TestArrays.h"
 
 #include <QString>
 

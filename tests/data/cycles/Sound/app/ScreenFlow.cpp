@@ -1,0 +1,2 @@
+#include "testing/frmPsy.h"
+#include "ui/Screens.h"

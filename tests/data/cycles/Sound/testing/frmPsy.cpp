@@ -1,0 +1,2 @@
+#include "base/ScoreSet.h"
+#include "ui/Screens.h"

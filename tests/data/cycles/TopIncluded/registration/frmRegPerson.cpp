@@ -1,0 +1,1 @@
+#include "app/ScreenFlow.h"

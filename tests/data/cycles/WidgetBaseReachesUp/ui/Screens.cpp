@@ -1,0 +1,2 @@
+#include "Screens.h"
+#include "journal/Journal.h"
