@@ -4,6 +4,7 @@
 // DIR holds n1000/BDPsy.mdb and n100000/BDPsy.mdb (bench/run.sh makes them); they are only read, the benchmarks
 // that write work on copies. URL names a server database holding the same 100,000 subjects, for the two walks
 // on the server (BM_*Server).
+#include "app/AppContext.h"
 #include "app/ScreenFlow.h"
 #include "base/mdlPsy.h"
 #include "portrait/PortraitPrinter.h"
@@ -46,7 +47,8 @@ namespace {
 
 QString g_dir;    // the folder of the generated databases
 QString g_server; // the server database of 100,000 subjects, when given
-// The program's database session and screen flow, made in main() once the application exists.
+// The program's context, its database session and screen flow, made in main() once the application exists.
+AppContext *g_context = nullptr;
 store::Session *g_session = nullptr;
 ScreenFlow *g_flow = nullptr;
 
@@ -70,10 +72,10 @@ bool enter(benchmark::State &state, const QString &dir)
         return false;
     }
     QDir::setCurrent(dir);
-    resetMdlPsy();
+    g_context->state = MdlPsy{};
     g_session->overrideLocation({});
     g_session->loadDbSettings();
-    Msg::clearShown();
+    g_context->boxes.clearShown();
     return true;
 }
 
@@ -84,19 +86,19 @@ bool enterServer(benchmark::State &state)
         state.SkipWithError("no --evrimo_server=URL given");
         return false;
     }
-    resetMdlPsy();
+    g_context->state = MdlPsy{};
     g_session->overrideLocation(g_server);
     g_session->loadDbSettings();
-    Msg::clearShown();
+    g_context->boxes.clearShown();
     return true;
 }
 
 // A box shown during a benchmark is a failure of the program, not a figure.
 bool noMessages(benchmark::State &state)
 {
-    if (Msg::shown().empty())
+    if (g_context->boxes.shown().empty())
         return true;
-    state.SkipWithError(Msg::shown().front().text.toStdString().c_str());
+    state.SkipWithError(g_context->boxes.shown().front().text.toStdString().c_str());
     return false;
 }
 
@@ -158,7 +160,7 @@ void BM_SubjectLines(benchmark::State &state)
     if (!enter(state, sizeDir(n)))
         return;
     for (auto _ : state) {
-        auto lines = registration::storedSubjectLines(*g_session, mdlPsy());
+        auto lines = registration::storedSubjectLines(*g_session, g_context->state);
         if (!lines) {
             state.SkipWithError(lines.error().message.toStdString().c_str());
             break;
@@ -175,7 +177,7 @@ void chooseStored(benchmark::State &state)
 {
     QString line;
     {
-        auto conn = g_session->open(mdlPsy());
+        auto conn = g_session->open(g_context->state);
         auto last = store::lastPersonRow(conn.value());
         if (!last || last.value()->eof()) {
             state.SkipWithError("no subject");
@@ -187,14 +189,14 @@ void chooseStored(benchmark::State &state)
                                          q.field(QStringLiteral("Otchest")).toString());
     }
     for (auto _ : state) {
-        auto chosen = registration::chooseStoredSubject(*g_session, mdlPsy(), line);
+        auto chosen = registration::chooseStoredSubject(*g_session, g_context->state, line);
         if (!chosen) {
             state.SkipWithError(chosen.error().message.toStdString().c_str());
             break;
         }
         g_session->drop();
     }
-    state.counters["KoD"] = mdlPsy().KoD;
+    state.counters["KoD"] = g_context->state.KoD;
 }
 void BM_ChooseStored(benchmark::State &state)
 {
@@ -228,7 +230,7 @@ void BM_AddSubject(benchmark::State &state)
     const QDate today = QDate::currentDate();
     for (auto _ : state) {
         registration::PendingRegistration pending; // each pass registers a further pupil
-        auto added = registration::registerNewSubject(*g_session, mdlPsy(), entry, today, pending);
+        auto added = registration::registerNewSubject(*g_session, g_context->state, entry, today, pending);
         if (!added) {
             state.SkipWithError(added.error().message.toStdString().c_str());
             break;
@@ -242,7 +244,7 @@ BENCHMARK(BM_AddSubject)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Sets the shared state as test selection leaves it for catalogue test `numTst`.
 void chooseTest(int numTst, const QString &name, int kolVopr, int kolVar)
 {
-    MdlPsy &s = mdlPsy();
+    MdlPsy &s = g_context->state;
     s.NumTst = numTst;
     s.NamTst = name;
     s.KolVopr = kolVopr;
@@ -260,7 +262,7 @@ void BM_MmpiByKeys(benchmark::State &state)
     ScratchCopy copy(n);
     QDir::setCurrent(copy.path());
     registration::PendingRegistration pending;
-    if (auto added = registration::registerNewSubject(*g_session, mdlPsy(),
+    if (auto added = registration::registerNewSubject(*g_session, g_context->state,
                                                       {QStringLiteral("Орлова"),
                                                        QStringLiteral("Анна"),
                                                        QStringLiteral("Петровна"),
@@ -404,7 +406,7 @@ ScoreSet allTestsTaken()
 
 void setSubjectWithAllTests()
 {
-    MdlPsy &s = mdlPsy();
+    MdlPsy &s = g_context->state;
     s.KoD = 1;
     s.Famil = QStringLiteral("Соколова");
     s.Imya = QStringLiteral("Мария");
@@ -415,7 +417,7 @@ void setSubjectWithAllTests()
 // "Смотреть": the portrait screen loaded, shown and painted once.
 void BM_PortraitOpen(benchmark::State &state)
 {
-    resetMdlPsy();
+    g_context->state = MdlPsy{};
     setSubjectWithAllTests();
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -431,12 +433,12 @@ BENCHMARK(BM_PortraitOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 // " Печатать" without a printer: the document of a subject with all twelve tests written as a PDF file.
 void BM_PortraitPdf(benchmark::State &state)
 {
-    resetMdlPsy();
+    g_context->state = MdlPsy{};
     setSubjectWithAllTests();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("portrait.pdf"));
     for (auto _ : state) {
-        const QStringList lines = PrintPortrait(mdlPsy(), QDate::currentDate());
+        const QStringList lines = PrintPortrait(g_context->state, QDate::currentDate());
         if (!writePortraitPdf(lines, path)) {
             state.SkipWithError("the PDF was not written");
             break;
@@ -459,7 +461,7 @@ double threadCpuMs()
 // all_ms, until the charts below the first screen, drawn one per event afterwards, are all drawn as well.
 void BM_PortraitProfilesTab(benchmark::State &state)
 {
-    resetMdlPsy();
+    g_context->state = MdlPsy{};
     setSubjectWithAllTests();
     const auto allDrawn = [](const QWidget *tab) {
         const auto views = tab->findChildren<QChartView *>();
@@ -496,14 +498,14 @@ BENCHMARK(BM_PortraitProfilesTab)->UseManualTime()->Unit(benchmark::kMillisecond
 // " Печатать" without a printer, with the profile charts after the text: the counter is the file's size.
 void BM_PortraitPdfWithCharts(benchmark::State &state)
 {
-    resetMdlPsy();
+    g_context->state = MdlPsy{};
     setSubjectWithAllTests();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("portrait.pdf"));
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QStringList lines = PrintPortrait(mdlPsy(), QDate::currentDate());
-        if (!writePortraitPdf(lines, path, chartPagesOf(mdlPsy().scores))) {
+        const QStringList lines = PrintPortrait(g_context->state, QDate::currentDate());
+        if (!writePortraitPdf(lines, path, chartPagesOf(g_context->state.scores))) {
             state.SkipWithError("the PDF was not written");
             break;
         }
@@ -545,10 +547,11 @@ int main(int argc, char **argv)
     }
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
-    Msg::setTestMode(true); // a box would wait for a hand that is not there; any box shown fails its benchmark
-    store::Session session;
-    ScreenFlow flow(session);
-    g_session = &session;
+    AppContext context;
+    context.boxes.answerInstead(); // a box would wait for a hand that is not there; any box shown fails its benchmark
+    ScreenFlow flow(context.screenContext());
+    g_context = &context;
+    g_session = &context.session;
     g_flow = &flow;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 // which gives the program's own share to set the list's against.
 // Prints: the number of lines, the bytes the list's texts need (each line a QString of its own in one array),
 // and the resident size once the list is up, in KiB.
+#include "app/AppContext.h"
 #include "app/ScreenFlow.h"
 #include "app/Startup.h"
 #include "app/frmTitM.h"
@@ -56,10 +57,11 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Evrimo"));
     QApplication::setApplicationName(QStringLiteral("Эвримо"));
     installRussianTranslations(app);
-    Msg::setTestMode(true); // a box would wait for a hand that is not there
-    store::Session session;
-    ScreenFlow flow(session);
-    frmTitM main(session);
+    AppContext context;
+    context.boxes.answerInstead(); // a box would wait for a hand that is not there
+    store::Session &session = context.session;
+    ScreenFlow flow(context.screenContext());
+    frmTitM main(context.screenContext());
     flow.attach(main);
     main.showMaximized();
     auto *reg = flow.show<frmRegPerson>();
@@ -74,8 +76,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(residentKiB()));
     std::fflush(stdout);
     session.drop(); // the connection goes before the application that its driver lives in
-    if (!Msg::shown().empty()) {
-        std::fprintf(stderr, "%s\n", Msg::shown().front().text.toUtf8().constData());
+    if (!context.boxes.shown().empty()) {
+        std::fprintf(stderr, "%s\n", context.boxes.shown().front().text.toUtf8().constData());
         return 1;
     }
     return 0;

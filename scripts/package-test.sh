@@ -103,7 +103,7 @@ done
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/evrimo.desktop")
 [ "$exec_line" = "evrimo --user-folder" ] || fail "Exec=$exec_line"
 read -ra exec_words <<< "$exec_line"
-started=$(cd "$home" && EVRIMO_QUIT_WHEN_SHOWN=1 timeout 60 "$bin/${exec_words[0]}" "${exec_words[@]:1}" \
+started=$(cd "$home" && timeout 60 "$bin/${exec_words[0]}" "${exec_words[@]:1}" --report-start \
     2>"$work/stderr") || { cat "$work/stderr"; fail "evrimo did not start"; }
 grep -qx "окно: frmTitM" <<< "$started" || fail "no main window: $started"
 grep -qx "папка: $home/.local/share/evrimo" <<< "$started" || fail "not in the data folder: $started"
@@ -114,7 +114,7 @@ grep -qx "руководство: $root/usr/share/evrimo/guide/index.html" <<< "
 
 # A first start without a database: the dialog that asks comes first, then the main window.
 mkdir -p "$work/empty"
-started=$(cd "$work/empty" && EVRIMO_QUIT_WHEN_SHOWN=1 timeout 60 "$bin/evrimo" 2>"$work/stderr") ||
+started=$(cd "$work/empty" && timeout 60 "$bin/evrimo" --report-start 2>"$work/stderr") ||
     { cat "$work/stderr"; fail "evrimo did not start without a database"; }
 grep -qx "окно: frmFirstStart" <<< "$started" || fail "no first-start dialog: $started"
 grep -qx "папка: $work/empty" <<< "$started" || fail "a terminal start left its folder: $started"

@@ -4,6 +4,8 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <QWindow>
 
 #include <deque>
+#include <memory>
 #include <utility>
 
 namespace gui_test_detail {
@@ -203,14 +206,77 @@ void GuiTest::SetUp()
 {
     g_expected.clear();
     g_active = true;
-    Msg::clearShown();
-    Msg::setTestAnswerer(answerBox);
+    appBoxes().clearShown();
 }
 
 void GuiTest::TearDown()
 {
     expectAnnouncedBoxesShown();
     g_active = false;
-    Msg::setTestAnswerer({});
-    Msg::clearShown();
+    appBoxes().clearShown();
+}
+
+namespace {
+
+std::unique_ptr<AppContext> g_context;
+
+// Each test gets a context of its own before its fixture is made; after the fixture is gone, the windows the test left
+// open go, then the context.
+class FreshContextPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        g_context = std::make_unique<AppContext>();
+        g_context->boxes.answerInstead([](const Msg::Shown &box) -> std::optional<QMessageBox::StandardButton> {
+            if (!g_active)
+                return std::nullopt;
+            return answerBox(box);
+        });
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<Screen *>(w) || qobject_cast<QMainWindow *>(w) || qobject_cast<QDialog *>(w))
+                delete w;
+        g_context.reset();
+    }
+};
+
+} // namespace
+
+void installFreshContextPerTest()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshContextPerTest);
+}
+
+AppContext &app()
+{
+    if (!g_context)
+        throw std::logic_error("the application context is asked for outside a test");
+    return *g_context;
+}
+
+MdlPsy &appState()
+{
+    return app().state;
+}
+
+Msg::Boxes &appBoxes()
+{
+    return app().boxes;
+}
+
+ScreenRegister &appScreens()
+{
+    return app().screens;
+}
+
+ScreenContext screenContext(store::Session &session)
+{
+    return app().screenContext(&session);
+}
+
+ScreenContext screenContext()
+{
+    return app().screenContext();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "app/AppContext.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -85,8 +86,21 @@ void expectBox(const BoxText &text, std::optional<QMessageBox::StandardButton> a
 // Fails the test for each announced box that has not appeared, and forgets them (GuiTest does it at the end).
 void expectAnnouncedBoxesShown();
 
+// The application context of the running test, made fresh for each test and gone after it (with every window of the
+// program still open then). Its message boxes are never shown: they are recorded (appBoxes().shown()) and answered as
+// a GuiTest announced them, else with their own default.
+AppContext &app();
+MdlPsy &appState();
+Msg::Boxes &appBoxes();
+ScreenRegister &appScreens();
+// What the windows are handed: the test's context, with `session` in place of the context's own when one is given.
+ScreenContext screenContext(store::Session &session);
+ScreenContext screenContext();
+// Installs the making and ending of each test's context (the shared main does it once).
+void installFreshContextPerTest();
+
 // The base of the tests that drive windows: no message box passes unannounced, and an announced box that never
-// appears fails the test at its end. The record of shown boxes (Msg::shown()) starts empty.
+// appears fails the test at its end. The record of shown boxes (appBoxes().shown()) starts empty.
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TestOrganization.h"
-#include "ui/MessageBox.h"
+#include "GuiTestSupport.h"
 
 int main(int argc, char **argv)
 {
@@ -19,7 +19,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(testOrganization());
     QCoreApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     QApplication app(argc, argv);
-    Msg::setTestMode(true);
     ::testing::InitGoogleTest(&argc, argv);
+    // Each test has an application context of its own, and no message box of the program is ever shown.
+    installFreshContextPerTest();
     return RUN_ALL_TESTS();
 }

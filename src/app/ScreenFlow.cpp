@@ -17,50 +17,47 @@
 
 #include <QCoreApplication>
 
-#include <type_traits>
 
-ScreenFlow::ScreenFlow(store::Session &session, QObject *parent) : QObject(parent), m_session(session) {}
+ScreenFlow::ScreenFlow(const ScreenContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx) {}
 
 void ScreenFlow::attach(frmTitM &main)
 {
+    m_ctx.screens.remember(typeid(frmTitM), &main);
     connect(&main, &frmTitM::registrationRequested, this, [this] {
         show<frmRegPerson>();
-        m_session.drop();
+        m_ctx.session.drop();
     });
     connect(&main, &frmTitM::questionnaireRequested, this, [this] { show<frmAnk>(); });
     // The export reads the database through a connection of its own, closed when it is done.
-    connect(&main, &frmTitM::exportRequested, this, [this, &main] { exporting::runExportDialog(&main, m_session); });
+    connect(&main, &frmTitM::exportRequested, this, [this, &main] { exporting::runExportDialog(&main, m_ctx.session, m_ctx.boxes); });
     connect(&main, &frmTitM::exitRequested, this, &ScreenFlow::endProgram);
     connect(&main, &frmTitM::databaseRequested, this, [this, &main] { chooseDatabase(&main); });
 }
 
 void ScreenFlow::chooseDatabase(QWidget *parent)
 {
-    frmFirstStart dialog(m_session, firststart::newDatabaseFile(m_session),
+    frmFirstStart dialog(m_ctx.session, m_ctx.boxes, firststart::newDatabaseFile(m_ctx.session),
                          install::bundledContentDir(QCoreApplication::applicationDirPath()), parent,
                          frmFirstStart::Reason::Menu);
     if (dialog.exec() == QDialog::Accepted)
-        m_session.drop(); // the next screen opens the database chosen
+        m_ctx.session.drop(); // the next screen opens the database chosen
 }
 
 template <class W> W *ScreenFlow::show()
 {
-    if (auto *open = Screens::find<W>()) {
+    if (auto *open = m_ctx.screens.find<W>()) {
         open->show();
         open->raise();
         open->activateWindow();
         return open;
     }
     W *w = nullptr;
-    if constexpr (std::is_constructible_v<W, store::Session &>)
-        w = new W(m_session);
-    else
-        w = new W();
+    w = new W(m_ctx);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    Screens::remember(typeid(W), w);
+    m_ctx.screens.remember(typeid(W), w);
     connectScreen(w);
     if (w->load() == Screen::LoadResult::Refused) {
-        Screens::remember(typeid(W), nullptr);
+        m_ctx.screens.remember(typeid(W), nullptr);
         leave(w);
         return w;
     }
@@ -78,19 +75,19 @@ template frmAnk *ScreenFlow::show<frmAnk>();
 
 void ScreenFlow::endProgram()
 {
-    m_session.drop();
-    Screens::endProgram();
+    m_ctx.session.drop();
+    m_ctx.screens.endProgram();
 }
 
 void ScreenFlow::leave(Screen *screen)
 {
     screen->closeScreen();
-    m_session.drop();
+    m_ctx.session.drop();
 }
 
 void ScreenFlow::raiseMain()
 {
-    if (auto *main = Screens::find<frmTitM>())
+    if (auto *main = m_ctx.screens.find<frmTitM>())
         main->raise();
 }
 
@@ -130,15 +127,15 @@ void ScreenFlow::connectScreen(frmVybTst *vyb)
 void ScreenFlow::chooseTest(frmVybTst *vyb, const CatalogueRow &row)
 {
     // A test in progress in the test screen is not thrown away by a new choice.
-    if (auto *running = Screens::find<frmPsy>()) {
+    if (auto *running = m_ctx.screens.find<frmPsy>()) {
         if (running->inProgress()) {
             running->raise();
-            Msg::error(vyb, QStringLiteral("Тест уже идёт. Ответьте на все вопросы или выйдите из него "
+            m_ctx.boxes.error(vyb, QStringLiteral("Тест уже идёт. Ответьте на все вопросы или выйдите из него "
                                            "кнопкой «Выход»."));
             return;
         }
         running->closeScreen();
-        Screens::remember(typeid(frmPsy), nullptr);
+        m_ctx.screens.remember(typeid(frmPsy), nullptr);
     }
     if (!vyb->prepareTest(row))
         return;
@@ -166,5 +163,5 @@ void ScreenFlow::connectScreen(frmAnk *ank)
         leave(ank);
     });
     // Nothing was written; the next try opens the database afresh.
-    connect(ank, &frmAnk::saveFailed, this, [this] { m_session.drop(); });
+    connect(ank, &frmAnk::saveFailed, this, [this] { m_ctx.session.drop(); });
 }

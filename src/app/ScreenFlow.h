@@ -1,6 +1,8 @@
 // The screen flow: which screen follows which, and when the database connection is let go.
 #pragma once
 
+#include "ui/ScreenContext.h"
+
 #include <QObject>
 
 class frmAnk;
@@ -13,24 +15,20 @@ class Screen;
 class QWidget;
 struct CatalogueRow;
 
-namespace store {
-class Session;
-}
-
 // The windows say what happened (a subject registered, a test chosen, "Назад", "Выход") and this object, the one place
 // that knows them all, decides what comes next. It also owns the life of the session's connection: a screen opens
 // the database when it needs it, and the connection is let go whenever a screen is left, a screen refuses to load,
 // a save fails, or the program ends.
 class ScreenFlow : public QObject {
 public:
-    explicit ScreenFlow(store::Session &session, QObject *parent = nullptr);
+    explicit ScreenFlow(const ScreenContext &ctx, QObject *parent = nullptr);
 
-    store::Session &session() const { return m_session; }
+    store::Session &session() const { return m_ctx.session; }
 
     // The main window's menu leads through this flow.
     void attach(frmTitM &main);
 
-    // Shows the single instance of W (one of the five screens): if none is open, it is created with the session,
+    // Shows the single instance of W (one of the five screens): if none is open, it is created with the context,
     // connected to the flow and loaded, then shown unless its load step refused, in which case it closes unshown and
     // the connection goes; an open one is brought forward. Returns the screen (a refused one is deleted once the
     // events run).
@@ -52,10 +50,10 @@ private:
     // The screen is done with: it closes and the connection goes.
     void leave(Screen *screen);
     // The main window comes forward, as the screens over it close.
-    static void raiseMain();
+    void raiseMain();
     // A test chosen in test selection: it starts unless a run in the test screen would be thrown away, or the
     // selection screen (the catalogue check, the repeat question) holds it back.
     void chooseTest(frmVybTst *vyb, const CatalogueRow &row);
 
-    store::Session &m_session;
+    ScreenContext m_ctx;
 };

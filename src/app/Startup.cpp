@@ -1,6 +1,8 @@
 // Program start.
 #include "Startup.h"
 
+#include "AppContext.h"
+
 #include "ScreenFlow.h"
 #include "base/CommandLine.h"
 #include "base/ToolCommandLine.h"
@@ -31,7 +33,7 @@ void print(FILE *to, const QString &text)
     std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), to);
 }
 
-// EVRIMO_QUIT_WHEN_SHOWN=1, for the test of an installed program: every dialog that comes up is named and closed,
+// --report-start, for the test of an installed program: every dialog that comes up is named and closed,
 // and once the main window is shown the program names it, its working folder, its database, the content a new
 // database is built from and the guide F1 opens, and ends.
 class QuitWhenShown : public QObject {
@@ -90,13 +92,13 @@ void installRussianTranslations(QApplication &app)
     cli::installQtRussianTranslations(app);
 }
 
-bool askForDatabaseAtFirstStart(store::Session &session, const QString &contentDir)
+bool askForDatabaseAtFirstStart(const ScreenContext &ctx, const QString &contentDir)
 {
-    session.loadDbSettings();
-    const auto missing = firststart::missingDatabase(session);
+    ctx.session.loadDbSettings();
+    const auto missing = firststart::missingDatabase(ctx.session);
     if (!missing)
         return false;
-    frmFirstStart dialog(session, *missing, contentDir);
+    frmFirstStart dialog(ctx.session, ctx.boxes, *missing, contentDir);
     dialog.exec();
     return true;
 }
@@ -116,27 +118,29 @@ int runEvrimo(QApplication &app)
     const CommandLine line = parseCommandLine(QCoreApplication::arguments());
     if (const auto answered = answer(line))
         return *answered;
-    store::Session session;
+    AppContext context;
+    store::Session &session = context.session;
+    const ScreenContext ctx = context.screenContext();
     if (line.database) {
         // A file named relative to the folder the program was started in, whatever folder it then works in.
         const bool server = line.database->contains(QLatin1String("://"));
         session.overrideLocation(server ? *line.database : QDir::current().absoluteFilePath(*line.database));
     }
     std::optional<QuitWhenShown> quitWhenShown;
-    if (qEnvironmentVariableIntValue("EVRIMO_QUIT_WHEN_SHOWN") == 1)
+    if (line.reportStart)
         quitWhenShown.emplace(session);
     // Started from the desktop menu, the program keeps its database in the user's data folder; from a terminal it
     // works in the folder it was started in.
     if (line.userFolder) {
         QString error;
         if (!install::enterUserDataFolder(&error))
-            Msg::error(nullptr, error);
+            context.boxes.error(nullptr, error);
         else
             firststart::rememberWholePath(session);
     }
-    askForDatabaseAtFirstStart(session, install::bundledContentDir(QCoreApplication::applicationDirPath()));
-    ScreenFlow flow(session);
-    frmTitM main(session);
+    askForDatabaseAtFirstStart(ctx, install::bundledContentDir(QCoreApplication::applicationDirPath()));
+    ScreenFlow flow(ctx);
+    frmTitM main(ctx);
     flow.attach(main);
     if (quitWhenShown)
         quitWhenShown->watch(&main);
@@ -151,16 +155,17 @@ int runEvrimo(QApplication &app)
     return code;
 }
 
-void storeKeptRunsAtStart(store::Session &session, QWidget *parent)
+void storeKeptRunsAtStart(const ScreenContext &ctx, QWidget *parent)
 {
-    session.setOpenedStep([](const store::ConnectionPtr &conn, MdlPsy &state) {
-        const journal::StoreReport report = journal::storePending(journal::programJournal().journal, conn);
+    store::Session &session = ctx.session;
+    session.setOpenedStep([ctx](const store::ConnectionPtr &conn, MdlPsy &state) {
+        const journal::StoreReport report = journal::storePending(ctx.journal.journal, conn);
         journal::applyStored(report, state);
-        tellKeptRuns(QApplication::activeWindow(), report);
+        tellKeptRuns(ctx.boxes, QApplication::activeWindow(), ctx.journal, report);
     });
     // Nothing to do, and nothing to say, without kept runs; a database that cannot be opened now is reported by the
     // screen that needs it, and the runs wait for that.
-    const journal::Journal &kept = journal::programJournal().journal;
+    const journal::Journal &kept = ctx.journal.journal;
     auto files = kept.files();
     if (files && files->isEmpty())
         return;
@@ -177,5 +182,5 @@ void storeKeptRunsAtStart(store::Session &session, QWidget *parent)
             return;
         report = journal::storePending(kept, conn.value());
     }
-    tellKeptRuns(parent, report);
+    tellKeptRuns(ctx.boxes, parent, ctx.journal, report);
 }

@@ -99,7 +99,8 @@ private:
 
 } // namespace
 
-frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
+frmTitM::frmTitM(const ScreenContext &ctx, QWidget *parent)
+    : QMainWindow(parent), m_ctx(ctx), m_session(ctx.session)
 {
     setObjectName(QStringLiteral("frmTitM"));
     setWindowTitle(QStringLiteral("Эвримо"));
@@ -134,7 +135,6 @@ frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent)
     connect(help, &QShortcut::activated, this, &frmTitM::Form_KeyF1);
 
     Screens::installKeyRules();
-    Screens::remember(typeid(frmTitM), this);
     Form_Load();
 }
 
@@ -142,13 +142,13 @@ void frmTitM::Form_Load()
 {
     m_session.loadDbSettings();
     if (m_session.DbLocation.isEmpty() || m_session.DbProvider.isEmpty())
-        Msg::error(this, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!"));
-    storeKeptRunsAtStart(m_session, this);
+        m_ctx.boxes.error(this, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!"));
+    storeKeptRunsAtStart(m_ctx, this);
 }
 
 void frmTitM::Form_KeyF1()
 {
-    openGuide(QApplication::activeWindow() ? QApplication::activeWindow() : this);
+    openGuide(m_ctx.boxes, QApplication::activeWindow() ? QApplication::activeWindow() : this);
 }
 
 void frmTitM::mnuFile_Click()
@@ -179,7 +179,7 @@ void frmTitM::mnuDatabase_Click()
 void frmTitM::closeEvent(QCloseEvent *event)
 {
     // Ending the program closes this window too; that close is no new request.
-    if (!Screens::endRequested())
+    if (!m_ctx.screens.endRequested())
         mnuExit_Click();
     event->accept();
 }

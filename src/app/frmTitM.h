@@ -1,18 +1,17 @@
 // The main window: the title and the menu that leads to registration, the questionnaire, the export or the end.
 #pragma once
 
+#include "ui/ScreenContext.h"
+
 #include <QMainWindow>
 
 class QAction;
 
-namespace store {
-class Session;
-}
 
 class frmTitM : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmTitM(store::Session &session, QWidget *parent = nullptr);
+    explicit frmTitM(const ScreenContext &ctx, QWidget *parent = nullptr);
 
     // Load step: the database settings of the session, and the results kept on this computer.
     void Form_Load();
@@ -39,6 +38,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    ScreenContext m_ctx;
     store::Session &m_session;
     QAction *m_mnuFile;
     QAction *m_mnuAnk;

@@ -19,6 +19,9 @@ struct Options {
     QCommandLineOption help = cli::helpOption();
     QCommandLineOption version = cli::versionOption();
 
+    QCommandLineOption reportStart{QStringLiteral("report-start"), QString()};
+
+    // What the help lists; --report-start is for the package's test alone.
     QList<QCommandLineOption> all() const { return {database, userFolder, help, version}; }
 };
 
@@ -32,6 +35,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const Options o;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(o.all());
+    parser.addOption(o.reportStart);
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.error = QStringLiteral("Неверные параметры запуска: %1\nСправка: evrimo --help").arg(parser.errorText());
@@ -45,6 +49,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     line.help = parser.isSet(o.help);
     line.version = parser.isSet(o.version);
     line.userFolder = parser.isSet(o.userFolder);
+    line.reportStart = parser.isSet(o.reportStart);
     if (parser.isSet(o.database)) {
         const QString database = parser.value(o.database).trimmed();
         if (database.isEmpty()) {

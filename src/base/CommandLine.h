@@ -11,6 +11,9 @@ struct CommandLine {
     bool userFolder = false;         // --user-folder: work in the user's data folder (the desktop menu's start)
     bool help = false;
     bool version = false;
+    // --report-start, left out of the help: for the test of an installed program, every dialog that comes up is named
+    // and closed, and once the main window is shown the program names where it works and ends.
+    bool reportStart = false;
     QString error; // why the arguments cannot be taken, in Russian; empty when they can
 };
 

@@ -7,6 +7,17 @@
 
 #include <QString>
 
+#include <optional>
+
+// The values a subject's test had before a confirmed repeat of it, kept until the repeat's run starts: that run puts
+// them back if it ends without a result and the stored ones cannot be read.
+struct RepeatNote {
+    qint32 kod = 0;
+    int numTst = 0;
+    ScoreSet scores;
+    int AzL = 0;
+};
+
 struct MdlPsy {
     // The current subject.
     qint32 KoD = 0;
@@ -25,8 +36,9 @@ struct MdlPsy {
     int AzL = 0;
     QString KeType;
     QString KeScoreLine;
+
+    // Set between the confirmation of a repeat and the start of its run.
+    std::optional<RepeatNote> repeatNote;
 };
 
-MdlPsy &mdlPsy();
-// Back to the state right after start-up (tests use it between cases).
-void resetMdlPsy();
+

@@ -26,16 +26,10 @@
 namespace exporting {
 namespace {
 
-SaveFileAsker &asker()
+QString askFileName(const SaveFileAsker &askFile, QWidget *parent, const QString &folder, QString *selectedFilter)
 {
-    static SaveFileAsker a;
-    return a;
-}
-
-QString askFileName(QWidget *parent, const QString &folder, QString *selectedFilter)
-{
-    if (asker())
-        return asker()(parent, selectedFilter);
+    if (askFile)
+        return askFile(parent, selectedFilter);
     // The overwrite question is asked afterwards, for every file the export writes (CSV writes several).
     return QFileDialog::getSaveFileName(
         parent, QStringLiteral("Экспорт результатов"), QDir(folder).filePath(QStringLiteral("Результаты.xlsx")),
@@ -44,12 +38,7 @@ QString askFileName(QWidget *parent, const QString &folder, QString *selectedFil
 
 } // namespace
 
-void setSaveFileAsker(SaveFileAsker a)
-{
-    asker() = std::move(a);
-}
-
-ExportDialog::ExportDialog(QWidget *parent) : QDialog(parent)
+ExportDialog::ExportDialog(Msg::Boxes &boxes, QWidget *parent) : QDialog(parent), m_boxes(boxes)
 {
     setObjectName(QStringLiteral("ExportDialog"));
     setWindowTitle(QStringLiteral("Экспорт результатов"));
@@ -134,17 +123,17 @@ store::Result<Selection> ExportDialog::selection() const
 void ExportDialog::cmdOK_Click()
 {
     if (auto s = selection(); !s) {
-        Msg::error(this, s.error().message);
+        m_boxes.error(this, s.error().message);
         return;
     }
     accept();
 }
 
-void runExportDialog(QWidget *parent, const store::Session &session)
+void runExportDialog(QWidget *parent, const store::Session &session, Msg::Boxes &boxes, const SaveFileAsker &askFile)
 {
     const QString databasePath =
         session.isServer() ? session.DbLocation : QDir::current().absoluteFilePath(session.DbFile);
-    ExportDialog options(parent);
+    ExportDialog options(boxes, parent);
     if (options.exec() != QDialog::Accepted)
         return;
     auto selection = options.selection();
@@ -154,7 +143,7 @@ void runExportDialog(QWidget *parent, const store::Session &session)
     QString filter = kXlsxFilter;
     // Offered in the folder for what the program saves; the folder the user picks is remembered as that folder.
     const auto folder = output::ensureFolder();
-    QString target = askFileName(parent, folder ? folder.value() : output::folder(), &filter);
+    QString target = askFileName(askFile, parent, folder ? folder.value() : output::folder(), &filter);
     if (target.isEmpty())
         return;
     output::rememberFolder(QFileInfo(target).absolutePath());
@@ -178,7 +167,7 @@ void runExportDialog(QWidget *parent, const store::Session &session)
         const QString question =
             (taken.size() == 1 ? QStringLiteral("Файл уже существует:\n") : QStringLiteral("Файлы уже существуют:\n")) +
             taken.join(QLatin1Char('\n')) + QStringLiteral("\nЗаменить?");
-        if (!Msg::askOkCancel(parent, question))
+        if (!boxes.askOkCancel(parent, question))
             return;
         request.ifExists = IfExists::Replace;
     }
@@ -199,9 +188,9 @@ void runExportDialog(QWidget *parent, const store::Session &session)
     progress.reset();
     if (!written) {
         if (written.error().message == kExportCancelled)
-            Msg::show(parent, kExportCancelled, QMessageBox::Information, QMessageBox::Ok);
+            boxes.show(parent, kExportCancelled, QMessageBox::Information, QMessageBox::Ok);
         else
-            Msg::error(parent, QStringLiteral("Экспорт не выполнен:\n") + written.error().message);
+            boxes.error(parent, QStringLiteral("Экспорт не выполнен:\n") + written.error().message);
         return;
     }
     // The cells cut to a workbook's limit, a few of them named (the tool lists them all).
@@ -210,12 +199,12 @@ void runExportDialog(QWidget *parent, const store::Session &session)
         QString told = notices.mid(0, kNamedCells + 1).join(QLatin1Char('\n'));
         if (notices.size() > kNamedCells + 1)
             told += QStringLiteral("\n… и ещё %1").arg(notices.size() - kNamedCells - 1);
-        Msg::show(parent, told, QMessageBox::Warning, QMessageBox::Ok);
+        boxes.show(parent, told, QMessageBox::Warning, QMessageBox::Ok);
     }
     QStringList shown;
     for (const QString &file : written.value())
         shown << QDir::toNativeSeparators(file);
-    tellSaved(parent, QStringLiteral("Экспорт завершён. Записано:\n") + shown.join(QLatin1Char('\n')),
+    tellSaved(boxes, parent, QStringLiteral("Экспорт завершён. Записано:\n") + shown.join(QLatin1Char('\n')),
               written.value().value(0));
 }
 

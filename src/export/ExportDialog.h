@@ -16,6 +16,9 @@ class QRadioButton;
 namespace store {
 class Session;
 }
+namespace Msg {
+class Boxes;
+}
 
 namespace exporting {
 
@@ -23,12 +26,11 @@ namespace exporting {
 // "CSV (*.csv)"), then the export under a cancellable progress bar; a stopped export leaves no file. The database is
 // the session's, a file or a server; the files are offered in the folder for what the program saves (output::folder()),
 // and the folder the user picks becomes that folder. The message at the end offers to open the file or its folder.
-void runExportDialog(QWidget *parent, const store::Session &session);
-
-// Asks for the file name; returns an empty text when the user cancels. `selectedFilter` holds the filter chosen.
+// `askFile` asks for the file name (an empty text when the user cancels; `selectedFilter` holds the filter chosen); by
+// default the standard save dialog does.
 using SaveFileAsker = std::function<QString(QWidget *parent, QString *selectedFilter)>;
-// Tests answer the save dialog themselves; an empty function restores the standard dialog.
-void setSaveFileAsker(SaveFileAsker asker);
+void runExportDialog(QWidget *parent, const store::Session &session, Msg::Boxes &boxes,
+                     const SaveFileAsker &askFile = {});
 
 inline const QString kXlsxFilter = QStringLiteral("Книга Excel (*.xlsx)");
 inline const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
@@ -37,13 +39,14 @@ inline const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
 class ExportDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ExportDialog(QWidget *parent = nullptr);
+    explicit ExportDialog(Msg::Boxes &boxes, QWidget *parent = nullptr);
     // What the controls say; an error text when they say something impossible (a wrong list of codes).
     store::Result<Selection> selection() const;
 
     void cmdOK_Click();
 
 private:
+    Msg::Boxes &m_boxes;
     QRadioButton *m_optAll;
     QRadioButton *m_optDates;
     QRadioButton *m_optCodes;

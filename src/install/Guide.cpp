@@ -9,15 +9,15 @@
 #include <QDir>
 #include <QUrl>
 
-void openGuide(QWidget *parent)
+void openGuide(Msg::Boxes &boxes, QWidget *parent)
 {
     const QString file = install::guideFile(QCoreApplication::applicationDirPath());
     if (file.isEmpty()) {
-        Msg::error(parent, QStringLiteral("Руководство пользователя не найдено."));
+        boxes.error(parent, QStringLiteral("Руководство пользователя не найдено."));
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        Msg::error(
+        boxes.error(
             parent,
             QStringLiteral("Не удалось открыть руководство пользователя:\n%1").arg(QDir::toNativeSeparators(file)));
 }

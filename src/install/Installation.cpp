@@ -8,9 +8,6 @@
 namespace install {
 namespace {
 
-// The source tree the program was built from: a program run from its build folder finds its content and guide there.
-const QString kSourceTree = QStringLiteral(EVRIMO_SOURCE_TREE);
-
 QString firstExisting(const QStringList &candidates, bool folder)
 {
     for (const QString &c : candidates) {
@@ -30,15 +27,12 @@ QString shareDir(const QString &programDir)
 
 QString bundledContentDir(const QString &programDir)
 {
-    return firstExisting({shareDir(programDir) + QStringLiteral("/content"), kSourceTree + QStringLiteral("/content")},
-                         true);
+    return firstExisting({shareDir(programDir) + QStringLiteral("/content")}, true);
 }
 
 QString guideFile(const QString &programDir)
 {
-    return firstExisting({shareDir(programDir) + QStringLiteral("/guide/index.html"),
-                          kSourceTree + QStringLiteral("/docs/ru/index.html")},
-                         false);
+    return firstExisting({shareDir(programDir) + QStringLiteral("/guide/index.html")}, false);
 }
 
 QString userDataFolder()

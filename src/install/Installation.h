@@ -9,12 +9,12 @@ namespace install {
 // The installed share folder of a program in `programDir`: <prefix>/share/evrimo beside <prefix>/bin.
 QString shareDir(const QString &programDir);
 
-// The content folder a new database is built from: the installed one, else the one of the source tree the program
-// was built from; empty when neither is there.
+// The content folder a new database is built from, installed with the program (a build tree is laid out the same
+// way); empty when it is not there.
 QString bundledContentDir(const QString &programDir);
 
 // The guide's first page: the installed one (<prefix>/share/evrimo/guide/index.html: with the program's data, since
-// F1 needs it where documentation may be left out), else the one of the source tree; empty when neither is there.
+// F1 needs it where documentation may be left out); empty when it is not there.
 QString guideFile(const QString &programDir);
 
 // The user's data folder, ~/.local/share/evrimo: the working folder of a start from the desktop menu.

@@ -50,9 +50,9 @@ QGroupBox *frame(const char *name, const QString &title, QWidget *parent)
 
 } // namespace
 
-frmFirstStart::frmFirstStart(store::Session &session, const QString &missingFile, const QString &contentDir,
+frmFirstStart::frmFirstStart(store::Session &session, Msg::Boxes &boxes, const QString &missingFile, const QString &contentDir,
                              QWidget *parent, Reason reason)
-    : QDialog(parent), m_session(session), m_missingFile(missingFile), m_contentDir(contentDir)
+    : QDialog(parent), m_session(session), m_boxes(boxes), m_missingFile(missingFile), m_contentDir(contentDir)
 {
     setObjectName(QStringLiteral("frmFirstStart"));
     setWindowTitle(QStringLiteral("Эвримо: база данных"));
@@ -123,7 +123,7 @@ void frmFirstStart::cmdCreate_Click()
 {
     const auto created = firststart::createFromContent(m_contentDir, m_missingFile);
     if (!created) {
-        Msg::error(this, created.error().message);
+        m_boxes.error(this, created.error().message);
         return;
     }
     // Remembered with its whole path: a start from a terminal, in whatever folder, and the tools find this database.
@@ -142,12 +142,12 @@ void frmFirstStart::cmdOpen_Click()
 {
     const auto opened = firststart::openExisting(m_txtFile->text(), m_session.DbPassword);
     if (!opened) {
-        Msg::error(this, opened.error().message);
+        m_boxes.error(this, opened.error().message);
         return;
     }
     // Said now rather than at the first result that cannot be stored.
     if (const auto readOnly = firststart::unwritable(opened.value())) {
-        const auto answer = Msg::choose(
+        const auto answer = m_boxes.choose(
             this,
             *readOnly +
                 QStringLiteral("\n\nРезультаты тестов и анкет в эту базу данных записать не удастся. Открыть её "
@@ -165,13 +165,13 @@ void frmFirstStart::cmdServer_Click()
 {
     const auto address = firststart::serverAddress(m_txtServer->text());
     if (!address) {
-        Msg::error(this, address.error().message);
+        m_boxes.error(this, address.error().message);
         return;
     }
     const QString password = m_txtPassword->text().isEmpty() ? m_session.DbPassword : m_txtPassword->text();
     // A server that does not answer now may answer during the lesson; the user decides.
     if (const auto tried = firststart::tryServer(address.value(), password, m_session.DbRequireTls); !tried) {
-        if (!Msg::askOkCancel(this, tried.error().message +
+        if (!m_boxes.askOkCancel(this, tried.error().message +
                                         QStringLiteral("\n\nЗапомнить этот адрес и работать с сервером?")))
             return;
     }

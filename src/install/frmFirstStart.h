@@ -10,6 +10,9 @@ class QPushButton;
 namespace store {
 class Session;
 }
+namespace Msg {
+class Boxes;
+}
 
 class frmFirstStart : public QDialog {
     Q_OBJECT
@@ -19,7 +22,7 @@ public:
 
     // `missingFile`: the database file looked for, where a new one is made (for Reason::Menu: where a new one would
     // go); `contentDir`: the bundled content a new database is built from.
-    frmFirstStart(store::Session &session, const QString &missingFile, const QString &contentDir,
+    frmFirstStart(store::Session &session, Msg::Boxes &boxes, const QString &missingFile, const QString &contentDir,
                   QWidget *parent = nullptr, Reason reason = Reason::Missing);
 
     void cmdCreate_Click();
@@ -39,6 +42,7 @@ private:
     void choose(const QString &location, const QString &serverPassword = {});
 
     store::Session &m_session;
+    Msg::Boxes &m_boxes;
     QString m_missingFile;
     QString m_contentDir;
     QString m_chosen;

@@ -237,10 +237,4 @@ Notice notice(const StoreReport &report, QSet<QString> &told, const QString &exc
     return n;
 }
 
-ProgramJournal &programJournal()
-{
-    static ProgramJournal journal{Journal(Journal::standardDirectory()), {}};
-    return journal;
-}
-
 } // namespace journal

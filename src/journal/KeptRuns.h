@@ -76,11 +76,11 @@ Notice notice(const StoreReport &report, QSet<QString> &told, const QString &exc
 // show them all.
 QString problemListFile(const Journal &journal);
 
-// The journal of this program in the user's data folder, and the problems told about so far.
+// The journal of this program in the user's data folder, and the problems told about so far (the application context
+// holds it).
 struct ProgramJournal {
     Journal journal;
     QSet<QString> told;
 };
-ProgramJournal &programJournal();
 
 } // namespace journal

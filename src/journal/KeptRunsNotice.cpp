@@ -4,12 +4,12 @@
 #include "KeptRuns.h"
 #include "ui/MessageBox.h"
 
-void tellKeptRuns(QWidget *parent, const journal::StoreReport &report, const QString &except)
+void tellKeptRuns(Msg::Boxes &boxes, QWidget *parent, journal::ProgramJournal &kept,
+                  const journal::StoreReport &report, const QString &except)
 {
-    journal::ProgramJournal &kept = journal::programJournal();
     const journal::Notice n = journal::notice(report, kept.told, except, journal::problemListFile(kept.journal));
     if (!n.stored.isEmpty())
-        Msg::show(parent, n.stored, QMessageBox::Information, QMessageBox::Ok);
+        boxes.show(parent, n.stored, QMessageBox::Information, QMessageBox::Ok);
     if (!n.problems.isEmpty())
-        Msg::error(parent, n.problems);
+        boxes.error(parent, n.problems);
 }

@@ -5,6 +5,7 @@
 #include "ProfileChartView.h"
 #include "base/OutputFolder.h"
 #include "base/mdlPsy.h"
+#include "ui/ScreenContext.h"
 #include "ui/MessageBox.h"
 #include "ui/SavedFile.h"
 
@@ -22,7 +23,7 @@ QString where(const QString &path)
 
 } // namespace
 
-PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const QString &pdfFileName, QWidget *parent,
+PrintOutcome deliverPortrait(Msg::Boxes &boxes, const QStringList &lines, QPrinter *printer, const QString &pdfFileName, QWidget *parent,
                              const FurtherPages &further)
 {
     PrintOutcome outcome;
@@ -46,13 +47,13 @@ PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const 
     if (!written) {
         outcome.kind = PrintOutcome::Kind::Failed;
         outcome.filePath = target;
-        Msg::error(parent, printerPart + QStringLiteral(" Сохранить портрет в файл тоже не удалось:\n") +
+        boxes.error(parent, printerPart + QStringLiteral(" Сохранить портрет в файл тоже не удалось:\n") +
                                written.error().message);
         return outcome;
     }
     outcome.filePath = written.value();
     outcome.kind = PrintOutcome::Kind::SavedPdf;
-    tellSaved(parent, printerPart + QStringLiteral(" Портрет сохранён в файл:\n") + where(outcome.filePath),
+    tellSaved(boxes, parent, printerPart + QStringLiteral(" Портрет сохранён в файл:\n") + where(outcome.filePath),
               outcome.filePath);
     return outcome;
 }
@@ -64,9 +65,9 @@ FurtherPages chartPagesOf(const ScoreSet &scores)
     };
 }
 
-PrintOutcome PrintPortrait(QWidget *parent)
+PrintOutcome PrintPortrait(const ScreenContext &ctx, QWidget *parent)
 {
-    MdlPsy &state = mdlPsy();
+    MdlPsy &state = ctx.state;
     const QDate today = QDate::currentDate();
     const QStringList lines = PrintPortrait(state, today);
     const QString fileName = portraitFileName(state.Famil, state.Imya, state.Otchest, today);
@@ -74,8 +75,8 @@ PrintOutcome PrintPortrait(QWidget *parent)
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
     const FurtherPages charts = chartPagesOf(state.scores);
     if (defaultPrinter.isNull())
-        return deliverPortrait(lines, nullptr, fileName, parent, charts);
+        return deliverPortrait(ctx.boxes, lines, nullptr, fileName, parent, charts);
     QPrinter printer(defaultPrinter, QPrinter::HighResolution);
     printer.setDocName(QFileInfo(fileName).completeBaseName());
-    return deliverPortrait(lines, &printer, fileName, parent, charts);
+    return deliverPortrait(ctx.boxes, lines, &printer, fileName, parent, charts);
 }

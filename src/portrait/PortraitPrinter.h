@@ -11,6 +11,10 @@
 
 class QPrinter;
 class QWidget;
+struct ScreenContext;
+namespace Msg {
+class Boxes;
+}
 
 // What became of one print.
 struct PrintOutcome {
@@ -27,7 +31,7 @@ struct PrintOutcome {
 // Prints `lines` on `printer`, then the pages `further` paints; without a printer, or when it cannot print, saves
 // them as a PDF in the folder for what the program saves (output::folder(): the user's documents unless the user chose
 // another; never overwriting an earlier file) and tells the user where it is, offering to open it or its folder.
-PrintOutcome deliverPortrait(const QStringList &lines, QPrinter *printer, const QString &pdfFileName,
+PrintOutcome deliverPortrait(Msg::Boxes &boxes, const QStringList &lines, QPrinter *printer, const QString &pdfFileName,
                              QWidget *parent = nullptr, const FurtherPages &further = {});
 
 // The pages of the profile charts of `scores` that follow the printed text.
@@ -35,4 +39,4 @@ FurtherPages chartPagesOf(const ScoreSet &scores);
 
 // The click on " Печатать": the current subject's portrait of today, its profile charts after the text, on the
 // default printer, no dialog.
-PrintOutcome PrintPortrait(QWidget *parent = nullptr);
+PrintOutcome PrintPortrait(const ScreenContext &ctx, QWidget *parent = nullptr);

@@ -214,12 +214,8 @@ void setBoxText(QWidget *box, const QString &text)
 
 } // namespace
 
-frmPsyP::frmPsyP(store::Session &session) : frmPsyP()
-{
-    m_session = &session;
-}
-
-frmPsyP::frmPsyP() : Screen("frmPsyP", QStringLiteral("Психологический портрет"), 15240, 10620, false)
+frmPsyP::frmPsyP(const ScreenContext &ctx)
+    : Screen("frmPsyP", QStringLiteral("Психологический портрет"), 15240, 10620, false), m_ctx(ctx)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(clickableFrameFactory);
@@ -421,11 +417,7 @@ void frmPsyP::showHistory()
 {
     m_runs.clear();
     m_lstRuns->clear();
-    if (!m_session) {
-        m_txtCompare->setPlainText(kNoRuns.toString());
-        return;
-    }
-    auto runs = subjectHistory(*m_session, mdlPsy());
+    auto runs = subjectHistory(m_ctx.session, m_ctx.state);
     if (!runs) {
         m_txtCompare->setPlainText(QStringLiteral("История прохождений не прочитана.\n") + runs.error().message);
         return;
@@ -460,9 +452,9 @@ Screen::LoadResult frmPsyP::load()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
-    m_texts = FillPortrait(mdlPsy().scores);
+    m_texts = FillPortrait(m_ctx.state.scores);
     if (m_texts.keirseyTaken)
-        mdlPsy().KeType = m_texts.KeType;
+        m_ctx.state.KeType = m_texts.KeType;
     showTexts();
     showHistory();
     return LoadResult::Ready;

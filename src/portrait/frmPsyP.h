@@ -5,6 +5,7 @@
 #include "portrait/Portrait.h"
 #include "portrait/ProfileCharts.h"
 #include "store/Runs.h"
+#include "ui/ScreenContext.h"
 #include "ui/Screens.h"
 
 #include <QVector>
@@ -20,17 +21,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace store {
-class Session;
-}
-
 class frmPsyP : public Screen {
     Q_OBJECT
 public:
-    // The history tab reads the subject's runs through the session when the screen loads.
-    explicit frmPsyP(store::Session &session);
-    // Without a database: the portrait of the scores in memory, and no history.
-    frmPsyP();
+    // The portrait of the current subject's scores; the history tab reads the subject's runs through the session when
+    // the screen loads.
+    explicit frmPsyP(const ScreenContext &ctx);
     // Fills every frame from the current subject's scores and, for a taken Keirsey test, sets KeType; reads the
     // subject's runs into the history tab.
     LoadResult load() override;
@@ -50,6 +46,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    ScreenContext m_ctx;
     bool m_boxPressed = false; // a left press in a box of the behaviour frame awaits its release
     void buildFirstTab(QWidget *tab);
     void buildSecondTab(QWidget *tab);
@@ -65,7 +62,6 @@ private:
     void showTexts();
     void showBehaviourPage();
 
-    store::Session *m_session = nullptr;
     QVector<store::RunRow> m_runs; // newest first, as lstRuns lists them
     QListWidget *m_lstRuns = nullptr;
     QPlainTextEdit *m_txtCompare = nullptr;

@@ -69,7 +69,7 @@ constexpr layout::Control kControls[] = {
 
 } // namespace
 
-frmAnk::frmAnk(store::Session &session) : Screen("frmAnk", QString(), 11610, 7815, true), m_session(session)
+frmAnk::frmAnk(const ScreenContext &ctx) : Screen("frmAnk", QString(), 11610, 7815, true), m_ctx(ctx), m_session(ctx.session)
 {
     layout::setLook(this, kScreen);
     const layout::Controls c = layout::apply(this, kControls);
@@ -90,19 +90,19 @@ frmAnk::frmAnk(store::Session &session) : Screen("frmAnk", QString(), 11610, 781
 Screen::LoadResult frmAnk::load()
 {
     centre();
-    auto conn = m_session.open(mdlPsy());
+    auto conn = m_session.open(m_ctx.state);
     if (!conn) {
-        Msg::error(this, conn.error().message);
+        m_ctx.boxes.error(this, conn.error().message);
         return LoadResult::Refused;
     }
     auto survey = ank::AnkSurvey::load(conn.value());
     if (!survey) {
-        Msg::error(this, survey.error().message);
+        m_ctx.boxes.error(this, survey.error().message);
         return LoadResult::Refused;
     }
     // A table too short for one whole item has nothing to ask, as an empty one.
     if (survey->itemCount() == 0) {
-        Msg::error(this, QStringLiteral("В базе данных нет записей в таблице Ank"));
+        m_ctx.boxes.error(this, QStringLiteral("В базе данных нет записей в таблице Ank"));
         return LoadResult::Refused;
     }
     m_survey = std::move(survey.value());
@@ -152,7 +152,7 @@ void frmAnk::cmdNext_Click()
             chosen << p;
     }
     if (single && chosen.isEmpty() && m_item.anyOffered()) {
-        Msg::error(this, QStringLiteral("Укажите один из вариантов ответов!"), QStringLiteral("Требуется ответ"));
+        m_ctx.boxes.error(this, QStringLiteral("Укажите один из вариантов ответов!"), QStringLiteral("Требуется ответ"));
         return;
     }
     if (single && chosen.size() > 1)
@@ -175,7 +175,7 @@ void frmAnk::finish()
     m_session.drop();
     auto conn = m_session.hold(waiting::run<store::ConnectionPtr>(this, QStringLiteral("Подключение к базе данных…"),
                                                                   [this] { return m_session.connect(); }),
-                               mdlPsy());
+                               m_ctx.state);
     store::Result<void> saved =
         conn ? waiting::run<void>(
                    this, QStringLiteral("Запись ответов анкеты в базу данных…"),
@@ -183,7 +183,7 @@ void frmAnk::finish()
              : store::Result<void>(conn.error());
     if (!saved) {
         // Nothing was written; the answers stay, and "Далее" on this item tries again.
-        Msg::error(this, saved.error().message + QStringLiteral("\n\nОтветы анкеты не записаны. "
+        m_ctx.boxes.error(this, saved.error().message + QStringLiteral("\n\nОтветы анкеты не записаны. "
                                                                 "Нажмите «Далее», чтобы повторить попытку."));
         emit saveFailed();
         return;

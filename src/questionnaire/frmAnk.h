@@ -2,6 +2,7 @@
 #pragma once
 
 #include "questionnaire/AnkSurvey.h"
+#include "ui/ScreenContext.h"
 #include "ui/Screens.h"
 
 #include <array>
@@ -21,7 +22,7 @@ class Session;
 class frmAnk : public Screen {
     Q_OBJECT
 public:
-    explicit frmAnk(store::Session &session);
+    explicit frmAnk(const ScreenContext &ctx);
     // Reads the survey; an unreadable or empty table is reported and the screen is refused.
     LoadResult load() override;
 
@@ -47,6 +48,7 @@ private:
     void showItem();
     void finish();
 
+    ScreenContext m_ctx;
     store::Session &m_session;
     QLabel *m_lblTit;
     std::array<QRadioButton *, ank::kPositions + 1> m_OptA{};

@@ -71,8 +71,8 @@ void fillList(QComboBox *c, const QStringList &items, int selectedPosition)
 
 } // namespace
 
-frmRegPerson::frmRegPerson(store::Session &session)
-    : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true), m_session(session)
+frmRegPerson::frmRegPerson(const ScreenContext &ctx)
+    : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true), m_ctx(ctx), m_session(ctx.session)
 {
     layout::setLook(this, {.window = 0xff00c0c0});
     const layout::Controls c = layout::apply(this, kControls);
@@ -125,7 +125,7 @@ Screen::LoadResult frmRegPerson::load()
 
 void frmRegPerson::cmdAdd_Click()
 {
-    mdlPsy().RegMode = 0;
+    m_ctx.state.RegMode = 0;
     fillList(m_Combo1, registration::sexItems(), registration::kDefaultSex);
     fillList(m_Combo2, registration::statusItems(), registration::kDefaultStatus);
     fillList(m_Combo3, registration::ageGroupItems(), registration::kDefaultAgeGroup);
@@ -139,12 +139,12 @@ void frmRegPerson::cmdAdd_Click()
 
 void frmRegPerson::cmdFind_Click()
 {
-    mdlPsy().RegMode = 1;
+    m_ctx.state.RegMode = 1;
     m_Cbo4->setEnabled(true);
     m_Cbo4->clear();
-    auto lines = registration::storedSubjectLines(m_session, mdlPsy());
+    auto lines = registration::storedSubjectLines(m_session, m_ctx.state);
     if (!lines) {
-        Msg::error(this, lines.error().message);
+        m_ctx.boxes.error(this, lines.error().message);
         return;
     }
     // The whole sorted list handed over at once: a long list fills without a step per line.
@@ -166,7 +166,7 @@ void frmRegPerson::leave()
 
 void frmRegPerson::cmdNext_Click()
 {
-    MdlPsy &state = mdlPsy();
+    MdlPsy &state = m_ctx.state;
     store::Result<void> done;
     if (state.RegMode == 0) {
         const registration::SubjectEntry entry{
@@ -177,7 +177,7 @@ void frmRegPerson::cmdNext_Click()
         done = registration::chooseStoredSubject(m_session, state, m_Cbo4->currentText());
     }
     if (!done) {
-        Msg::error(this, done.error().message);
+        m_ctx.boxes.error(this, done.error().message);
         return;
     }
     emit finished();

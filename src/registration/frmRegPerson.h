@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SubjectRecord.h"
+#include "ui/ScreenContext.h"
 #include "ui/Screens.h"
 
 class QComboBox;
@@ -16,7 +17,7 @@ class Session;
 class frmRegPerson : public Screen {
     Q_OBJECT
 public:
-    explicit frmRegPerson(store::Session &session);
+    explicit frmRegPerson(const ScreenContext &ctx);
     LoadResult load() override;
 
     void cmdAdd_Click();
@@ -38,6 +39,7 @@ protected:
     void leave() override;
 
 private:
+    ScreenContext m_ctx;
     store::Session &m_session;
     QLineEdit *m_txtFamil;
     QLineEdit *m_txtImya;

@@ -16,25 +16,11 @@ namespace {
 
 constexpr int kLabels = 7;
 
-struct RepeatNote {
-    qint32 kod = 0;
-    int numTst = 0;
-    ScoreSet scores;
-    int AzL = 0;
-};
-
-// Set between the confirmation of a repeat and the start of its run.
-std::optional<RepeatNote> &repeatNote()
-{
-    static std::optional<RepeatNote> note;
-    return note;
-}
-
 } // namespace
 
-void rememberValuesBeforeRepeat(const MdlPsy &state)
+void rememberValuesBeforeRepeat(MdlPsy &state)
 {
-    repeatNote() = RepeatNote{state.KoD, state.NumTst, state.scores, state.AzL};
+    state.repeatNote = RepeatNote{state.KoD, state.NumTst, state.scores, state.AzL};
 }
 
 bool startCurrentTest(MdlPsy &state, const std::function<bool(const QString &question)> &confirmRepeat)
@@ -50,13 +36,13 @@ bool startCurrentTest(MdlPsy &state, const std::function<bool(const QString &que
     return true;
 }
 
-TestRun TestRun::fromState(const MdlPsy &state)
+TestRun TestRun::fromState(MdlPsy &state)
 {
     TestRun run(state.KoD, state.NumTst, state.NamTst, state.KolVopr, state.KolVar, state.arrays);
     run.m_famil = state.Famil;
     run.m_imya = state.Imya;
     run.m_otchest = state.Otchest;
-    if (auto &note = repeatNote()) {
+    if (auto &note = state.repeatNote) {
         if (note->kod == run.m_kod && note->numTst == run.m_numTst)
             run.m_before = ValuesBefore{note->scores, note->AzL};
         note.reset();

@@ -20,7 +20,7 @@
 // Called when a repeat of the current test is confirmed, right before its values in memory are set to 0: the next run
 // of that subject and test takes these values along, to put them back if it ends without a result and the stored
 // ones cannot be read.
-void rememberValuesBeforeRepeat(const MdlPsy &state);
+void rememberValuesBeforeRepeat(MdlPsy &state);
 
 // The repeat rule, applied when the current test of the shared state has been chosen and is about to start. A test
 // the subject has not taken starts. One taken already starts again only when `confirmRepeat`, asked with
@@ -30,8 +30,9 @@ bool startCurrentTest(MdlPsy &state, const std::function<bool(const QString &que
 
 class TestRun {
 public:
-    // The subject and the test as they stand in the shared state now; the arrays are the run's own copy.
-    static TestRun fromState(const MdlPsy &state);
+    // The subject and the test as they stand in the shared state now; the arrays are the run's own copy. The run takes
+    // the state's repeat note along when it is for this subject and test; the note goes either way.
+    static TestRun fromState(MdlPsy &state);
     // The run is started now; its subject has no names until fromState gives them.
     TestRun(qint32 kod, int numTst, QString namTst, int kolVopr, int kolVar, TestArrays arrays);
 

@@ -65,10 +65,10 @@ constexpr layout::Control kControls[] = {
 
 } // namespace
 
-frmPsy::frmPsy(store::Session &session)
+frmPsy::frmPsy(const ScreenContext &ctx)
     : Screen("frmPsy", QStringLiteral("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)"),
              13995, 8850, true),
-      m_session(session)
+      m_ctx(ctx), m_session(ctx.session)
 {
     const layout::Controls c = layout::apply(this, kControls);
     m_txtSent = c.get<QTextEdit>("txtSent");
@@ -93,7 +93,7 @@ Screen::LoadResult frmPsy::load()
     centre();
     m_cmdExit->setEnabled(true);
     m_cmdExit->setVisible(true);
-    MdlPsy &state = mdlPsy();
+    MdlPsy &state = m_ctx.state;
     m_run = TestRun::fromState(state);
     m_prgAnswered->setRange(0, std::max(m_run->kolVopr(), 0));
     m_prgAnswered->setValue(0);
@@ -107,7 +107,7 @@ Screen::LoadResult frmPsy::load()
         for (int k = 1; k <= kLabels; ++k)
             m_lblotv[static_cast<size_t>(k)]->hide();
         m_txtTName->setText(state.NamTst);
-        Msg::error(this, loaded.error().message);
+        m_ctx.boxes.error(this, loaded.error().message);
         return LoadResult::Ready;
     }
     m_conn = conn.value();
@@ -157,26 +157,26 @@ void frmPsy::complete()
         m_lblotv[static_cast<size_t>(k)]->hide();
     showAnswered(m_prgAnswered, m_run->answered());
     // The subject's scores in memory follow the result even if it cannot be stored, so the portrait shows it.
-    m_run->applyTo(mdlPsy());
+    m_run->applyTo(m_ctx.state);
     saveResult();
 }
 
 void frmPsy::saveResult()
 {
-    journal::ProgramJournal &kept = journal::programJournal();
-    MdlPsy &state = mdlPsy();
+    journal::ProgramJournal &kept = m_ctx.journal;
+    MdlPsy &state = m_ctx.state;
     // Asked after a failure; false when the user gives up, who is then told where the result is.
     const auto tryAgain = [this](const store::Error &failure) {
-        Msg::error(this, failure.message);
-        if (Msg::askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?")))
+        m_ctx.boxes.error(this, failure.message);
+        if (m_ctx.boxes.askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?")))
             return true;
         if (m_run->kept())
-            Msg::show(this,
+            m_ctx.boxes.show(this,
                       QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
                                      "при следующем подключении к ней."),
                       QMessageBox::Information, QMessageBox::Ok);
         else
-            Msg::error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
+            m_ctx.boxes.error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
                                             "компьютере: после выхода из программы он будет потерян."));
         return false;
     };
@@ -198,7 +198,7 @@ void frmPsy::saveResult()
         // Kept on this computer first; when that fails the user is told, and the database is still tried.
         auto written = m_run->keep(kept.journal, m_conn);
         if (!written)
-            Msg::error(this, written.error().message);
+            m_ctx.boxes.error(this, written.error().message);
         const QString own = m_run->journalFile(); // cleared once the run is stored
         journal::StoreReport others;
         // The window keeps painting while the server is awaited, and the wait can be cancelled: the run is in the
@@ -218,7 +218,7 @@ void frmPsy::saveResult()
             journal::applyStored(others, state);
             m_run->applyTo(state);
         }
-        tellKeptRuns(this, others, own);
+        tellKeptRuns(m_ctx.boxes, this, m_ctx.journal, others, own);
         if (done || !tryAgain(done.error()))
             break;
     }
@@ -256,7 +256,7 @@ bool frmPsy::mayLeave()
     // Leaving throws the answers away: with one given at least, the user says so first, "Нет" unless they do.
     if (!inProgress() || m_run->answered() < 1)
         return true;
-    return Msg::choose(this, QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Question,
+    return m_ctx.boxes.choose(this, QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Question,
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -265,7 +265,7 @@ void frmPsy::leaveRun()
     // A run left unfinished stores nothing: memory takes back the values a confirmed repeat set to 0, and the
     // portrait keeps showing the result that stands.
     if (m_run)
-        m_run->leave(mdlPsy(), m_conn);
+        m_run->leave(m_ctx.state, m_conn);
     emit back();
 }
 

@@ -3,6 +3,7 @@
 
 #include "store/Store.h"
 #include "testing/TestRun.h"
+#include "ui/ScreenContext.h"
 #include "ui/Screens.h"
 
 #include <array>
@@ -21,7 +22,7 @@ class Session;
 class frmPsy : public Screen {
     Q_OBJECT
 public:
-    explicit frmPsy(store::Session &session);
+    explicit frmPsy(const ScreenContext &ctx);
     // A run that cannot load is told and the screen stays, with "Выход" as its way back.
     LoadResult load() override;
 
@@ -50,6 +51,7 @@ private:
     // Leaves the run: nothing of it is stored.
     void leaveRun();
 
+    ScreenContext m_ctx;
     store::Session &m_session;
     QTextEdit *m_txtSent;
     std::array<ClickLabel *, 8> m_lblotv{}; // indexed from 1

@@ -38,8 +38,8 @@ constexpr layout::Control kControls[] = {
 
 } // namespace
 
-frmVybTst::frmVybTst(store::Session &session)
-    : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true), m_session(session)
+frmVybTst::frmVybTst(const ScreenContext &ctx)
+    : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true), m_ctx(ctx), m_session(ctx.session)
 {
     const layout::Controls c = layout::apply(this, kControls);
     m_List1 = c.get<QListWidget>("List1");
@@ -72,11 +72,11 @@ Screen::LoadResult frmVybTst::load()
     centre();
     m_List1->clear();
     m_catalogue.clear();
-    auto conn = m_session.open(mdlPsy());
+    auto conn = m_session.open(m_ctx.state);
     auto rows = conn ? loadCatalogue(conn.value()) : store::Result<QVector<CatalogueRow>>(conn.error());
     if (!rows) {
         // The screen stays, with an empty list: "Назад" and "Выход" work as ever.
-        Msg::error(this, rows.error().message);
+        m_ctx.boxes.error(this, rows.error().message);
         return LoadResult::Ready;
     }
     m_catalogue = rows.value();
@@ -98,7 +98,7 @@ void frmVybTst::choose()
         return;
     const auto row = matchCatalogueLine(m_catalogue, selected->text());
     if (!row) {
-        Msg::error(this, QStringLiteral("Выберите психологический тест из списка!"));
+        m_ctx.boxes.error(this, QStringLiteral("Выберите психологический тест из списка!"));
         return;
     }
     emit testChosen(*row);
@@ -106,7 +106,7 @@ void frmVybTst::choose()
 
 bool frmVybTst::prepareTest(const CatalogueRow &row)
 {
-    MdlPsy &state = mdlPsy();
+    MdlPsy &state = m_ctx.state;
     state.NamTst = row.NamTst;
     state.NumTst = row.NumTst;
     state.KolVopr = row.KolVopr;
@@ -116,16 +116,16 @@ bool frmVybTst::prepareTest(const CatalogueRow &row)
     // bounds would size the arrays beyond reason: it does not start, and nothing is sized by its row before the check.
     auto conn = m_session.open(state);
     if (!conn) {
-        Msg::error(this, conn.error().message);
+        m_ctx.boxes.error(this, conn.error().message);
         return false;
     }
     if (auto fits = checkCatalogueRow(conn.value(), row); !fits) {
-        Msg::error(this, fits.error().message);
+        m_ctx.boxes.error(this, fits.error().message);
         return false;
     }
     state.arrays = TestArrays::create(state.KolVopr, state.KolVar);
     return startCurrentTest(state,
-                            [this](const QString &question) { return Msg::askOkCancel(this, question, kRepeatTitle); });
+                            [this](const QString &question) { return m_ctx.boxes.askOkCancel(this, question, kRepeatTitle); });
 }
 
 void frmVybTst::cmdNext_Click()
@@ -194,7 +194,7 @@ void frmVybTst::Label1_Click()
 {
     // The portrait of the current subject, on the default printer or as a PDF the user is told about;
     // the screen stays as it is.
-    PrintPortrait(this);
+    PrintPortrait(m_ctx, this);
 }
 
 void frmVybTst::Label2_Click()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "testing/CatalogueCheck.h"
+#include "ui/ScreenContext.h"
 #include "ui/Screens.h"
 
 #include <QVector>
@@ -18,7 +19,7 @@ class Session;
 class frmVybTst : public Screen {
     Q_OBJECT
 public:
-    explicit frmVybTst(store::Session &session);
+    explicit frmVybTst(const ScreenContext &ctx);
     LoadResult load() override;
 
     void cmdBack_Click();
@@ -58,6 +59,7 @@ private:
     // The choice of a test, by "Дальше", a double-click or Enter in the list.
     void choose();
 
+    ScreenContext m_ctx;
     store::Session &m_session;
     QListWidget *m_List1;
     ClickLabel *m_Label1;

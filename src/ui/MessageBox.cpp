@@ -1,4 +1,4 @@
-// Message boxes, with a recorder and scripted answers for tests.
+// Message boxes, and their recording and answers for a test that asks.
 #include "MessageBox.h"
 
 #include <QAbstractButton>
@@ -7,10 +7,6 @@
 
 namespace Msg {
 namespace {
-
-bool g_testMode = false;
-TestAnswerer g_answerer;
-std::vector<Shown> g_shown;
 
 QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons buttons)
 {
@@ -23,19 +19,20 @@ QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons buttons)
 
 } // namespace
 
-QMessageBox::StandardButton show(QWidget *parent, const QString &text, QMessageBox::Icon icon,
-                                 QMessageBox::StandardButtons buttons, const QString &title)
+QMessageBox::StandardButton Boxes::show(QWidget *parent, const QString &text, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButtons buttons, const QString &title)
 {
     return choose(parent, text, icon, buttons, QMessageBox::NoButton, {}, title);
 }
 
-QMessageBox::StandardButton choose(QWidget *parent, const QString &text, QMessageBox::Icon icon,
-                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-                                   const ButtonTexts &texts, const QString &title)
+QMessageBox::StandardButton Boxes::choose(QWidget *parent, const QString &text, QMessageBox::Icon icon,
+                                          QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton, const ButtonTexts &texts,
+                                          const QString &title)
 {
-    g_shown.push_back({text, title, icon, buttons, defaultButton});
-    if (g_testMode) {
-        const auto answer = g_answerer ? g_answerer(g_shown.back()) : std::nullopt;
+    if (m_answering) {
+        m_shown.push_back({text, title, icon, buttons, defaultButton});
+        const auto answer = m_answerer ? m_answerer(m_shown.back()) : std::nullopt;
         return answer.value_or(defaultButton != QMessageBox::NoButton ? defaultButton : defaultAnswer(buttons));
     }
     QMessageBox box(icon, title, text, buttons, parent);
@@ -51,34 +48,25 @@ QMessageBox::StandardButton choose(QWidget *parent, const QString &text, QMessag
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void error(QWidget *parent, const QString &text, const QString &title)
+void Boxes::error(QWidget *parent, const QString &text, const QString &title)
 {
     show(parent, text, QMessageBox::Critical, QMessageBox::Ok, title);
 }
 
-bool askOkCancel(QWidget *parent, const QString &text, const QString &title)
+bool Boxes::askOkCancel(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, text, QMessageBox::NoIcon, QMessageBox::Ok | QMessageBox::Cancel, title) == QMessageBox::Ok;
 }
 
-void setTestMode(bool on)
+void Boxes::answerInstead(Answerer answerer)
 {
-    g_testMode = on;
+    m_answering = true;
+    m_answerer = std::move(answerer);
 }
 
-void setTestAnswerer(TestAnswerer answerer)
+void Boxes::setAnswerer(Answerer answerer)
 {
-    g_answerer = std::move(answerer);
-}
-
-const std::vector<Shown> &shown()
-{
-    return g_shown;
-}
-
-void clearShown()
-{
-    g_shown.clear();
+    m_answerer = std::move(answerer);
 }
 
 } // namespace Msg

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
-void tellSaved(QWidget *parent, const QString &text, const QString &file)
+void tellSaved(Msg::Boxes &boxes, QWidget *parent, const QString &text, const QString &file)
 {
-    const auto answer = Msg::choose(
+    const auto answer = boxes.choose(
         parent, text, QMessageBox::Information, QMessageBox::Open | QMessageBox::Apply | QMessageBox::Ok,
         QMessageBox::Ok,
         {{QMessageBox::Open, QStringLiteral("Открыть")}, {QMessageBox::Apply, QStringLiteral("Показать в папке")}});

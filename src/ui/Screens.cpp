@@ -23,14 +23,6 @@
 
 namespace {
 
-bool g_endRequested = false;
-
-std::map<std::type_index, QPointer<QWidget>> &openScreens()
-{
-    static std::map<std::type_index, QPointer<QWidget>> screens;
-    return screens;
-}
-
 double dpiX()
 {
     const QScreen *s = QGuiApplication::primaryScreen();
@@ -322,7 +314,7 @@ void Screen::closeScreen()
 
 void Screen::closeEvent(QCloseEvent *event)
 {
-    if (!m_closing && !Screens::endRequested()) {
+    if (!m_closing) {
         if (!mayLeave()) {
             event->ignore();
             return;
@@ -355,43 +347,36 @@ int twipsToPixelsY(int twips)
     return qRound(twips * dpiY() / 1440.0);
 }
 
-QWidget *findOpen(std::type_index type)
+} // namespace Screens
+
+QWidget *ScreenRegister::findOpen(std::type_index type)
 {
-    auto &screens = openScreens();
-    auto it = screens.find(type);
-    if (it == screens.end())
+    auto it = m_open.find(type);
+    if (it == m_open.end())
         return nullptr;
     if (it->second.isNull()) {
-        screens.erase(it);
+        m_open.erase(it);
         return nullptr;
     }
     return it->second.data();
 }
 
-void remember(std::type_index type, QWidget *w)
+void ScreenRegister::remember(std::type_index type, QWidget *w)
 {
-    openScreens()[type] = w;
+    m_open[type] = w;
 }
 
-void endProgram()
+void ScreenRegister::endProgram()
 {
-    g_endRequested = true;
-    for (auto &[type, w] : openScreens())
+    m_endRequested = true;
+    // Every screen closes as a step of the program, not by a close request that would take its way out.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *screen = qobject_cast<Screen *>(w); screen && screen->isVisible())
+            screen->closeScreen();
+    for (auto &[type, w] : m_open)
         if (w)
             w->close();
-    openScreens().clear();
+    m_open.clear();
     QApplication::closeAllWindows();
     QApplication::quit();
 }
-
-bool endRequested()
-{
-    return g_endRequested;
-}
-
-void resetEndRequested()
-{
-    g_endRequested = false;
-}
-
-} // namespace Screens

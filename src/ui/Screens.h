@@ -1,10 +1,12 @@
-// The common base of the screens, the register of the open ones (one instance per window type), twips.
+// The common base of the screens, the register of the open windows (one instance per window type), twips.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QStyle;
 
+#include <map>
 #include <typeindex>
 
 // Common base of the five screens shown over the main window.
@@ -56,15 +58,6 @@ namespace Screens {
 int twipsToPixelsX(int twips);
 int twipsToPixelsY(int twips);
 
-// The open instance of a window type, or null; the screen flow remembers each screen it opens.
-QWidget *findOpen(std::type_index type);
-void remember(std::type_index type, QWidget *w);
-
-template <class W> W *find()
-{
-    return static_cast<W *>(findOpen(typeid(W)));
-}
-
 // Installs the program's rules for keys on the application, once: a held key is told from a new press by the key's
 // own state (every repeat is marked as one, whatever the window system says), and on the screens one press is one
 // action (see Screen). Every screen installs them; the main window too, so that a key held from there is known.
@@ -74,10 +67,23 @@ void installKeyRules();
 // the menu bar's item reached by the keyboard is highlighted, as under the mouse. Set on each control that needs it.
 QStyle *keyboardMarks();
 
-// Ends the program at once: every window goes away, no screen taking its way out.
-void endProgram();
-// True once endProgram has run (tests read it).
-bool endRequested();
-void resetEndRequested();
-
 } // namespace Screens
+
+// The register of the open windows, one instance per window type: the screen flow remembers each it opens. The
+// application context holds one.
+class ScreenRegister {
+public:
+    // The open instance of a window type, or null.
+    QWidget *findOpen(std::type_index type);
+    void remember(std::type_index type, QWidget *w);
+    template <class W> W *find() { return static_cast<W *>(findOpen(typeid(W))); }
+
+    // Ends the program at once: every window goes away, no screen taking its way out.
+    void endProgram();
+    // True once endProgram has run.
+    bool endRequested() const { return m_endRequested; }
+
+private:
+    std::map<std::type_index, QPointer<QWidget>> m_open;
+    bool m_endRequested = false;
+};

@@ -40,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        setSaveFileAsker({});
         GuiTest::TearDown();
     }
 
@@ -57,7 +56,7 @@ protected:
         store::Session session;
         session.overrideLocation(database());
         session.loadDbSettings();
-        runExportDialog(nullptr, session);
+        runExportDialog(nullptr, session, appBoxes(), m_askFile);
     }
 
     static void press(ExportDialog *d, const char *name)
@@ -69,15 +68,16 @@ protected:
 
     ScopedWorkDir dir;
     int asked = 0;
+    exporting::SaveFileAsker m_askFile; // answers the save dialog in place of the user
 };
 
 TEST_F(ExportDialogTest, WritesTheChosenSubjectsAndTestsAsCsv)
 {
-    setSaveFileAsker([this](QWidget *, QString *filter) {
+    m_askFile = [this](QWidget *, QString *filter) {
         ++asked;
         *filter = kCsvFilter;
         return dir.file(QStringLiteral("итоги")); // the extension comes from the filter
-    });
+    };
     expectBox(BoxText::startingWith(QStringLiteral("Экспорт завершён. Записано:\n")));
     runWith([](ExportDialog *d) {
         d->findChild<QRadioButton *>(QStringLiteral("optCodes"))->setChecked(true);
@@ -95,9 +95,9 @@ TEST_F(ExportDialogTest, WritesTheChosenSubjectsAndTestsAsCsv)
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2;'=ФОРМУЛА();"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("3;Жуков;"))) << lines[2].toStdString();
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("итоги-questionnaire.csv"))));
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Information);
-    EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("Экспорт завершён. Записано:\n")));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Information);
+    EXPECT_TRUE(appBoxes().shown()[0].text.startsWith(QStringLiteral("Экспорт завершён. Записано:\n")));
 }
 
 // A text longer than a workbook's cell does not stop the export: the cell is cut and the user is told which one.
@@ -110,28 +110,28 @@ TEST_F(ExportDialogTest, ACutCellIsNamedAndTheWorkbookWritten)
                                                   QStringLiteral("Ж"), 1, 1, 1, QDate(2026, 1, 1)})
                         .ok());
     }
-    setSaveFileAsker([this](QWidget *, QString *filter) {
+    m_askFile = [this](QWidget *, QString *filter) {
         *filter = kXlsxFilter;
         return dir.file(QStringLiteral("итоги.xlsx"));
-    });
+    };
     expectBox(BoxText::startingWith(QStringLiteral("Тексты длиннее 32767 знаков")));
     expectBox(BoxText::startingWith(QStringLiteral("Экспорт завершён. Записано:\n")));
     runWith([](ExportDialog *d) { press(d, "cmdOK"); });
-    ASSERT_EQ(Msg::shown().size(), 2u);
-    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Warning);
-    EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("Испытуемые, строка 5 (4 ЩЩЩ")))
-        << Msg::shown()[0].text.toStdString();
-    EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("столбец «Фамилия [Famil]», было 40000 знаков")))
-        << Msg::shown()[0].text.toStdString();
+    ASSERT_EQ(appBoxes().shown().size(), 2u);
+    EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(appBoxes().shown()[0].text.contains(QStringLiteral("Испытуемые, строка 5 (4 ЩЩЩ")))
+        << appBoxes().shown()[0].text.toStdString();
+    EXPECT_TRUE(appBoxes().shown()[0].text.contains(QStringLiteral("столбец «Фамилия [Famil]», было 40000 знаков")))
+        << appBoxes().shown()[0].text.toStdString();
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("итоги.xlsx"))));
 }
 
 TEST_F(ExportDialogTest, AWrongListOfCodesIsSaidAndNothingIsAsked)
 {
-    setSaveFileAsker([this](QWidget *, QString *) {
+    m_askFile = [this](QWidget *, QString *) {
         ++asked;
         return QString();
-    });
+    };
     expectBox(QStringLiteral("Укажите коды испытуемых через запятую, например: 1, 2, 5"));
     runWith([](ExportDialog *d) {
         d->findChild<QRadioButton *>(QStringLiteral("optCodes"))->setChecked(true);
@@ -141,8 +141,8 @@ TEST_F(ExportDialogTest, AWrongListOfCodesIsSaidAndNothingIsAsked)
         press(d, "cmdCancel");
     });
     EXPECT_EQ(asked, 0);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Укажите коды испытуемых через запятую, например: 1, 2, 5"));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown()[0].text, QStringLiteral("Укажите коды испытуемых через запятую, например: 1, 2, 5"));
 }
 
 TEST_F(ExportDialogTest, ATakenNameIsReplacedOnlyWhenTheUserSaysSo)
@@ -152,27 +152,27 @@ TEST_F(ExportDialogTest, ATakenNameIsReplacedOnlyWhenTheUserSaysSo)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    setSaveFileAsker([&target](QWidget *, QString *filter) {
+    m_askFile = [&target](QWidget *, QString *filter) {
         *filter = kXlsxFilter;
         return target;
-    });
+    };
     const auto accept = [](ExportDialog *d) { press(d, "cmdOK"); };
 
     const QString replace = QStringLiteral("Файл уже существует:\n") + target + QStringLiteral("\nЗаменить?");
     expectBox(replace, QMessageBox::Cancel);
     runWith(accept);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Файл уже существует:\n") + target + QStringLiteral("\nЗаменить?"));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown()[0].text, QStringLiteral("Файл уже существует:\n") + target + QStringLiteral("\nЗаменить?"));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
     old.close();
 
-    Msg::clearShown();
+    appBoxes().clearShown();
     expectBox(replace, QMessageBox::Ok);
     expectBox(QString(QStringLiteral("Экспорт завершён. Записано:\n") + target));
     runWith(accept);
-    ASSERT_EQ(Msg::shown().size(), 2u);
-    EXPECT_EQ(Msg::shown()[1].text, QStringLiteral("Экспорт завершён. Записано:\n") + target);
+    ASSERT_EQ(appBoxes().shown().size(), 2u);
+    EXPECT_EQ(appBoxes().shown()[1].text, QStringLiteral("Экспорт завершён. Записано:\n") + target);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.read(2), QByteArray("PK")); // a workbook now
 }
@@ -182,14 +182,10 @@ TEST_F(ExportDialogTest, TheMainWindowsMenuOpensTheExport)
 {
     store::Session session;
     session.overrideLocation(database());
-    ScreenFlow flow(session);
-    frmTitM main(session);
+    ScreenFlow flow(screenContext(session));
+    frmTitM main(screenContext(session));
     flow.attach(main);
     main.showMaximized();
-    setSaveFileAsker([this](QWidget *, QString *) {
-        ++asked;
-        return QString();
-    });
     bool shown = false;
     QTimer::singleShot(0, [&shown]() {
         auto *dialog = qobject_cast<ExportDialog *>(QApplication::activeModalWidget());
@@ -199,8 +195,7 @@ TEST_F(ExportDialogTest, TheMainWindowsMenuOpensTheExport)
     });
     child<QAction>(&main, QStringLiteral("mnuExport"))->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("BDPsy.mdb")});
 }
 

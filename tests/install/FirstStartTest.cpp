@@ -67,7 +67,7 @@ protected:
 TEST_F(FirstStart, SaysWhatItLookedFor)
 {
     EXPECT_EQ(looked, QDir::toNativeSeparators(dir.file(QStringLiteral("BDPsy.mdb"))));
-    frmFirstStart dialog(session, looked, kContent);
+    frmFirstStart dialog(session, appBoxes(), looked, kContent);
     EXPECT_EQ(child<QLabel>(&dialog, QStringLiteral("lblLookedFor"))->text(),
               QStringLiteral("Программа искала базу данных в файле\n") + looked +
                   QStringLiteral("\nи не нашла её. Выберите, с какой базой данных работать. Выбор будет запомнен."));
@@ -80,7 +80,7 @@ TEST_F(FirstStart, SaysWhatItLookedFor)
 
 TEST_F(FirstStart, CreatesANewDatabaseFromTheBundledContent)
 {
-    frmFirstStart dialog(session, looked, kContent);
+    frmFirstStart dialog(session, appBoxes(), looked, kContent);
     click(&dialog, "cmdCreate");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     // Remembered with its whole path, so that a start from another folder and the tools find this database.
@@ -101,7 +101,7 @@ TEST_F(FirstStart, CreatesANewDatabaseFromTheBundledContent)
 
 TEST_F(FirstStart, WithoutTheBundledContentNothingIsCreated)
 {
-    frmFirstStart dialog(session, looked, dir.file(QStringLiteral("нет такой папки")));
+    frmFirstStart dialog(session, appBoxes(), looked, dir.file(QStringLiteral("нет такой папки")));
     expectBox(QStringLiteral("Не найдена папка с содержимым базы данных, поставляемая с программой."));
     click(&dialog, "cmdCreate");
     EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -114,7 +114,7 @@ TEST_F(FirstStart, OpensAnExistingFile)
     QTemporaryDir elsewhere;
     const QString file = elsewhere.filePath(QStringLiteral("Класс 5А.mdb"));
     ASSERT_TRUE(content::buildDatabase(kContent, file).isEmpty());
-    frmFirstStart dialog(session, looked, kContent);
+    frmFirstStart dialog(session, appBoxes(), looked, kContent);
 
     // A file that is not there, then one that is not a database of the program: refused, nothing remembered.
     const QString notThere = elsewhere.filePath(QStringLiteral("нет.mdb"));
@@ -166,7 +166,7 @@ TEST_F(FirstStart, ConnectsToAServer)
     };
     for (const Case &c : cases) {
         const std::string what = c.address.toStdString() + (c.answer == QMessageBox::Ok ? " OK" : " Cancel");
-        frmFirstStart dialog(session, looked, kContent);
+        frmFirstStart dialog(session, appBoxes(), looked, kContent);
         typeText(child<QLineEdit>(&dialog, QStringLiteral("txtServer")), c.address);
         typeText(child<QLineEdit>(&dialog, QStringLiteral("txtPassword")), QStringLiteral("секрет"));
         expectBox(c.box, c.answer);
@@ -191,7 +191,7 @@ TEST_F(FirstStart, StartUpAsksOnlyWhenTheFileIsMissing)
         click(dialog, "cmdCreate");
     });
     store::Session start;
-    EXPECT_TRUE(askForDatabaseAtFirstStart(start, kContent));
+    EXPECT_TRUE(askForDatabaseAtFirstStart(screenContext(start), kContent));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("BDPsy.mdb"))));
     EXPECT_EQ(start.DbLocation, dir.file(QStringLiteral("BDPsy.mdb")));
 
@@ -202,17 +202,17 @@ TEST_F(FirstStart, StartUpAsksOnlyWhenTheFileIsMissing)
     QTimer::singleShot(0, [] { click(QApplication::activeModalWidget(), "cmdCreate"); });
     store::Session withOption;
     withOption.overrideLocation(named);
-    EXPECT_TRUE(askForDatabaseAtFirstStart(withOption, kContent));
+    EXPECT_TRUE(askForDatabaseAtFirstStart(screenContext(withOption), kContent));
     EXPECT_TRUE(QFile::exists(named));
     EXPECT_EQ(remembered(), named);
     QSettings().remove(QStringLiteral("database"));
 
     // Now the file is there, and a server is never looked for as a file: no dialog.
     store::Session again;
-    EXPECT_FALSE(askForDatabaseAtFirstStart(again, kContent));
+    EXPECT_FALSE(askForDatabaseAtFirstStart(screenContext(again), kContent));
     QSettings().setValue(QStringLiteral("database/location"), kSilentServer);
     store::Session server;
-    EXPECT_FALSE(askForDatabaseAtFirstStart(server, kContent));
+    EXPECT_FALSE(askForDatabaseAtFirstStart(screenContext(server), kContent));
 }
 
 // Enter on a focused button of the dialog presses it, as Space does; Enter in a field presses nothing, so that it
@@ -235,7 +235,7 @@ TEST_F(FirstStart, EnterOnAFocusedButtonPressesIt)
         SCOPED_TRACE(std::string(c.focus) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
         QFile::remove(looked);
         QSettings().remove(QStringLiteral("database"));
-        frmFirstStart dialog(session, looked, kContent);
+        frmFirstStart dialog(session, appBoxes(), looked, kContent);
         dialog.show();
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -313,13 +313,13 @@ TEST_F(FirstStart, AFileThatCannotBeWrittenIsSaidAtTheChoice)
         ASSERT_TRUE(content::buildDatabase(kContent, file).isEmpty());
         ReadOnly readOnly(c.folder ? elsewhere.path() : file);
         ASSERT_TRUE(readOnly.set());
-        frmFirstStart dialog(session, looked, kContent);
+        frmFirstStart dialog(session, appBoxes(), looked, kContent);
         typeText(child<QLineEdit>(&dialog, QStringLiteral("txtFile")), file);
         expectBox(BoxText::containing(QStringLiteral("только для чтения")), c.answer);
         click(&dialog, "cmdOpen");
         expectAnnouncedBoxesShown();
-        ASSERT_EQ(Msg::shown().size(), 1u);
-        const Msg::Shown &box = Msg::shown().back();
+        ASSERT_EQ(appBoxes().shown().size(), 1u);
+        const Msg::Shown &box = appBoxes().shown().back();
         EXPECT_EQ(box.icon, QMessageBox::Warning);
         EXPECT_EQ(box.buttons, QMessageBox::Open | QMessageBox::Cancel);
         EXPECT_EQ(box.defaultButton, QMessageBox::Cancel);
@@ -329,7 +329,7 @@ TEST_F(FirstStart, AFileThatCannotBeWrittenIsSaidAtTheChoice)
         const bool opened = c.answer == QMessageBox::Open;
         EXPECT_EQ(dialog.result() == QDialog::Accepted, opened);
         EXPECT_EQ(remembered(), opened ? file : QString());
-        Msg::clearShown();
+        appBoxes().clearShown();
     }
     // A file that can be written is taken without a word.
     QTemporaryDir writable;

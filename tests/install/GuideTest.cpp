@@ -33,8 +33,8 @@ TEST_F(Guide, F1OpensTheGuideFromEveryScreen)
     Viewer viewer;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
     store::Session session;
-    ScreenFlow flow(session);
-    frmTitM main(session);
+    ScreenFlow flow(screenContext(session));
+    frmTitM main(screenContext(session));
     flow.attach(main);
     main.show();
     // The main window, and the registration screen over it.

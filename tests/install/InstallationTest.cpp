@@ -2,6 +2,7 @@
 #include "install/Installation.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -20,23 +21,35 @@ void touch(const QString &path)
 
 } // namespace
 
-// An installed program (<prefix>/bin) takes <prefix>/share; a program run from its build folder, which has no such
-// neighbours, takes the source tree's content and guide.
-TEST(Installation, InstalledFilesComeBeforeTheSourceTree)
+// An installed program (<prefix>/bin) takes <prefix>/share and nothing else: no path of the tree it was built from.
+TEST(Installation, OnlyTheInstalledFilesAreTaken)
 {
     QTemporaryDir prefix;
     const QString bin = prefix.filePath(QStringLiteral("usr/bin"));
     QDir().mkpath(bin);
-    const QString source = QStringLiteral(EVRIMO_SOURCE_DIR);
 
-    EXPECT_EQ(install::bundledContentDir(bin), source + QStringLiteral("/content"));
-    EXPECT_EQ(install::guideFile(bin), source + QStringLiteral("/docs/ru/index.html"));
+    EXPECT_EQ(install::bundledContentDir(bin), QString());
+    EXPECT_EQ(install::guideFile(bin), QString());
 
     QDir().mkpath(prefix.filePath(QStringLiteral("usr/share/evrimo/content")));
     touch(prefix.filePath(QStringLiteral("usr/share/evrimo/guide/index.html")));
     EXPECT_EQ(install::bundledContentDir(bin), prefix.filePath(QStringLiteral("usr/share/evrimo/content")));
     EXPECT_EQ(install::guideFile(bin), prefix.filePath(QStringLiteral("usr/share/evrimo/guide/index.html")));
     EXPECT_EQ(install::shareDir(bin), prefix.filePath(QStringLiteral("usr/share/evrimo")));
+}
+
+// The program run from its build folder finds the content and guide of its source tree, laid out beside it as an
+// installation's are; so do the tests' programs.
+TEST(Installation, TheBuildTreeIsLaidOutAsAnInstallation)
+{
+    const QString source = QStringLiteral(EVRIMO_SOURCE_DIR);
+    for (const QString &programDir : {QStringLiteral(EVRIMO_BINARY_DIR "/src"), QCoreApplication::applicationDirPath()}) {
+        SCOPED_TRACE(programDir.toStdString());
+        EXPECT_EQ(QFileInfo(install::bundledContentDir(programDir)).canonicalFilePath(),
+                  QFileInfo(source + QStringLiteral("/content")).canonicalFilePath());
+        EXPECT_EQ(QFileInfo(install::guideFile(programDir)).canonicalFilePath(),
+                  QFileInfo(source + QStringLiteral("/docs/ru/index.html")).canonicalFilePath());
+    }
 }
 
 TEST(Installation, TheUserDataFolderIsMadeAndEntered)

@@ -48,8 +48,8 @@ TEST_P(HistoryOnBoth, ListsTheSubjectsRunsNewestFirstAndComparesTwoOfOneTest)
              {{Sc::AzE, Score::ofDouble(0.9)}, {Sc::AzN, Score::ofDouble(0.9)}});
     storeRun(db, kod, 9, local(2027, 3, 15, 9, 40), {{Sc::ElMu, Score::ofDouble(0.61)}});
     storeRun(db, kod, 4, local(2027, 1, 20, 8, 5), {{Sc::AzE, Score::ofDouble(0.5)}, {Sc::AzN, Score::ofDouble(0.3)}});
-    mdlPsy().KoD = kod;
-    mdlPsy().scores = db.stored(kod);
+    appState().KoD = kod;
+    appState().scores = db.stored(kod);
 
     auto *w = db.flow.show<frmPsyP>();
     ASSERT_NE(w, nullptr);
@@ -79,13 +79,13 @@ TEST_P(HistoryOnBoth, ListsTheSubjectsRunsNewestFirstAndComparesTwoOfOneTest)
     EXPECT_EQ(compare->toPlainText(), kCompareHint);
     clickRun(list, 2);
     EXPECT_EQ(compare->toPlainText(), kCompareHint);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
 }
 
 TEST_P(HistoryOnBoth, ASubjectWithoutRunsIsToldSo)
 {
     EvrimoDb db(GetParam());
-    mdlPsy().KoD = db.addSubject(QStringLiteral("Новенький"));
+    appState().KoD = db.addSubject(QStringLiteral("Новенький"));
     auto *w = db.flow.show<frmPsyP>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(child<QListWidget>(w, QStringLiteral("lstRuns"))->count(), 0);
@@ -105,8 +105,8 @@ TEST_P(HistoryOnBoth, AnAnnulledRunIsMarkedAndNotCompared)
     for (const int item : {12, 18, 30, 42, 48, 54})
         lying[item - 1] = 2;
     storeRun(db, kod, 4, local(2026, 11, 1, 11, 0), {{Sc::AzE, Score::whole(0)}, {Sc::AzN, Score::whole(0)}}, lying);
-    mdlPsy().KoD = kod;
-    mdlPsy().scores = db.stored(kod);
+    appState().KoD = kod;
+    appState().scores = db.stored(kod);
 
     auto *w = db.flow.show<frmPsyP>();
     ASSERT_NE(w, nullptr);
@@ -118,5 +118,5 @@ TEST_P(HistoryOnBoth, AnAnnulledRunIsMarkedAndNotCompared)
     clickRun(list, 0);
     clickRun(list, 1);
     EXPECT_EQ(compare->toPlainText(), kAnnulledNotCompared);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
 }

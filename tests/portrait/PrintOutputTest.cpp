@@ -104,11 +104,11 @@ TEST_F(PrintOutput, FullDiskIsReportedAndLeavesNoFile)
         FullDisk full(4096);
         ASSERT_TRUE(full.set());
         expectBox(BoxText::startingWith(kNotSaved));
-        const PrintOutcome outcome = deliverPortrait(lines, nullptr, name);
+        const PrintOutcome outcome = deliverPortrait(appBoxes(), lines, nullptr, name);
         EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
-        ASSERT_EQ(Msg::shown().size(), 1u);
-        EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
-        EXPECT_EQ(Msg::shown().front().text,
+        ASSERT_EQ(appBoxes().shown().size(), 1u);
+        EXPECT_EQ(appBoxes().shown().front().icon, QMessageBox::Critical);
+        EXPECT_EQ(appBoxes().shown().front().text,
                   kNotSaved + QDir::toNativeSeparators(m_dir.file(name)) + u(": нет места на диске"));
     }
     EXPECT_EQ(everything(m_dir.path()), QStringList({u("BDPsy.mdb"), u("out"), u("outside")}));
@@ -149,7 +149,7 @@ TEST_F(PrintOutput, LinkPlantedAtTheNameIsNeitherFollowedNorReplaced)
 
     expectBox(BoxText::startingWith(kSaved));
     const PrintOutcome outcome =
-        deliverPortrait(PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate), nullptr, name);
+        deliverPortrait(appBoxes(), PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate), nullptr, name);
     ASSERT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_EQ(QFileInfo(outcome.filePath).fileName(), u("Портрет Иванов Иван Иванович 2026-12-13 (2).pdf"));
     EXPECT_FALSE(QFileInfo(outcome.filePath).isSymLink());

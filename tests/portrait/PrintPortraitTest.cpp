@@ -171,8 +171,7 @@ TEST(PrintPortrait, EveryKeirseyTypeHasItsTitleAndLines)
 
 TEST(PrintPortrait, SharedKeirseyValuesRebuiltOnlyWhenTaken)
 {
-    resetMdlPsy();
-    MdlPsy &state = mdlPsy();
+    MdlPsy state;
     state.Famil = u("Петрова");
     state.Imya = u("Анна");
     state.Otchest = u("Сергеевна");
@@ -196,7 +195,6 @@ TEST(PrintPortrait, SharedKeirseyValuesRebuiltOnlyWhenTaken)
     EXPECT_EQ(second, first);
     EXPECT_EQ(state.KeType, u("ESFP"));
     EXPECT_EQ(state.KeScoreLine, u("  E =  .7  S =  .7  F =  .7  P =  .7"));
-    resetMdlPsy();
 }
 
 TEST(PrintPortrait, DateIsRussianWhateverTheLanguage)

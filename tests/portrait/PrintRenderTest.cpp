@@ -40,7 +40,7 @@ class PrintRender : public GuiTest {
 protected:
     void TearDown() override
     {
-        resetMdlPsy();
+        appState() = MdlPsy{};
         GuiTest::TearDown();
     }
     ScopedWorkDir m_dir;
@@ -82,14 +82,14 @@ TEST_F(PrintRender, WithoutPrinterSavesPdfInWorkingDirectoryAndSaysWhere)
     EXPECT_EQ(name, u("Портрет Иванов Иван Иванович 2026-12-13.pdf"));
 
     expectBox(BoxText::startingWith(kSaved));
-    const PrintOutcome outcome = deliverPortrait(lines, nullptr, name);
+    const PrintOutcome outcome = deliverPortrait(appBoxes(), lines, nullptr, name);
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_EQ(QFileInfo(outcome.filePath).canonicalFilePath(), QFileInfo(m_dir.file(name)).canonicalFilePath());
     ASSERT_TRUE(QFileInfo::exists(m_dir.file(name)));
     EXPECT_TRUE(words(pdfText(m_dir.file(name))).contains(u("ТЕСТ СТРЕЛЯУ - не пройден.")));
 
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    const Msg::Shown &box = Msg::shown().front();
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    const Msg::Shown &box = appBoxes().shown().front();
     EXPECT_EQ(box.text, kSaved + QDir::toNativeSeparators(outcome.filePath));
     EXPECT_EQ(box.icon, QMessageBox::Information);
     EXPECT_EQ(box.title, u("Эвримо"));
@@ -100,8 +100,8 @@ TEST_F(PrintRender, SecondSaveKeepsTheFirstFile)
     const QString name = u("Портрет Иванов 2026-12-13.pdf");
     expectBox(BoxText::startingWith(kSaved));
     expectBox(BoxText::startingWith(kSaved));
-    const PrintOutcome first = deliverPortrait({u("первый")}, nullptr, name);
-    const PrintOutcome second = deliverPortrait({u("второй")}, nullptr, name);
+    const PrintOutcome first = deliverPortrait(appBoxes(), {u("первый")}, nullptr, name);
+    const PrintOutcome second = deliverPortrait(appBoxes(), {u("второй")}, nullptr, name);
     ASSERT_EQ(second.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_EQ(QFileInfo(second.filePath).fileName(), u("Портрет Иванов 2026-12-13 (2).pdf"));
     EXPECT_TRUE(pdfText(first.filePath).contains(u("первый")));
@@ -117,24 +117,24 @@ TEST_F(PrintRender, PrinterThatCannotStartFallsBackToPdf)
 
     const QString name = u("Портрет Петров 2026-12-13.pdf");
     expectBox(BoxText::startingWith(u("Не удалось напечатать портрет.")));
-    const PrintOutcome outcome = deliverPortrait({u("строка портрета")}, &broken, name);
+    const PrintOutcome outcome = deliverPortrait(appBoxes(), {u("строка портрета")}, &broken, name);
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_TRUE(QFileInfo::exists(m_dir.file(name)));
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_TRUE(Msg::shown().front().text.startsWith(u("Не удалось напечатать портрет.")));
-    EXPECT_TRUE(Msg::shown().front().text.endsWith(QDir::toNativeSeparators(outcome.filePath)));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_TRUE(appBoxes().shown().front().text.startsWith(u("Не удалось напечатать портрет.")));
+    EXPECT_TRUE(appBoxes().shown().front().text.endsWith(QDir::toNativeSeparators(outcome.filePath)));
 }
 
 TEST_F(PrintRender, NothingWrittenIsReportedAsAnError)
 {
     // The fallback file cannot be created: its folder does not exist.
     expectBox(BoxText::startingWith(u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n")));
-    const PrintOutcome outcome = deliverPortrait({u("строка")}, nullptr, u("нет такой папки/Портрет 2026-12-13.pdf"));
+    const PrintOutcome outcome = deliverPortrait(appBoxes(), {u("строка")}, nullptr, u("нет такой папки/Портрет 2026-12-13.pdf"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
     EXPECT_FALSE(QFileInfo::exists(outcome.filePath));
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
-    EXPECT_EQ(Msg::shown().front().text, u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n") +
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(appBoxes().shown().front().text, u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n") +
                                              QDir::toNativeSeparators(outcome.filePath) +
                                              u(": папка для файла не существует"));
 }
@@ -160,7 +160,7 @@ TEST_F(PrintRender, LabelClickWithoutDefaultPrinterSavesTodaysPortrait)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "a default printer is installed; the test would print on it";
-    MdlPsy &state = mdlPsy();
+    MdlPsy &state = appState();
     state.Famil = u("Кузнецов");
     state.Imya = u("Олег");
     state.Otchest = u("Павлович");
@@ -175,6 +175,6 @@ TEST_F(PrintRender, LabelClickWithoutDefaultPrinterSavesTodaysPortrait)
     const QString text = words(pdfText(outcome.filePath));
     EXPECT_TRUE(text.contains(u("ПСИХОЛОГИЧЕСКИЙ ПОРТРЕТ: Кузнецов Олег Павлович")));
     EXPECT_TRUE(text.contains(u("ТЕСТ КЕЙРСИ : I = .6 S = 0 T = 0 J = 0")));
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_TRUE(Msg::shown().front().text.contains(QDir::toNativeSeparators(outcome.filePath)));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_TRUE(appBoxes().shown().front().text.contains(QDir::toNativeSeparators(outcome.filePath)));
 }

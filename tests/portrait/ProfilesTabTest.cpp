@@ -89,15 +89,15 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        resetMdlPsy();
+        appState() = MdlPsy{};
         GuiTest::TearDown();
     }
 
     // Opens the portrait of `scores` and chooses the tab "Профили", found by its name wherever it stands.
     frmPsyP &openProfiles(const ScoreSet &scores)
     {
-        mdlPsy().scores = scores;
-        m_window = std::make_unique<frmPsyP>();
+        appState().scores = scores;
+        m_window = std::make_unique<frmPsyP>(screenContext());
         m_window->load();
         m_window->show();
         auto *tabs = child<QTabWidget>(m_window.get(), QStringLiteral("SSTab1"));

@@ -54,18 +54,18 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        resetMdlPsy();
+        appState() = MdlPsy{};
     }
     void TearDown() override
     {
-        resetMdlPsy();
+        appState() = MdlPsy{};
         GuiTest::TearDown();
     }
 
     frmPsyP &open(const ScoreSet &scores)
     {
-        mdlPsy().scores = scores;
-        m_window = std::make_unique<frmPsyP>();
+        appState().scores = scores;
+        m_window = std::make_unique<frmPsyP>(screenContext());
         m_window->load();
         m_window->show();
         return *m_window;
@@ -102,7 +102,7 @@ TEST_F(PortraitWindow, SubjectWithAllTestsHasEveryBoxFilled)
     EXPECT_EQ(frame("fraMeh")->title(), QStringLiteral("Мотивация =  .15"));
     EXPECT_EQ(text("txtSrPr"), QStringLiteral("Выгдядит для окружающих:"));
     EXPECT_EQ(text("txtChar"), behaviourText(QStringLiteral("SP"), 1));
-    EXPECT_EQ(mdlPsy().KeType, QStringLiteral("ESFP"));
+    EXPECT_EQ(appState().KeType, QStringLiteral("ESFP"));
     EXPECT_EQ(w.KePage(), 1);
 }
 
@@ -208,7 +208,7 @@ TEST_F(PortraitWindow, OnePressTurnsOnePage)
 
 TEST_F(PortraitWindow, NewSubjectAfterAnotherShowsNoOldPages)
 {
-    mdlPsy().KeType = QStringLiteral("INTJ"); // left by the subject seen before
+    appState().KeType = QStringLiteral("INTJ"); // left by the subject seen before
     frmPsyP &w = open(ScoreSet());
     for (const char *name : {"txtTt", "txtMeh", "txtAIZ", "txtSPI", "txtLeo", "txtPot", "txtStr", "txtKet", "txtMMPI"})
         EXPECT_EQ(text(name), QStringLiteral("Тест не пройден")) << name;
@@ -221,7 +221,7 @@ TEST_F(PortraitWindow, NewSubjectAfterAnotherShowsNoOldPages)
     EXPECT_TRUE(text("txtSrPr").isEmpty());
     EXPECT_TRUE(text("txtChar").isEmpty());
     // The code of a test not taken is not rebuilt.
-    EXPECT_EQ(mdlPsy().KeType, QStringLiteral("INTJ"));
+    EXPECT_EQ(appState().KeType, QStringLiteral("INTJ"));
     EXPECT_EQ(w.KePage(), 0);
 }
 

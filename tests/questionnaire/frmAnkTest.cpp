@@ -35,16 +35,16 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        Screens::resetEndRequested();
-        resetMdlPsy();
-        m_main = std::make_unique<frmTitM>(m_session);
+        appScreens() = ScreenRegister();
+        appState() = MdlPsy{};
+        m_main = std::make_unique<frmTitM>(screenContext(m_session));
         m_flow.attach(*m_main);
         m_main->showMaximized();
     }
 
     void TearDown() override
     {
-        if (auto *w = Screens::find<frmAnk>())
+        if (auto *w = appScreens().find<frmAnk>())
             w->closeScreen();
         deleteClosedScreens();
         m_main.reset();
@@ -57,7 +57,7 @@ protected:
     {
         child<QAction>(m_main.get(), QStringLiteral("mnuAnk"))->trigger();
         deleteClosedScreens();
-        return Screens::find<frmAnk>();
+        return appScreens().find<frmAnk>();
     }
 
     // A new database holding `rows` in table Ank: the file in the working folder, or a database on the server that
@@ -86,7 +86,7 @@ protected:
     ScopedWorkDir m_dir;
     std::optional<ScopedServerDatabase> m_server;
     store::Session m_session;
-    ScreenFlow m_flow{m_session};
+    ScreenFlow m_flow{screenContext(m_session)};
     std::unique_ptr<frmTitM> m_main;
 };
 
@@ -149,8 +149,8 @@ TEST_P(AnkScreenOnBoth, TenRowsOneSingleChoiceItemCountedAndScreenReturnsToMain)
     click(opt(w, 3));
     next(w);
     deleteClosedScreens();
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
+    EXPECT_TRUE(appBoxes().shown().empty());
     EXPECT_EQ(m_session.conn(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {3}));
 }
@@ -164,12 +164,12 @@ TEST_P(AnkScreenOnBoth, WarningThenTheAnswerCountedOnce)
 
     expectBox(QStringLiteral("Укажите один из вариантов ответов!"));
     next(w);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("Укажите один из вариантов ответов!"));
-    EXPECT_EQ(Msg::shown()[0].title, QStringLiteral("Требуется ответ"));
-    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(Msg::shown()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(Screens::find<frmAnk>(), w);
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown()[0].text, QStringLiteral("Укажите один из вариантов ответов!"));
+    EXPECT_EQ(appBoxes().shown()[0].title, QStringLiteral("Требуется ответ"));
+    EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(appBoxes().shown()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(appScreens().find<frmAnk>(), w);
     EXPECT_EQ(w->currentItem(), 1);
     EXPECT_ANK_TABLE(db, rows);
 
@@ -178,8 +178,8 @@ TEST_P(AnkScreenOnBoth, WarningThenTheAnswerCountedOnce)
     EXPECT_FALSE(opt(w, 2)->isChecked()) << "one option at a time";
     next(w);
     deleteClosedScreens();
-    EXPECT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {6}));
 }
 
@@ -208,7 +208,7 @@ TEST_P(AnkScreenOnBoth, TwentyFiveRowsTwoItemsAndTheTrailingRowsUntouched)
     click(chk(w, 7));
     next(w);
     deleteClosedScreens();
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
     // Header kinds, texts and Num stay, and rows 20 to 24 keep their counts.
     EXPECT_ANK_TABLE(db, raised(rows, {9, 11, 14, 19}));
 }
@@ -221,7 +221,7 @@ TEST_P(AnkScreenOnBoth, TwentyNineRowsTheShortThirdItemOffersEightVariants)
     ASSERT_NE(w, nullptr);
     next(w);
     next(w);
-    EXPECT_TRUE(Msg::shown().empty()) << "nothing checked is an answer on a multiple-choice item";
+    EXPECT_TRUE(appBoxes().shown().empty()) << "nothing checked is an answer on a multiple-choice item";
     ASSERT_EQ(w->currentItem(), 3);
     EXPECT_EQ(w->windowTitle(), kSingleCaption);
     for (int p = 1; p <= 8; ++p)
@@ -231,7 +231,7 @@ TEST_P(AnkScreenOnBoth, TwentyNineRowsTheShortThirdItemOffersEightVariants)
     click(opt(w, 8));
     next(w);
     deleteClosedScreens();
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {28}));
 }
 
@@ -256,7 +256,7 @@ TEST_P(AnkScreenOnBoth, DashWithBlanksHidesAPositionTwoDashesDoNot)
         next(w);
     }
     deleteClosedScreens();
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {4, 14}));
 }
 
@@ -283,13 +283,13 @@ TEST_F(AnkScreen, TooFewRowsForAnItemIsReportedAsEmpty)
         ScopedWorkDir dir;
         const QVector<AnkCells> rows = surveyRows(n);
         auto db = makeAnkDb(dir, rows);
-        Msg::clearShown();
+        appBoxes().clearShown();
         expectBox(kEmpty);
         EXPECT_EQ(open(), nullptr);
-        ASSERT_EQ(Msg::shown().size(), 1u);
-        EXPECT_EQ(Msg::shown()[0].text, kEmpty);
-        EXPECT_EQ(Msg::shown()[0].title, Msg::kAppTitle);
-        EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+        ASSERT_EQ(appBoxes().shown().size(), 1u);
+        EXPECT_EQ(appBoxes().shown()[0].text, kEmpty);
+        EXPECT_EQ(appBoxes().shown()[0].title, Msg::kAppTitle);
+        EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Critical);
         EXPECT_ANK_TABLE(db, rows);
     }
 }
@@ -301,17 +301,17 @@ TEST_P(AnkScreenOnBoth, EmptyTableNeverShowsTheScreen)
     auto *w = m_flow.show<frmAnk>();
     EXPECT_FALSE(w->isVisible());
     deleteClosedScreens();
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
 }
 
 TEST_F(AnkScreen, MissingDatabaseGivesTheStoreMessage)
 {
     expectBox(store::missingDatabaseMessage(QDir::current().absoluteFilePath(QStringLiteral("BDPsy.mdb"))));
     EXPECT_EQ(open(), nullptr);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].text,
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown()[0].text,
               store::missingDatabaseMessage(QDir::current().absoluteFilePath(QStringLiteral("BDPsy.mdb"))));
-    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Critical);
 }
 
 TEST_F(AnkScreen, FailedWriteStoresNothingAndNextTriesAgain)
@@ -329,13 +329,13 @@ TEST_F(AnkScreen, FailedWriteStoresNothingAndNextTriesAgain)
     expectBox(BoxText::containing(QStringLiteral("row refused")));
     next(w);
     deleteClosedScreens();
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("row refused"))) << Msg::shown()[0].text.toStdString();
-    EXPECT_TRUE(Msg::shown()[0].text.endsWith(
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_TRUE(appBoxes().shown()[0].text.contains(QStringLiteral("row refused"))) << appBoxes().shown()[0].text.toStdString();
+    EXPECT_TRUE(appBoxes().shown()[0].text.endsWith(
         QStringLiteral("Ответы анкеты не записаны. Нажмите «Далее», чтобы повторить попытку.")))
-        << Msg::shown()[0].text.toStdString();
-    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
-    ASSERT_EQ(Screens::find<frmAnk>(), w) << "the last item stays with its answer";
+        << appBoxes().shown()[0].text.toStdString();
+    EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Critical);
+    ASSERT_EQ(appScreens().find<frmAnk>(), w) << "the last item stays with its answer";
     EXPECT_EQ(w->currentItem(), 2);
     EXPECT_TRUE(opt(w, 3)->isChecked());
     EXPECT_ANK_TABLE(db, rows) << "the first item's count was not stored alone";
@@ -343,8 +343,8 @@ TEST_F(AnkScreen, FailedWriteStoresNothingAndNextTriesAgain)
     ASSERT_TRUE(store::exec(db, QStringLiteral("DROP TRIGGER AnkFails")).ok());
     next(w);
     deleteClosedScreens();
-    EXPECT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {2, 13}));
 }
 
@@ -365,7 +365,7 @@ TEST_P(AnkScreenOnBoth, VariantTextAndEnterWorkWithoutTheNarrowSelectors)
     EXPECT_FALSE(chk(w, 8)->isChecked());
     pressKey(w, Qt::Key_Enter);
     deleteClosedScreens();
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {4, 16}));
 }
 
@@ -381,15 +381,15 @@ TEST_F(AnkScreen, DatabaseGoneAtTheEndIsReportedAndTheAnswersWait)
     expectBox(BoxText::startingWith(store::missingDatabaseMessage(file)));
     next(w);
     deleteClosedScreens();
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_TRUE(Msg::shown()[0].text.startsWith(store::missingDatabaseMessage(file)))
-        << Msg::shown()[0].text.toStdString();
-    ASSERT_EQ(Screens::find<frmAnk>(), w);
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_TRUE(appBoxes().shown()[0].text.startsWith(store::missingDatabaseMessage(file)))
+        << appBoxes().shown()[0].text.toStdString();
+    ASSERT_EQ(appScreens().find<frmAnk>(), w);
 
     ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
     next(w);
     deleteClosedScreens();
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
     EXPECT_ANK_TABLE(db, raised(rows, {7}));
 }
 
@@ -417,10 +417,10 @@ TEST_P(AnkScreenOnBoth, HeldEnterAnswersOneItem)
     click(chk(w, 2));
     for (QWidget *focus : {static_cast<QWidget *>(w), static_cast<QWidget *>(chk(w, 2))}) {
         holdKey([focus] { return focus; }, Qt::Key_Return, QStringLiteral("\r"));
-        ASSERT_EQ(Screens::find<frmAnk>(), w);
+        ASSERT_EQ(appScreens().find<frmAnk>(), w);
     }
     EXPECT_EQ(w->currentItem(), 3);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
     EXPECT_ANK_TABLE(db, rows);
 }
 
@@ -434,9 +434,9 @@ TEST_P(AnkScreenOnBoth, HeldEnterOnABusyWindowSystemAnswersOneItem)
     click(chk(w, 2));
     const QPointer<frmAnk> screen(w); // the screen closes if the held Enter runs through to the end
     holdKeyUnpaired([screen] { return screen.data(); }, Qt::Key_Return, QStringLiteral("\r"));
-    ASSERT_EQ(Screens::find<frmAnk>(), w);
+    ASSERT_EQ(appScreens().find<frmAnk>(), w);
     EXPECT_EQ(w->currentItem(), 2);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
     EXPECT_ANK_TABLE(db, rows);
 }
 
@@ -452,10 +452,10 @@ TEST_P(AnkScreenOnBoth, CloseRequestStoresNothing)
     EXPECT_NE(m_session.conn(), nullptr);
     w->close();
     deleteClosedScreens();
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
     EXPECT_TRUE(m_main->isVisible());
-    EXPECT_FALSE(Screens::endRequested());
+    EXPECT_FALSE(appScreens().endRequested());
     EXPECT_EQ(m_session.conn(), nullptr);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
     EXPECT_ANK_TABLE(db, rows);
 }

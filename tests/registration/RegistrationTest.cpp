@@ -47,7 +47,7 @@ TEST_P(RegistrationOnBoth, ModesEnableTheirFieldsAndFillTheListsOnce)
 
     click(reg, "cmdAdd");
     click(reg, "cmdAdd");
-    EXPECT_EQ(mdlPsy().RegMode, 0);
+    EXPECT_EQ(appState().RegMode, 0);
     struct ListCase {
         const char *name;
         const QStringList &items;
@@ -69,7 +69,7 @@ TEST_P(RegistrationOnBoth, ModesEnableTheirFieldsAndFillTheListsOnce)
         EXPECT_EQ(child<QWidget>(reg, QLatin1String(name))->isEnabled(), std::string_view(name) != "Cbo4") << name;
 
     click(reg, "cmdFind");
-    EXPECT_EQ(mdlPsy().RegMode, 1);
+    EXPECT_EQ(appState().RegMode, 1);
     for (const char *name : kEntryControls)
         EXPECT_TRUE(child<QWidget>(reg, QLatin1String(name))->isEnabled()) << name;
 }
@@ -119,17 +119,17 @@ TEST_P(RegistrationOnBoth, NameCheckStopsWithItsMessage)
         typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), c.otchest);
         expectBox(QStringLiteral("Укажите фамилию, имя и отчество!"));
         click(reg, "cmdNext");
-        ASSERT_EQ(Msg::shown().size(), 1u) << c.what;
-        const Msg::Shown &box = Msg::shown().front();
+        ASSERT_EQ(appBoxes().shown().size(), 1u) << c.what;
+        const Msg::Shown &box = appBoxes().shown().front();
         EXPECT_EQ(box.text, QStringLiteral("Укажите фамилию, имя и отчество!")) << c.what;
         EXPECT_EQ(box.icon, QMessageBox::Critical) << c.what;
         EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok)) << c.what;
         EXPECT_EQ(box.title, QStringLiteral("Эвримо")) << c.what;
-        EXPECT_EQ(Screens::find<frmRegPerson>(), reg) << c.what;
-        EXPECT_EQ(Screens::find<frmVybTst>(), nullptr) << c.what;
+        EXPECT_EQ(appScreens().find<frmRegPerson>(), reg) << c.what;
+        EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr) << c.what;
         EXPECT_EQ(child<QLineEdit>(reg, QStringLiteral("txtFamil"))->text(), c.famil) << c.what;
         EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 0) << c.what;
-        EXPECT_EQ(mdlPsy().KoD, 0) << c.what;
+        EXPECT_EQ(appState().KoD, 0) << c.what;
     }
 }
 
@@ -146,15 +146,15 @@ TEST_P(RegistrationOnBoth, NewSubjectIsStoredAsTyped)
     child<QComboBox>(reg, QStringLiteral("Combo2"))->setEditText(QStringLiteral("Пенсионер"));
     child<QComboBox>(reg, QStringLiteral("Combo3"))->setCurrentIndex(2);
     click(reg, "cmdNext");
-    ASSERT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
-    EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
+    ASSERT_TRUE(appBoxes().shown().empty()) << appBoxes().shown().front().text.toStdString();
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), nullptr);
 
-    const qint32 kod = mdlPsy().KoD;
+    const qint32 kod = appState().KoD;
     EXPECT_GT(kod, older) << "the same names make a further subject";
-    EXPECT_EQ(mdlPsy().Famil, QStringLiteral(" Ким "));
-    EXPECT_EQ(mdlPsy().Otchest, QStringLiteral("Сунович "));
-    EXPECT_EQ(mdlPsy().scores, ScoreSet{});
+    EXPECT_EQ(appState().Famil, QStringLiteral(" Ким "));
+    EXPECT_EQ(appState().Otchest, QStringLiteral("Сунович "));
+    EXPECT_EQ(appState().scores, ScoreSet{});
     auto person = store::exec(db.conn,
                               QStringLiteral("SELECT Famil, Imya, Otchest, mf, NumStatus, NumVozGrup, NumTipObr, "
                                              "CurDate FROM Person WHERE KoD = ?"),
@@ -202,24 +202,24 @@ TEST_P(RegistrationOnBoth, EmptyPersonTableAndNoMatch)
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     EXPECT_EQ(cbo->count(), 0);
     EXPECT_EQ(cbo->currentText(), QString());
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
 
     expectBox(QStringLiteral("Выберите испытуемого из списка!"));
     click(reg, "cmdNext");
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown().front().text, QStringLiteral("Выберите испытуемого из списка!"));
-    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
-    EXPECT_EQ(mdlPsy().KoD, 0);
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown().front().text, QStringLiteral("Выберите испытуемого из списка!"));
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), reg);
+    EXPECT_EQ(appState().KoD, 0);
 
-    Msg::clearShown();
+    appBoxes().clearShown();
     cbo->setEditText(QStringLiteral("Нет Такого Человека"));
     expectBox(QStringLiteral("Испытуемый «Нет Такого Человека» не найден. Выберите испытуемого из списка!"));
     click(reg, "cmdNext");
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown().front().text,
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown().front().text,
               QStringLiteral("Испытуемый «Нет Такого Человека» не найден. Выберите испытуемого из списка!"));
-    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
-    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appBoxes().shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
 }
 
 TEST_P(RegistrationOnBoth, StoredSubjectComesBackWithItsScores)
@@ -238,14 +238,14 @@ TEST_P(RegistrationOnBoth, StoredSubjectComesBackWithItsScores)
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     cbo->setEditText(QStringLiteral(" Ветров Олег Ильич  ")); // matched trimmed at the ends
     pressKey(cbo->lineEdit(), Qt::Key_Return);                // Enter goes on, as "Дальше" does
-    ASSERT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
-    EXPECT_EQ(mdlPsy().KoD, kod);
-    EXPECT_EQ(mdlPsy().Famil, QStringLiteral("  Ветров"));
-    EXPECT_EQ(mdlPsy().Otchest, QStringLiteral("Ильич "));
+    ASSERT_TRUE(appBoxes().shown().empty()) << appBoxes().shown().front().text.toStdString();
+    EXPECT_EQ(appState().KoD, kod);
+    EXPECT_EQ(appState().Famil, QStringLiteral("  Ветров"));
+    EXPECT_EQ(appState().Otchest, QStringLiteral("Ильич "));
     for (const auto &[id, v] : values)
-        EXPECT_EQ(mdlPsy().scores[id], db.asStored(id, v)) << scoreColumn(id).name;
-    EXPECT_EQ(mdlPsy().scores[Sc::SpL].kind(), Score::Kind::Single);
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+        EXPECT_EQ(appState().scores[id], db.asStored(id, v)) << scoreColumn(id).name;
+    EXPECT_EQ(appState().scores[Sc::SpL].kind(), Score::Kind::Single);
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
 }
 
 TEST_P(RegistrationOnBoth, LastOfEqualNamesWinsAndGetsARowOfResults)
@@ -255,11 +255,11 @@ TEST_P(RegistrationOnBoth, LastOfEqualNamesWinsAndGetsARowOfResults)
     ASSERT_TRUE(store::saveTestScores(db.conn, first, {{Sc::Meh, Score::whole(12)}}).ok());
     const qint32 last =
         db.addPersonOnly(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
-    mdlPsy().scores[Sc::Meh] = Score::whole(5); // left from another subject
+    appState().scores[Sc::Meh] = Score::whole(5); // left from another subject
 
-    ASSERT_TRUE(registration::chooseStoredSubject(db.session, mdlPsy(), QStringLiteral("Тёзкина Ольга Ивановна")).ok());
-    EXPECT_EQ(mdlPsy().KoD, last);
-    EXPECT_EQ(mdlPsy().scores, ScoreSet{}) << "a subject without results has none in memory either";
+    ASSERT_TRUE(registration::chooseStoredSubject(db.session, appState(), QStringLiteral("Тёзкина Ольга Ивановна")).ok());
+    EXPECT_EQ(appState().KoD, last);
+    EXPECT_EQ(appState().scores, ScoreSet{}) << "a subject without results has none in memory either";
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {last}), 1);
 }
 
@@ -278,13 +278,13 @@ TEST_F(Registration, MissingDatabaseGivesOneMessageAndTheScreenStays)
     typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Петрович"));
     expectBox(BoxText::startingWith(kMissingDatabase));
     click(reg, "cmdNext");
-    ASSERT_EQ(Msg::shown().size(), 2u);
-    for (const Msg::Shown &box : Msg::shown()) {
+    ASSERT_EQ(appBoxes().shown().size(), 2u);
+    for (const Msg::Shown &box : appBoxes().shown()) {
         EXPECT_TRUE(box.text.startsWith(kMissingDatabase)) << box.text.toStdString();
         EXPECT_EQ(box.icon, QMessageBox::Critical);
     }
-    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
-    EXPECT_EQ(mdlPsy().KoD, 0);
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), reg);
+    EXPECT_EQ(appState().KoD, 0);
     EXPECT_FALSE(QFile::exists(db.dir.file(QStringLiteral("BDPsy.mdb")))) << "no empty database is made";
 }
 
@@ -370,18 +370,18 @@ TEST_F(Registration, SubjectWithACodeOutsideTheRangeIsMarkedInTheListAndRefused)
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     ASSERT_EQ(cbo->count(), 6);
     EXPECT_EQ(cbo->itemText(0), marked);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
 
     cbo->setCurrentIndex(0);
     const QString refusal = QStringLiteral("Испытуемого «Обходов Ян Ильич» выбрать нельзя: ") + why + QLatin1Char('.');
     expectBox(refusal);
     click(reg, "cmdNext");
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown().front().text, refusal);
-    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
-    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
-    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
-    EXPECT_EQ(mdlPsy().KoD, 0);
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown().front().text, refusal);
+    EXPECT_EQ(appBoxes().shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), reg);
+    EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appState().KoD, 0);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 5);
 }
 
@@ -400,12 +400,12 @@ TEST_F(Registration, NewSubjectRefusedWhenTheCodesRunOut)
                        "2147483648 вне допустимых пределов (от 1 до 2147483647). Ничего не сохранено.");
     expectBox(refusal);
     click(reg, "cmdNext");
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown().front().text, refusal);
-    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
-    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
-    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
-    EXPECT_EQ(mdlPsy().KoD, 0);
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown().front().text, refusal);
+    EXPECT_EQ(appBoxes().shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), reg);
+    EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appState().KoD, 0);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 0);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
 }
@@ -443,16 +443,16 @@ TEST_F(Registration, PupilWhoseCommitReplyWasLostIsRegisteredOnce)
     expectBox(BoxText::startingWith(store::serverConnectionLostMessage()), QMessageBox::Ok);
     click(reg, "cmdNext");
     EXPECT_EQ(proxy.lost(), 1);
-    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), reg);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1) << "the server committed the pupil";
 
-    Msg::clearShown();
+    appBoxes().clearShown();
     click(reg, "cmdNext");
-    EXPECT_TRUE(Msg::shown().empty());
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_TRUE(appBoxes().shown().empty());
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1) << "the retry adds nothing";
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 1);
-    EXPECT_EQ(db.count(QStringLiteral("SELECT KoD FROM Person")), mdlPsy().KoD)
+    EXPECT_EQ(db.count(QStringLiteral("SELECT KoD FROM Person")), appState().KoD)
         << "the pupil stored is the current one";
-    EXPECT_EQ(mdlPsy().Famil, QStringLiteral("Потерянный"));
+    EXPECT_EQ(appState().Famil, QStringLiteral("Потерянный"));
 }

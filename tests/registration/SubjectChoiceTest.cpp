@@ -76,17 +76,17 @@ TEST_P(SubjectChoiceOnBoth, OnlyTheWholeTrimmedLineMatchesAndTheLastWins)
         std::array<qint32, 3> kods{};
         for (size_t i = 0; i < c.rows.size(); ++i)
             kods[i] = addPerson(db, c.rows[i]);
-        const auto chosen = registration::chooseStoredSubject(db.session, mdlPsy(), QString::fromUtf8(c.line));
+        const auto chosen = registration::chooseStoredSubject(db.session, appState(), QString::fromUtf8(c.line));
         if (c.winner < 0) {
             EXPECT_FALSE(chosen.ok());
-            EXPECT_EQ(mdlPsy().KoD, 0);
+            EXPECT_EQ(appState().KoD, 0);
             continue;
         }
         ASSERT_TRUE(chosen.ok()) << chosen.error().message.toStdString();
         const Row &w = c.rows[static_cast<size_t>(c.winner)];
-        EXPECT_EQ(mdlPsy().KoD, kods[static_cast<size_t>(c.winner)]);
-        EXPECT_EQ(mdlPsy().Famil, text(w.famil));
-        EXPECT_EQ(mdlPsy().Otchest, text(w.otchest));
+        EXPECT_EQ(appState().KoD, kods[static_cast<size_t>(c.winner)]);
+        EXPECT_EQ(appState().Famil, text(w.famil));
+        EXPECT_EQ(appState().Otchest, text(w.otchest));
     }
 }
 
@@ -136,10 +136,10 @@ TEST(SubjectChoice, CodesOutsideTheRangeAreListedWithTheReasonAndNeverChosen)
     db.exec(QStringLiteral("INSERT INTO PsyP (KoD, Meh) VALUES (4294967301, 99)"));
     const QVector<qint64> rowsBefore = scoreRowCodes(db);
 
-    auto lines = registration::storedSubjectLines(db.session, mdlPsy());
+    auto lines = registration::storedSubjectLines(db.session, appState());
     ASSERT_TRUE(lines.ok()) << lines.error().message.toStdString();
-    mdlPsy().KoD = 3;
-    mdlPsy().scores[Sc::Meh] = Score::whole(7);
+    appState().KoD = 3;
+    appState().scores[Sc::Meh] = Score::whole(7);
     for (const auto &[code, famil] : bad) {
         SCOPED_TRACE(famil);
         const QString names = QString::fromUtf8(famil) + QStringLiteral(" Иван Петрович");
@@ -151,11 +151,11 @@ TEST(SubjectChoice, CodesOutsideTheRangeAreListedWithTheReasonAndNeverChosen)
         EXPECT_TRUE(lines->contains(marked)) << lines->toStringList().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(lines->contains(names));
         for (const QString &line : {marked, names}) {
-            const auto chosen = registration::chooseStoredSubject(db.session, mdlPsy(), line);
-            ASSERT_FALSE(chosen.ok()) << "chosen as " << mdlPsy().KoD;
+            const auto chosen = registration::chooseStoredSubject(db.session, appState(), line);
+            ASSERT_FALSE(chosen.ok()) << "chosen as " << appState().KoD;
             EXPECT_EQ(chosen.error().message, refusal);
-            EXPECT_EQ(mdlPsy().KoD, 3);
-            EXPECT_EQ(mdlPsy().scores[Sc::Meh], Score::whole(7));
+            EXPECT_EQ(appState().KoD, 3);
+            EXPECT_EQ(appState().scores[Sc::Meh], Score::whole(7));
         }
     }
     EXPECT_EQ(scoreRowCodes(db), rowsBefore);
@@ -170,12 +170,12 @@ TEST(SubjectChoice, SameNamesUnderAnUnusableCodeLeaveTheUsableRowChoosable)
     EvrimoDb db;
     const qint32 usable = db.addSubject(QStringLiteral("Двойников"));
     addPersonWithCode(db, 4294967302, QStringLiteral("Двойников"));
-    auto lines = registration::storedSubjectLines(db.session, mdlPsy());
+    auto lines = registration::storedSubjectLines(db.session, appState());
     ASSERT_TRUE(lines.ok());
     EXPECT_EQ(lines->size(), 2);
     EXPECT_TRUE(lines->contains(QStringLiteral("Двойников Иван Петрович")));
     ASSERT_TRUE(
-        registration::chooseStoredSubject(db.session, mdlPsy(), QStringLiteral("Двойников Иван Петрович")).ok());
-    EXPECT_EQ(mdlPsy().KoD, usable);
+        registration::chooseStoredSubject(db.session, appState(), QStringLiteral("Двойников Иван Петрович")).ok());
+    EXPECT_EQ(appState().KoD, usable);
     EXPECT_EQ(scoreRowCodes(db), QVector<qint64>{usable});
 }

@@ -106,7 +106,7 @@ TEST_F(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
     const qint32 withRow = db.addSubject(QStringLiteral("Готовый"));
     const qint32 withoutRow =
         db.addPersonOnly(QStringLiteral("Безрядов"), QStringLiteral("Ян"), QStringLiteral("Ильич"));
-    MdlPsy &state = mdlPsy();
+    MdlPsy &state = appState();
     state.NumTst = 13;
     state.NamTst = QStringLiteral("Опрос");
     state.KolVopr = 2;
@@ -120,23 +120,23 @@ TEST_F(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
     {
         LockHolder other(db.dir.file(QStringLiteral("BDPsy.mdb")));
         frmPsy *psy = start(withRow);
-        EXPECT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
+        EXPECT_TRUE(appBoxes().shown().empty()) << appBoxes().shown().front().text.toStdString();
         ASSERT_NE(psy->run(), nullptr);
         EXPECT_EQ(psy->run()->question(1), QStringLiteral("Вопрос 1 теста 13"));
 
         expectBox(BoxText::startingWith(kBusy));
         psy = start(withoutRow);
-        ASSERT_EQ(Msg::shown().size(), 1u);
-        EXPECT_TRUE(Msg::shown().front().text.startsWith(kBusy)) << Msg::shown().front().text.toStdString();
+        ASSERT_EQ(appBoxes().shown().size(), 1u);
+        EXPECT_TRUE(appBoxes().shown().front().text.startsWith(kBusy)) << appBoxes().shown().front().text.toStdString();
         EXPECT_EQ(psy->run(), nullptr);
         closeScreen<frmPsy>();
     }
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {withoutRow}), 0);
 
     // The lock is gone: the same subject's test starts, with its row of results added once.
-    Msg::clearShown();
+    appBoxes().clearShown();
     frmPsy *psy = start(withoutRow);
-    EXPECT_TRUE(Msg::shown().empty()) << Msg::shown().front().text.toStdString();
+    EXPECT_TRUE(appBoxes().shown().empty()) << appBoxes().shown().front().text.toStdString();
     EXPECT_NE(psy->run(), nullptr);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {withoutRow}), 1);
 }

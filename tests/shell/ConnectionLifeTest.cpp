@@ -30,7 +30,7 @@ frmVybTst *toSelection(EvrimoDb &db)
     auto *reg = db.flow.show<frmRegPerson>();
     click(reg, "cmdFind");
     click(reg, "cmdNext");
-    return Screens::find<frmVybTst>();
+    return appScreens().find<frmVybTst>();
 }
 
 } // namespace
@@ -48,15 +48,15 @@ TEST(ConnectionLife, EveryScreenLeftLetsTheConnectionGo)
     const auto selection = [](EvrimoDb &db) -> QWidget * { return toSelection(db); };
     const auto testScreen = [](EvrimoDb &db) -> QWidget * {
         click(toSelection(db), "cmdNext");
-        return Screens::find<frmPsy>();
+        return appScreens().find<frmPsy>();
     };
     const std::array<Case, 7> cases{{
-        {"selection: Дальше", selection, "cmdNext", [] { return Screens::find<frmPsy>(); }, false},
+        {"selection: Дальше", selection, "cmdNext", [] { return appScreens().find<frmPsy>(); }, false},
         {"registration: Назад", registration, "cmdBack", {}, false},
         {"registration: Выход", registration, "cmdExit", {}, true},
-        {"selection: Назад", selection, "cmdBack", [] { return Screens::find<frmRegPerson>(); }, false},
+        {"selection: Назад", selection, "cmdBack", [] { return appScreens().find<frmRegPerson>(); }, false},
         {"selection: Выход", selection, "cmdExit", {}, true},
-        {"test screen: Выход", testScreen, "cmdExit", [] { return Screens::find<frmVybTst>(); }, false},
+        {"test screen: Выход", testScreen, "cmdExit", [] { return appScreens().find<frmVybTst>(); }, false},
         {"registration of a stored subject: Дальше",
          [](EvrimoDb &db) -> QWidget * {
              db.addSubject(QStringLiteral("Связев"));
@@ -64,22 +64,22 @@ TEST(ConnectionLife, EveryScreenLeftLetsTheConnectionGo)
              click(reg, "cmdFind");
              return reg;
          },
-         "cmdNext", [] { return Screens::find<frmVybTst>(); }, false},
+         "cmdNext", [] { return appScreens().find<frmVybTst>(); }, false},
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EvrimoDb db;
         QPointer<QWidget> from = c.open(db);
         ASSERT_FALSE(from.isNull());
-        ASSERT_TRUE(db.session.open(mdlPsy()).ok()); // whatever the screen left open, one is held now
+        ASSERT_TRUE(db.session.open(appState()).ok()); // whatever the screen left open, one is held now
         click(from, c.button);
         EXPECT_TRUE(from.isNull()) << "the screen left is gone";
         EXPECT_EQ(db.session.conn(), nullptr);
         if (c.next) {
             EXPECT_NE(c.next(), nullptr) << "the flow opened the next screen";
         }
-        EXPECT_EQ(Screens::endRequested(), c.ends);
-        EXPECT_TRUE(Msg::shown().empty());
+        EXPECT_EQ(appScreens().endRequested(), c.ends);
+        EXPECT_TRUE(appBoxes().shown().empty());
     }
 }
 
@@ -88,11 +88,11 @@ TEST(ConnectionLife, RefusedScreenIsNotShownAndLetsTheConnectionGo)
 {
     EvrimoDb db; // an Ank table without rows
     QPointer<frmAnk> ank = db.flow.show<frmAnk>();
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].text, QStringLiteral("В базе данных нет записей в таблице Ank"));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown()[0].text, QStringLiteral("В базе данных нет записей в таблице Ank"));
     ASSERT_FALSE(ank.isNull());
     EXPECT_FALSE(ank->isVisible());
-    EXPECT_EQ(Screens::find<frmAnk>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmAnk>(), nullptr);
     EXPECT_EQ(db.session.conn(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(ank.isNull());
@@ -103,7 +103,7 @@ TEST(ConnectionLife, WindowAloneOnlySaysWhatHappened)
 {
     EvrimoDb db;
     db.addTest(13, QStringLiteral("Опрос"), 2, 3);
-    frmVybTst vyb(db.session);
+    frmVybTst vyb(screenContext(db.session));
     ASSERT_EQ(vyb.load(), Screen::LoadResult::Ready);
     QSignalSpy chosen(&vyb, &frmVybTst::testChosen);
     QSignalSpy back(&vyb, &frmVybTst::back);
@@ -114,8 +114,8 @@ TEST(ConnectionLife, WindowAloneOnlySaysWhatHappened)
     EXPECT_EQ(chosen.size(), 1);
     EXPECT_EQ(back.size(), 1);
     EXPECT_EQ(exit.size(), 1);
-    EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
-    EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
-    EXPECT_FALSE(Screens::endRequested());
+    EXPECT_EQ(appScreens().find<frmPsy>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), nullptr);
+    EXPECT_FALSE(appScreens().endRequested());
     EXPECT_NE(db.session.conn(), nullptr) << "only the flow lets the connection go";
 }

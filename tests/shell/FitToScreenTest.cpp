@@ -32,11 +32,11 @@ TEST_F(FitToScreen, ScreensLargerThanTheDisplayAreShownWhole)
     const QRect area = QApplication::primaryScreen()->availableGeometry();
     store::Session session;
     const std::array<std::pair<const char *, std::function<std::unique_ptr<Screen>()>>, 5> screens{{
-        {"frmRegPerson", [&session] { return std::make_unique<frmRegPerson>(session); }},
-        {"frmVybTst", [&session] { return std::make_unique<frmVybTst>(session); }},
-        {"frmPsy", [&session] { return std::make_unique<frmPsy>(session); }},
-        {"frmPsyP", [] { return std::make_unique<frmPsyP>(); }},
-        {"frmAnk", [&session] { return std::make_unique<frmAnk>(session); }},
+        {"frmRegPerson", [&session] { return std::make_unique<frmRegPerson>(screenContext(session)); }},
+        {"frmVybTst", [&session] { return std::make_unique<frmVybTst>(screenContext(session)); }},
+        {"frmPsy", [&session] { return std::make_unique<frmPsy>(screenContext(session)); }},
+        {"frmPsyP", [] { return std::make_unique<frmPsyP>(screenContext()); }},
+        {"frmAnk", [&session] { return std::make_unique<frmAnk>(screenContext(session)); }},
     }};
     for (const auto &[name, make] : screens) {
         SCOPED_TRACE(name);

@@ -18,26 +18,26 @@ TEST_F(GuiTestBase, AnnouncedBoxesGetTheirAnswersInOrder)
     expectBox(QStringLiteral("Первый?"), QMessageBox::Ok);
     expectBox(BoxText::startingWith(QStringLiteral("Второй")), QMessageBox::Cancel);
     expectBox(BoxText::containing(QStringLiteral("трет")));
-    EXPECT_TRUE(Msg::askOkCancel(nullptr, QStringLiteral("Первый?")));
-    EXPECT_FALSE(Msg::askOkCancel(nullptr, QStringLiteral("Второй вопрос")));
-    EXPECT_FALSE(Msg::askOkCancel(nullptr, QStringLiteral("И третий")))
+    EXPECT_TRUE(appBoxes().askOkCancel(nullptr, QStringLiteral("Первый?")));
+    EXPECT_FALSE(appBoxes().askOkCancel(nullptr, QStringLiteral("Второй вопрос")));
+    EXPECT_FALSE(appBoxes().askOkCancel(nullptr, QStringLiteral("И третий")))
         << "without an announced answer the box's own default, Cancel";
-    ASSERT_EQ(Msg::shown().size(), 3u);
+    ASSERT_EQ(appBoxes().shown().size(), 3u);
 }
 
 TEST_F(GuiTestBase, UnannouncedBoxFailsTheTestNamingItsText)
 {
-    EXPECT_NONFATAL_FAILURE(Msg::error(nullptr, QStringLiteral("Никто не ждал")),
+    EXPECT_NONFATAL_FAILURE(appBoxes().error(nullptr, QStringLiteral("Никто не ждал")),
                             "unexpected message box: \"Никто не ждал\"");
-    EXPECT_EQ(Msg::shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown().size(), 1u);
 }
 
 TEST_F(GuiTestBase, BoxUnlikeItsAnnouncementFailsAndGetsItsDefault)
 {
     expectBox(QStringLiteral("Ожидаемый"), QMessageBox::Ok);
-    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(Msg::askOkCancel(nullptr, QStringLiteral("Другой"))),
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(appBoxes().askOkCancel(nullptr, QStringLiteral("Другой"))),
                             "unexpected message box: \"Другой\"; the next one announced is \"Ожидаемый\"");
-    EXPECT_TRUE(Msg::askOkCancel(nullptr, QStringLiteral("Ожидаемый"))) << "the announcement still stands";
+    EXPECT_TRUE(appBoxes().askOkCancel(nullptr, QStringLiteral("Ожидаемый"))) << "the announcement still stands";
 }
 
 TEST_F(GuiTestBase, AnnouncedBoxThatNeverAppearsFails)

@@ -47,7 +47,7 @@ TEST_F(KeyboardMarks, FocusedButtonOfRegistrationIsMarked)
 {
     ScopedWorkDir dir;
     store::Session session;
-    ScreenFlow flow(session);
+    ScreenFlow flow(screenContext(session));
     auto *reg = flow.show<frmRegPerson>();
     ASSERT_NE(reg, nullptr);
     reg->activateWindow();
@@ -69,7 +69,7 @@ TEST_F(KeyboardMarks, FocusedButtonOfRegistrationIsMarked)
 TEST_F(KeyboardMarks, MenuBarReachedByTheKeyboardShowsWhereItIs)
 {
     store::Session session;
-    frmTitM main(session);
+    frmTitM main(screenContext(session));
     main.showMaximized();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -98,8 +98,8 @@ TEST_F(KeyboardMarks, DatabaseMenuOpensTheChoice)
     ASSERT_TRUE(store::Connection::createFile(current).ok());
     store::Session session;
     firststart::remember(session, current);
-    ScreenFlow flow(session);
-    frmTitM main(session);
+    ScreenFlow flow(screenContext(session));
+    frmTitM main(screenContext(session));
     flow.attach(main);
     main.show();
 

@@ -216,13 +216,13 @@ class LayoutSnapshot : public ::testing::TestWithParam<WindowCase> {
 protected:
     void SetUp() override
     {
-        resetMdlPsy();
-        Msg::clearShown();
+        appState() = MdlPsy{};
+        appBoxes().clearShown();
     }
     void TearDown() override
     {
-        Msg::clearShown();
-        resetMdlPsy();
+        appBoxes().clearShown();
+        appState() = MdlPsy{};
     }
 };
 

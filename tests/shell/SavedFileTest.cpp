@@ -52,7 +52,6 @@ protected:
     {
         QSettings().remove(QStringLiteral("output/folder"));
         qputenv("HOME", m_home);
-        exporting::setSaveFileAsker({});
         GuiTest::TearDown();
     }
     QString documents() const { return m_scratch.path() + QStringLiteral("/Documents/Эвримо"); }
@@ -79,9 +78,9 @@ TEST_F(SavedFile, TheMessageOpensTheFileOrItsFolder)
     for (const Case &c : cases) {
         Opened opened;
         expectBox(QStringLiteral("Сохранено."), c.answer);
-        tellSaved(nullptr, QStringLiteral("Сохранено."), file);
+        tellSaved(appBoxes(), nullptr, QStringLiteral("Сохранено."), file);
         EXPECT_EQ(opened.urls, c.opened);
-        const Msg::Shown &box = Msg::shown().back();
+        const Msg::Shown &box = appBoxes().shown().back();
         EXPECT_EQ(box.icon, QMessageBox::Information);
         EXPECT_EQ(box.buttons, QMessageBox::Open | QMessageBox::Apply | QMessageBox::Ok);
         EXPECT_EQ(box.defaultButton, QMessageBox::Ok);
@@ -91,7 +90,7 @@ TEST_F(SavedFile, TheMessageOpensTheFileOrItsFolder)
 // The buttons of the real box read «Открыть» and «Показать в папке».
 TEST_F(SavedFile, TheButtonsSayWhatTheyDo)
 {
-    Msg::setTestMode(false);
+    appBoxes().setAnswering(false);
     QStringList texts;
     QTimer look; // until the box is up
     look.setInterval(10);
@@ -105,9 +104,9 @@ TEST_F(SavedFile, TheButtonsSayWhatTheyDo)
         box->close();
     });
     look.start();
-    tellSaved(nullptr, QStringLiteral("Сохранено."), QStringLiteral("/tmp/x.pdf"));
-    Msg::setTestMode(true);
-    Msg::clearShown();
+    tellSaved(appBoxes(), nullptr, QStringLiteral("Сохранено."), QStringLiteral("/tmp/x.pdf"));
+    appBoxes().setAnswering(true);
+    appBoxes().clearShown();
     EXPECT_TRUE(texts.contains(QStringLiteral("Открыть"))) << texts.join(u',').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Показать в папке"))) << texts.join(u',').toStdString();
 }
@@ -117,13 +116,13 @@ TEST_F(SavedFile, APortraitWithoutAPrinterGoesToTheDocumentsFolder)
     ScopedWorkDir work; // where the program was started: not where the portrait goes
     QSettings().remove(QStringLiteral("output/folder"));
     expectBox(BoxText::startingWith(QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n")));
-    const PrintOutcome outcome = deliverPortrait({QStringLiteral("строка портрета")}, nullptr,
+    const PrintOutcome outcome = deliverPortrait(appBoxes(), {QStringLiteral("строка портрета")}, nullptr,
                                                  QStringLiteral("Портрет Иванов И. И. 2026-12-13.pdf"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_EQ(outcome.filePath, documents() + QStringLiteral("/Портрет Иванов И. И. 2026-12-13.pdf"));
     EXPECT_TRUE(QFileInfo(outcome.filePath).isFile());
     EXPECT_TRUE(QDir(work.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
-    EXPECT_EQ(Msg::shown().back().text,
+    EXPECT_EQ(appBoxes().shown().back().text,
               QStringLiteral("Принтер не найден. Портрет сохранён в файл:\n") + outcome.filePath);
 }
 
@@ -134,10 +133,10 @@ TEST_F(SavedFile, TheFolderOfAnExportIsRemembered)
     const QString database = work.file(QStringLiteral("BDPsy.mdb"));
     ASSERT_TRUE(store::Connection::createFile(database).ok());
     QTemporaryDir chosen;
-    exporting::setSaveFileAsker([&chosen](QWidget *, QString *filter) {
+    const exporting::SaveFileAsker askFile = [&chosen](QWidget *, QString *filter) {
         *filter = exporting::kXlsxFilter;
         return chosen.filePath(QStringLiteral("итоги"));
-    });
+    };
     QTimer::singleShot(0, [] {
         QWidget *dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
@@ -147,7 +146,7 @@ TEST_F(SavedFile, TheFolderOfAnExportIsRemembered)
     store::Session session;
     session.overrideLocation(database);
     session.loadDbSettings();
-    exporting::runExportDialog(nullptr, session);
+    exporting::runExportDialog(nullptr, session, appBoxes(), askFile);
     EXPECT_TRUE(QFileInfo(chosen.filePath(QStringLiteral("итоги.xlsx"))).isFile());
     EXPECT_EQ(output::folder(), chosen.path());
     EXPECT_TRUE(QFileInfo(documents()).isDir()) << "the folder offered first is made for the save dialog";

@@ -64,11 +64,11 @@ TEST(ScoreSet, VariantRoundTripKeepsPrecision)
 
 TEST(MdlPsy, StartState)
 {
-    resetMdlPsy();
-    EXPECT_EQ(mdlPsy().KoD, 0);
-    EXPECT_EQ(mdlPsy().RegMode, 0);
+    const MdlPsy fresh;
+    EXPECT_EQ(fresh.KoD, 0);
+    EXPECT_EQ(fresh.RegMode, 0);
     for (const auto &c : scoreColumns())
-        EXPECT_EQ(mdlPsy().scores.d(c.id), 0.0);
+        EXPECT_EQ(fresh.scores.d(c.id), 0.0);
     const TestArrays a = TestArrays::create(3, 2);
     EXPECT_EQ(a.questions(), 3);
     EXPECT_EQ(a.variants(), 2);

@@ -32,7 +32,7 @@ QAction *menuAction(frmTitM &w, const char *name)
 TEST_F(ScreenWalk, MainWindowMenu)
 {
     store::Session session;
-    frmTitM main(session);
+    frmTitM main(screenContext(session));
     main.showMaximized();
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Эвримо"));
     const auto actions = main.menuBar()->actions();
@@ -51,61 +51,61 @@ TEST_F(ScreenWalk, MainWindowMenu)
 TEST_F(ScreenWalk, RegistrationIsSingleInstanceAndBackReturns)
 {
     store::Session session;
-    ScreenFlow flow(session);
-    frmTitM main(session);
+    ScreenFlow flow(screenContext(session));
+    frmTitM main(screenContext(session));
     flow.attach(main);
     main.showMaximized();
     menuAction(main, "mnuFile")->trigger();
-    auto *reg = Screens::find<frmRegPerson>();
+    auto *reg = appScreens().find<frmRegPerson>();
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->windowTitle(), QStringLiteral("Укажите свои данные"));
     menuAction(main, "mnuFile")->trigger();
-    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), reg);
 
     click(reg, "cmdBack");
-    EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), nullptr);
 }
 
 TEST_F(ScreenWalk, ExitEndsTheProgram)
 {
-    Screens::resetEndRequested();
+    appScreens() = ScreenRegister();
     store::Session session;
-    ScreenFlow flow(session);
-    frmTitM main(session);
+    ScreenFlow flow(screenContext(session));
+    frmTitM main(screenContext(session));
     flow.attach(main);
     main.showMaximized();
     menuAction(main, "mnuExit")->trigger();
-    EXPECT_TRUE(Screens::endRequested());
-    Screens::resetEndRequested();
+    EXPECT_TRUE(appScreens().endRequested());
+    appScreens() = ScreenRegister();
 }
 
 // The close box of the main window ends the program as "Выход" does, taking every screen with it.
 TEST_F(ScreenWalk, MainWindowCloseBoxEndsTheProgram)
 {
     ScopedWorkDir dir;
-    Screens::resetEndRequested();
-    resetMdlPsy();
+    appScreens() = ScreenRegister();
+    appState() = MdlPsy{};
     store::Session session;
-    ScreenFlow flow(session);
-    frmTitM main(session);
+    ScreenFlow flow(screenContext(session));
+    frmTitM main(screenContext(session));
     flow.attach(main);
     main.showMaximized();
     menuAction(main, "mnuFile")->trigger();
-    QPointer<QWidget> reg = Screens::find<frmRegPerson>();
+    QPointer<QWidget> reg = appScreens().find<frmRegPerson>();
     ASSERT_FALSE(reg.isNull());
     main.close();
     deleteClosedScreens();
-    EXPECT_TRUE(Screens::endRequested());
+    EXPECT_TRUE(appScreens().endRequested());
     EXPECT_TRUE(reg.isNull() || !reg->isVisible()) << "the registration screen outlived the program";
-    EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
-    Screens::resetEndRequested();
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), nullptr);
+    appScreens() = ScreenRegister();
 }
 
 // The painted title and year reach a screen reader by name.
 TEST_F(ScreenWalk, MainWindowTitleIsNamedForScreenReaders)
 {
     store::Session session;
-    frmTitM main(session);
+    frmTitM main(screenContext(session));
     main.showMaximized();
     QStringList names;
     std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *a) {

@@ -262,7 +262,7 @@ TEST(TestRunner, ScoresFromZeroWhateverTheSharedStateHolds)
 {
     EvrimoDb db;
     const qint32 kod = db.addSubject(QStringLiteral("Свежев"));
-    MdlPsy &state = mdlPsy();
+    MdlPsy &state = appState();
     state.KoD = kod;
     state.NumTst = 9;
     state.NamTst = QStringLiteral("Элерс");

@@ -30,9 +30,9 @@
 
 template <class W> void closeScreen()
 {
-    if (auto *w = Screens::find<W>()) {
+    if (auto *w = appScreens().find<W>()) {
         w->closeScreen(); // not a close request: no screen takes its way out to another
-        Screens::remember(typeid(W), nullptr);
+        appScreens().remember(typeid(W), nullptr);
     }
 }
 
@@ -60,8 +60,8 @@ public:
     explicit EvrimoDb(Backend backend = Backend::File, const std::optional<PgServer> &own = {}) : backend(backend)
     {
         closeAllScreens();
-        Screens::resetEndRequested(); // a program ended by an earlier test starts again
-        resetMdlPsy();
+        appScreens() = ScreenRegister(); // a program ended by an earlier test starts again
+        appState() = MdlPsy{};
         if (backend == Backend::Server) {
             QString why;
             const auto s = own ? own : testServer(&why);
@@ -73,7 +73,7 @@ public:
             }
         }
         session.loadDbSettings();
-        Msg::clearShown();
+        appBoxes().clearShown();
         clearJournal();
         auto c = backend == Backend::Server
                      ? (server && server->ok()
@@ -88,8 +88,8 @@ public:
     ~EvrimoDb()
     {
         closeAllScreens();
-        resetMdlPsy();
-        Msg::clearShown();
+        appState() = MdlPsy{};
+        appBoxes().clearShown();
         clearJournal();
         s_current = nullptr;
     }
@@ -111,16 +111,16 @@ public:
     // makes one.
     static void clearJournal()
     {
-        const QString folder = journal::programJournal().journal.directory();
+        const QString folder = app().journal.journal.directory();
         QDir(folder).removeRecursively();
         QFile::remove(folder); // a test may have put a plain file in its place
-        journal::programJournal().told.clear();
+        app().journal.told.clear();
     }
 
     // The paths of the results kept in the journal.
     static QStringList journalFiles()
     {
-        auto files = journal::programJournal().journal.files();
+        auto files = app().journal.journal.files();
         EXPECT_TRUE(files.ok());
         return files.ok() ? files.value() : QStringList();
     }
@@ -221,7 +221,7 @@ public:
     std::optional<ScopedServerDatabase> server; // on the server: the test's own database, dropped after it
     store::ConnectionPtr conn;
     store::Session session;
-    ScreenFlow flow{session};
+    ScreenFlow flow{screenContext(session)};
 
 private:
     static inline EvrimoDb *s_current = nullptr;

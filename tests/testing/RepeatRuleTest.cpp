@@ -125,7 +125,7 @@ TEST(RepeatRule, ATakenTestRepeatsOnlyWhenConfirmed)
         EXPECT_EQ(state.AzL, c.azlAfter);
         // The next run started takes what a confirmed repeat remembered; here none follows, so the note goes now.
         if (starts)
-            TestRun::fromState(MdlPsy{});
+            TestRun::fromState(state);
     }
 }
 

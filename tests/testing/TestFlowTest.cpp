@@ -67,8 +67,8 @@ qint32 registerSubject(const QString &famil)
 {
     auto *reg = typeNewSubject(famil);
     click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr) << "test selection did not open";
-    return mdlPsy().KoD;
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr) << "test selection did not open";
+    return appState().KoD;
 }
 
 // Chooses a stored subject through the registration screen.
@@ -79,18 +79,18 @@ void chooseSubject(const QString &line)
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     cbo->setCurrentIndex(cbo->findText(line));
     click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
 }
 
 frmPsy *chooseTest(int listRow)
 {
-    auto *vyb = Screens::find<frmVybTst>();
+    auto *vyb = appScreens().find<frmVybTst>();
     EXPECT_NE(vyb, nullptr);
     if (!vyb)
         return nullptr;
     child<QListWidget>(vyb, QStringLiteral("List1"))->setCurrentRow(listRow);
     click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
-    return Screens::find<frmPsy>();
+    return appScreens().find<frmPsy>();
 }
 
 QString counter(frmPsy *psy)
@@ -170,7 +170,7 @@ struct AtTheLastKeirseyAnswer {
     {
         EXPECT_TRUE(own.server()) << own.error().toStdString();
         standardCatalogue(db);
-        main = std::make_unique<frmTitM>(db.session);
+        main = std::make_unique<frmTitM>(screenContext(db.session));
         kod = registerSubject(famil);
         psy = chooseTest(0);
         if (psy)
@@ -192,7 +192,7 @@ TEST_P(TestFlowOnBoth, NewSubjectAnswersKeirseyByClicksAndKeys)
     const qint32 kod = registerSubject(QStringLiteral("Смирнова"));
     ASSERT_GT(kod, 0);
 
-    auto *vyb = Screens::find<frmVybTst>();
+    auto *vyb = appScreens().find<frmVybTst>();
     auto *list = child<QListWidget>(vyb, QStringLiteral("List1"));
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral(" 1  Тест Кейрси"));
@@ -201,8 +201,8 @@ TEST_P(TestFlowOnBoth, NewSubjectAnswersKeirseyByClicksAndKeys)
 
     frmPsy *psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
-    EXPECT_TRUE(Msg::shown().empty()) << "a new subject is never asked to repeat";
-    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_TRUE(appBoxes().shown().empty()) << "a new subject is never asked to repeat";
+    EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
     EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   1/ 70"));
     EXPECT_EQ(result(psy), QStringLiteral("Вопрос 1 теста 1"));
     EXPECT_EQ(label(psy, 1)->text(), QStringLiteral("Ответ 1 на вопрос 1"));
@@ -219,7 +219,7 @@ TEST_P(TestFlowOnBoth, NewSubjectAnswersKeirseyByClicksAndKeys)
     for (int key : {int(Qt::Key_3), int(Qt::Key_7), int(Qt::Key_Escape), int(Qt::Key_Space), int(Qt::Key_Return),
                     int(Qt::Key_Enter), int(Qt::Key_Q)})
         pressKey(psy, static_cast<Qt::Key>(key));
-    EXPECT_EQ(Screens::find<frmPsy>(), psy);
+    EXPECT_EQ(appScreens().find<frmPsy>(), psy);
     EXPECT_TRUE(psy->inProgress());
     EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   36/ 70"));
 
@@ -232,8 +232,8 @@ TEST_P(TestFlowOnBoth, NewSubjectAnswersKeirseyByClicksAndKeys)
     EXPECT_TRUE(child<QPushButton>(psy, QStringLiteral("cmdExit"))->isVisible());
 
     expectKeirseyExample(db.stored(kod));
-    expectKeirseyExample(mdlPsy().scores);
-    EXPECT_TRUE(Msg::shown().empty());
+    expectKeirseyExample(appState().scores);
+    EXPECT_TRUE(appBoxes().shown().empty());
 
     // A further key after the result changes nothing.
     answerByKey(psy, 1);
@@ -242,12 +242,12 @@ TEST_P(TestFlowOnBoth, NewSubjectAnswersKeirseyByClicksAndKeys)
     // The same subject chosen again has the eight values back.
     click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
     closeAllScreens();
-    resetMdlPsy();
+    appState() = MdlPsy{};
     db.session.loadDbSettings();
     chooseSubject(QStringLiteral("Смирнова Анна Сергеевна"));
-    EXPECT_EQ(mdlPsy().KoD, kod);
-    EXPECT_EQ(mdlPsy().scores, db.stored(kod));
-    expectKeirseyExample(mdlPsy().scores);
+    EXPECT_EQ(appState().KoD, kod);
+    EXPECT_EQ(appState().scores, db.stored(kod));
+    expectKeirseyExample(appState().scores);
 }
 
 TEST_P(TestFlowOnBoth, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
@@ -258,45 +258,45 @@ TEST_P(TestFlowOnBoth, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     ASSERT_TRUE(
         store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}}).ok());
     chooseSubject(QStringLiteral("Орлов Иван Петрович"));
-    const ScoreSet before = mdlPsy().scores;
+    const ScoreSet before = appState().scores;
 
     expectBox(kRepeatKeirsey, QMessageBox::Cancel);
     EXPECT_EQ(chooseTest(0), nullptr);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    const Msg::Shown &asked = Msg::shown().front();
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    const Msg::Shown &asked = appBoxes().shown().front();
     EXPECT_EQ(asked.text, kRepeatKeirsey);
     EXPECT_EQ(asked.title, QStringLiteral("Психологическое тестирование"));
     EXPECT_EQ(asked.icon, QMessageBox::NoIcon);
     EXPECT_EQ(asked.buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
-    EXPECT_EQ(mdlPsy().scores, before);
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appState().scores, before);
     EXPECT_EQ(db.stored(kod), before);
 
     // OK, then leaving before the last answer: nothing is stored and memory holds the stored result again.
-    Msg::clearShown();
+    appBoxes().clearShown();
     expectBox(kRepeatKeirsey, QMessageBox::Ok);
     frmPsy *psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_FALSE(mdlPsy().scores.isTaken(1));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_FALSE(appState().scores.isTaken(1));
     answerKeirsey(psy, 1, 5, 5);
     expectBox(QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Yes);
     click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
     EXPECT_EQ(db.stored(kod), before);
-    EXPECT_EQ(mdlPsy().scores, before);
+    EXPECT_EQ(appState().scores, before);
 
-    Msg::clearShown();
+    appBoxes().clearShown();
     expectBox(kRepeatKeirsey, QMessageBox::Ok);
     psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_FALSE(mdlPsy().scores.isTaken(1));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_FALSE(appState().scores.isTaken(1));
     EXPECT_DOUBLE_EQ(db.stored(kod).d(Sc::KeE), 0.6) << "nothing is stored before the run ends";
 
     answerKeirsey(psy, 1, 70, 10);
     EXPECT_EQ(result(psy), kKeirseyFormula);
     expectKeirseyExample(db.stored(kod));
-    expectKeirseyExample(mdlPsy().scores);
+    expectKeirseyExample(appState().scores);
 }
 
 TEST_F(TestFlow, DoubleClickAndEnterInTheListChooseTheTest)
@@ -304,20 +304,20 @@ TEST_F(TestFlow, DoubleClickAndEnterInTheListChooseTheTest)
     EvrimoDb db;
     standardCatalogue(db);
     registerSubject(QStringLiteral("Котов"));
-    auto *list = child<QListWidget>(Screens::find<frmVybTst>(), QStringLiteral("List1"));
+    auto *list = child<QListWidget>(appScreens().find<frmVybTst>(), QStringLiteral("List1"));
     const QPoint line = list->visualItemRect(list->item(1)).center();
     click(list->viewport(), line); // a double-click begins with a press
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
     deleteClosedScreens();
-    auto *psy = Screens::find<frmPsy>();
+    auto *psy = appScreens().find<frmPsy>();
     ASSERT_NE(psy, nullptr);
     EXPECT_EQ(counter(psy), QStringLiteral("Опрос   1/ 2"));
     click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
 
-    list = child<QListWidget>(Screens::find<frmVybTst>(), QStringLiteral("List1"));
+    list = child<QListWidget>(appScreens().find<frmVybTst>(), QStringLiteral("List1"));
     list->setCurrentRow(0);
     pressKey(list, Qt::Key_Return);
-    psy = Screens::find<frmPsy>();
+    psy = appScreens().find<frmPsy>();
     ASSERT_NE(psy, nullptr);
     EXPECT_EQ(counter(psy), QStringLiteral("Тест Кейрси   1/ 70"));
 }
@@ -333,15 +333,15 @@ TEST_P(TestFlowOnBoth, LeavingInTheMiddleStoresNothing)
     expectBox(QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Yes);
     click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
     deleteClosedScreens();
-    Msg::clearShown();
+    appBoxes().clearShown();
 
-    EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
-    auto *vyb = Screens::find<frmVybTst>();
+    EXPECT_EQ(appScreens().find<frmPsy>(), nullptr);
+    auto *vyb = appScreens().find<frmVybTst>();
     ASSERT_NE(vyb, nullptr);
     EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 2) << "the catalogue is loaded afresh";
     EXPECT_EQ(db.stored(kod), db.asStored(ScoreSet{}));
-    EXPECT_EQ(db.asStored(mdlPsy().scores), db.asStored(ScoreSet{}));
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_EQ(db.asStored(appState().scores), db.asStored(ScoreSet{}));
+    EXPECT_TRUE(appBoxes().shown().empty());
 }
 
 TEST_P(TestFlowOnBoth, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
@@ -356,21 +356,21 @@ TEST_P(TestFlowOnBoth, RunInterruptedByAnotherSubjectStoresIntoItsOwnRow)
     // Meanwhile the main menu leads to registration and another subject is established.
     const qint32 second = registerSubject(QStringLiteral("Вторых"));
     ASSERT_NE(first, second);
-    EXPECT_EQ(Screens::find<frmPsy>(), psy);
+    EXPECT_EQ(appScreens().find<frmPsy>(), psy);
 
     // Test selection does not throw the open run away.
     expectBox(QStringLiteral("Тест уже идёт. Ответьте на все вопросы или выйдите из него кнопкой «Выход»."));
     EXPECT_EQ(chooseTest(0), psy);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown().front().icon, QMessageBox::Critical);
     EXPECT_TRUE(psy->inProgress());
 
     answerByKey(psy, keirseyAnswer(70));
     EXPECT_EQ(result(psy), kKeirseyFormula);
     expectKeirseyExample(db.stored(first));
     EXPECT_EQ(db.stored(second), db.asStored(ScoreSet{})) << "the second subject's row stays as it was";
-    EXPECT_EQ(mdlPsy().KoD, second);
-    EXPECT_EQ(mdlPsy().scores, ScoreSet{}) << "the shared scores belong to the second subject";
+    EXPECT_EQ(appState().KoD, second);
+    EXPECT_EQ(appState().scores, ScoreSet{}) << "the shared scores belong to the second subject";
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 2);
 }
 
@@ -383,7 +383,7 @@ TEST_P(TestFlowOnBoth, TestOutsideTheTwelveRunsWithoutResult)
     const ScoreSet before = db.stored(kod);
     frmPsy *psy = chooseTest(1);
     ASSERT_NE(psy, nullptr);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
     for (int k = 1; k <= 3; ++k)
         EXPECT_TRUE(label(psy, k)->isVisible()) << k;
     EXPECT_FALSE(label(psy, 4)->isVisible());
@@ -403,13 +403,13 @@ TEST_P(TestFlowOnBoth, CatalogueRowThatDoesNotFitIsRefused)
     expectBox(QStringLiteral("Тест «Тест Кейрси» (номер 1) не может быть начат: в каталоге указано вопросов 60, а "
                              "нужно 70.\nКаталог тестов в базе данных не соответствует программе."));
     EXPECT_EQ(chooseTest(0), nullptr);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown().front().text,
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown().front().text,
               QStringLiteral("Тест «Тест Кейрси» (номер 1) не может быть начат: в каталоге указано вопросов 60, а "
                              "нужно 70.\nКаталог тестов в базе данных не соответствует программе."));
-    EXPECT_EQ(Msg::shown().front().icon, QMessageBox::Critical);
-    EXPECT_EQ(Msg::shown().front().title, QStringLiteral("Эвримо"));
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appBoxes().shown().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(appBoxes().shown().front().title, QStringLiteral("Эвримо"));
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
     EXPECT_EQ(db.stored(kod), db.asStored(ScoreSet{}));
 }
 
@@ -422,26 +422,26 @@ TEST_P(TestFlowOnBoth, OversizedCatalogueRowIsRefusedBeforeAnythingIsSized)
     expectBox(QStringLiteral("Тест «Опрос» (номер 20) не может быть начат: в каталоге указано вопросов 5000, а можно "
                              "от 1 до 1000.\nКаталог тестов в базе данных не соответствует программе."));
     EXPECT_EQ(chooseTest(0), nullptr);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown().front().text,
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown().front().text,
               QStringLiteral("Тест «Опрос» (номер 20) не может быть начат: в каталоге указано вопросов 5000, а можно "
                              "от 1 до 1000.\nКаталог тестов в базе данных не соответствует программе."));
-    EXPECT_EQ(mdlPsy().arrays.questions(), 0);
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appState().arrays.questions(), 0);
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
 }
 
 TEST_P(TestFlowOnBoth, EmptyCatalogueStartsNothing)
 {
     EvrimoDb db(GetParam());
     registerSubject(QStringLiteral("Пустов"));
-    auto *vyb = Screens::find<frmVybTst>();
+    auto *vyb = appScreens().find<frmVybTst>();
     ASSERT_NE(vyb, nullptr);
     EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 0);
     click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
     pressKey(child<QListWidget>(vyb, QStringLiteral("List1")), Qt::Key_Return);
-    EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
-    EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_EQ(appScreens().find<frmPsy>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmVybTst>(), vyb);
+    EXPECT_TRUE(appBoxes().shown().empty());
 }
 
 TEST_F(TestFlow, SelectionLabelsActAsButtons)
@@ -449,7 +449,7 @@ TEST_F(TestFlow, SelectionLabelsActAsButtons)
     EvrimoDb db;
     standardCatalogue(db);
     registerSubject(QStringLiteral("Линев"));
-    auto *vyb = Screens::find<frmVybTst>();
+    auto *vyb = appScreens().find<frmVybTst>();
     struct Case {
         const char *name;
         const char *text;
@@ -470,28 +470,28 @@ TEST_F(TestFlow, SelectionLabelsActAsButtons)
     }
     // Printing and the caption leave the screen as it is; without a printer the portrait becomes a PDF
     // file the user is told about.
-    Msg::clearShown();
+    appBoxes().clearShown();
     const bool noPrinter = QPrinterInfo::defaultPrinter().isNull();
     if (noPrinter)
         expectBox(BoxText::startingWith(kSavedToFile));
     click(child<ClickLabel>(vyb, QStringLiteral("Label1")));
     click(child<ClickLabel>(vyb, QStringLiteral("lblPsyPp")));
-    EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
+    EXPECT_EQ(appScreens().find<frmVybTst>(), vyb);
     if (noPrinter) {
-        ASSERT_EQ(Msg::shown().size(), 1u);
-        const QString text = Msg::shown().front().text;
+        ASSERT_EQ(appBoxes().shown().size(), 1u);
+        const QString text = appBoxes().shown().front().text;
         EXPECT_TRUE(text.startsWith(kSavedToFile)) << text.toStdString();
         EXPECT_TRUE(QFileInfo::exists(text.section(QLatin1Char('\n'), 1)));
     }
-    Msg::clearShown();
+    appBoxes().clearShown();
 
     // "Смотреть", pressed through the accessibility interface, leads to the portrait.
     QAccessible::queryAccessibleInterface(child<ClickLabel>(vyb, QStringLiteral("Label2")))
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_NE(Screens::find<frmPsyP>(), nullptr);
+    EXPECT_NE(appScreens().find<frmPsyP>(), nullptr);
     deleteClosedScreens();
-    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
 }
 
 TEST_F(TestFlow, AnswerLabelsArePressableThroughAccessibility)
@@ -527,15 +527,15 @@ TEST_P(TestFlowOnBoth, UnsavedResultDeclined)
     expectBox(kRetry, QMessageBox::Cancel);                                                    // give up
     expectBox(kKeptOnThisComputer);
     answerByKey(psy, keirseyAnswer(70));
-    ASSERT_EQ(Msg::shown().size(), 5u);
-    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(Msg::shown()[0].text.contains(QStringLiteral("нет строки результатов")))
-        << Msg::shown()[0].text.toStdString();
-    EXPECT_EQ(Msg::shown()[1].text, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
-    EXPECT_EQ(Msg::shown()[1].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    ASSERT_EQ(appBoxes().shown().size(), 5u);
+    EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(appBoxes().shown()[0].text.contains(QStringLiteral("нет строки результатов")))
+        << appBoxes().shown()[0].text.toStdString();
+    EXPECT_EQ(appBoxes().shown()[1].text, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
+    EXPECT_EQ(appBoxes().shown()[1].buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(result(psy), kKeirseyFormula);
-    expectKeirseyExample(mdlPsy().scores);
-    EXPECT_EQ(Msg::shown()[4].text, kKeptOnThisComputer);
+    expectKeirseyExample(appState().scores);
+    EXPECT_EQ(appBoxes().shown()[4].text, kKeptOnThisComputer);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_FALSE(psy->run()->saved());
@@ -568,13 +568,13 @@ TEST_P(TestFlowOnBoth, UnsavedResultStoredOnRetry)
         box->button(QMessageBox::Ok)->click();
     });
     answerer.start();
-    Msg::setTestMode(false);
+    appBoxes().setAnswering(false);
     answerByKey(psy, keirseyAnswer(70));
-    Msg::setTestMode(true);
+    appBoxes().setAnswering(true);
     answerer.stop();
 
     EXPECT_EQ(boxes, 2);
-    ASSERT_EQ(Msg::shown().size(), 2u);
+    ASSERT_EQ(appBoxes().shown().size(), 2u);
     expectKeirseyExample(db.stored(kod));
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_TRUE(psy->run()->saved());
@@ -588,13 +588,13 @@ TEST_F(TestFlow, MissingDatabaseLeavesAnEmptyCatalogue)
     ASSERT_TRUE(QFile::remove(db.dir.file(QStringLiteral("BDPsy.mdb"))));
     expectBox(BoxText::startingWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")));
     auto *vyb = db.flow.show<frmVybTst>();
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_TRUE(Msg::shown().front().text.startsWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_TRUE(appBoxes().shown().front().text.startsWith(QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!")));
     EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 0);
     click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
-    EXPECT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
-    EXPECT_EQ(Screens::find<frmVybTst>(), vyb);
+    EXPECT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appScreens().find<frmPsy>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmVybTst>(), vyb);
 }
 
 // Another program holds the database: the store waits a while, then the one message says so.
@@ -614,13 +614,13 @@ TEST_F(TestFlow, LockedDatabaseKeepsTheResultOnScreen)
     answerByKey(psy, keirseyAnswer(70));
     db.exec(QStringLiteral("ROLLBACK"));
 
-    ASSERT_EQ(Msg::shown().size(), 3u);
-    EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("База данных занята другой программой")))
-        << Msg::shown()[0].text.toStdString();
-    EXPECT_EQ(Msg::shown()[2].text, kKeptOnThisComputer);
+    ASSERT_EQ(appBoxes().shown().size(), 3u);
+    EXPECT_TRUE(appBoxes().shown()[0].text.startsWith(QStringLiteral("База данных занята другой программой")))
+        << appBoxes().shown()[0].text.toStdString();
+    EXPECT_EQ(appBoxes().shown()[2].text, kKeptOnThisComputer);
     EXPECT_EQ(result(psy), kKeirseyFormula);
     EXPECT_EQ(db.stored(kod), ScoreSet{});
-    expectKeirseyExample(mdlPsy().scores);
+    expectKeirseyExample(appState().scores);
 }
 
 // The database is locked at the last answer and the user declines to retry: the result is kept on this computer,
@@ -632,7 +632,7 @@ TEST_F(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
         SCOPED_TRACE(restart ? "the program starts again" : "a screen opens");
         EvrimoDb db;
         standardCatalogue(db);
-        auto main = std::make_unique<frmTitM>(db.session);
+        auto main = std::make_unique<frmTitM>(screenContext(db.session));
         const qint32 kod = registerSubject(QStringLiteral("Замков"));
         frmPsy *psy = chooseTest(0);
         ASSERT_NE(psy, nullptr);
@@ -642,36 +642,36 @@ TEST_F(TestFlow, ResultDeclinedUnderALockIsStoredAtTheNextConnection)
         expectBox(kRetry, QMessageBox::Cancel);
         expectBox(kKeptOnThisComputer);
         answerByKey(psy, keirseyAnswer(70));
-        ASSERT_EQ(Msg::shown().size(), 3u);
-        EXPECT_EQ(Msg::shown()[1].text,
+        ASSERT_EQ(appBoxes().shown().size(), 3u);
+        EXPECT_EQ(appBoxes().shown()[1].text,
                   QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
-        EXPECT_EQ(Msg::shown()[2].text, kKeptOnThisComputer);
-        EXPECT_EQ(Msg::shown()[2].icon, QMessageBox::Information);
+        EXPECT_EQ(appBoxes().shown()[2].text, kKeptOnThisComputer);
+        EXPECT_EQ(appBoxes().shown()[2].icon, QMessageBox::Information);
         EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);
-        expectKeirseyExample(mdlPsy().scores); // the screens show the kept result meanwhile
+        expectKeirseyExample(appState().scores); // the screens show the kept result meanwhile
         db.exec(QStringLiteral("ROLLBACK"));
         EXPECT_EQ(db.stored(kod), ScoreSet{});
 
-        Msg::clearShown();
+        appBoxes().clearShown();
         expectBox(kStoredFromJournal);
         if (restart) {
             closeAllScreens();
             main.reset();
-            resetMdlPsy();
-            main = std::make_unique<frmTitM>(db.session);
+            appState() = MdlPsy{};
+            main = std::make_unique<frmTitM>(screenContext(db.session));
         } else {
             click(child<QPushButton>(psy, QStringLiteral("cmdExit"))); // test selection opens the database
-            EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+            EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
         }
-        ASSERT_EQ(Msg::shown().size(), 1u);
-        EXPECT_EQ(Msg::shown()[0].text, kStoredFromJournal);
+        ASSERT_EQ(appBoxes().shown().size(), 1u);
+        EXPECT_EQ(appBoxes().shown()[0].text, kStoredFromJournal);
         expectKeirseyExample(db.stored(kod));
         EXPECT_TRUE(EvrimoDb::journalFiles().isEmpty());
 
         // Stored once: the next screen has nothing to say.
-        Msg::clearShown();
+        appBoxes().clearShown();
         db.flow.show<frmRegPerson>();
-        EXPECT_TRUE(Msg::shown().empty());
+        EXPECT_TRUE(appBoxes().shown().empty());
         closeAllScreens();
     }
 }
@@ -698,7 +698,7 @@ TEST_F(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
             store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}})
                 .ok());
         chooseSubject(QStringLiteral("Орлов Иван Петрович"));
-        const ScoreSet before = mdlPsy().scores;
+        const ScoreSet before = appState().scores;
         ASSERT_TRUE(before.isTaken(1));
 
         // The lock is taken while the repeat question is open, after the choice has read the catalogue.
@@ -713,29 +713,29 @@ TEST_F(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
             box->button(QMessageBox::Ok)->click();
         });
         answerer.start();
-        Msg::setTestMode(false);
+        appBoxes().setAnswering(false);
         frmPsy *psy = chooseTest(0);
-        Msg::setTestMode(true);
+        appBoxes().setAnswering(true);
         answerer.stop();
 
         ASSERT_NE(psy, nullptr);
         EXPECT_EQ(psy->run(), nullptr) << "the test screen loaded in spite of the lock";
-        ASSERT_EQ(Msg::shown().size(), 2u);
-        EXPECT_TRUE(Msg::shown()[1].text.startsWith(QStringLiteral("База данных занята другой программой")))
-            << Msg::shown()[1].text.toStdString();
-        EXPECT_EQ(mdlPsy().scores, before) << "memory kept the zeros of the repeat";
+        ASSERT_EQ(appBoxes().shown().size(), 2u);
+        EXPECT_TRUE(appBoxes().shown()[1].text.startsWith(QStringLiteral("База данных занята другой программой")))
+            << appBoxes().shown()[1].text.toStdString();
+        EXPECT_EQ(appState().scores, before) << "memory kept the zeros of the repeat";
         db.exec(QStringLiteral("ROLLBACK"));
 
         click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
-        EXPECT_EQ(mdlPsy().scores, db.stored(kod));
-        EXPECT_EQ(mdlPsy().scores, before);
+        EXPECT_EQ(appState().scores, db.stored(kod));
+        EXPECT_EQ(appState().scores, before);
 
         // The next choice asks again before repeating.
-        Msg::clearShown();
+        appBoxes().clearShown();
         expectBox(kRepeatKeirsey, QMessageBox::Cancel);
         EXPECT_EQ(chooseTest(0), nullptr);
-        ASSERT_EQ(Msg::shown().size(), 1u);
-        EXPECT_EQ(Msg::shown()[0].text, kRepeatKeirsey);
+        ASSERT_EQ(appBoxes().shown().size(), 1u);
+        EXPECT_EQ(appBoxes().shown()[0].text, kRepeatKeirsey);
     }
 }
 
@@ -745,29 +745,29 @@ TEST_P(TestFlowOnBoth, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
 {
     EvrimoDb db(GetParam());
     standardCatalogue(db);
-    const QString folder = journal::programJournal().journal.directory();
+    const QString folder = app().journal.journal.directory();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
     {
         QFile blocker(folder); // a plain file where the folder should be
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     expectBox(BoxText::startingWith(QStringLiteral("Не удаётся прочитать журнал результатов тестов")));
-    frmTitM main(db.session);
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_TRUE(Msg::shown()[0].text.startsWith(QStringLiteral("Не удаётся прочитать журнал результатов тестов")))
-        << Msg::shown()[0].text.toStdString();
+    frmTitM main(screenContext(db.session));
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_TRUE(appBoxes().shown()[0].text.startsWith(QStringLiteral("Не удаётся прочитать журнал результатов тестов")))
+        << appBoxes().shown()[0].text.toStdString();
     const qint32 kod = registerSubject(QStringLiteral("Файлов"));
     frmPsy *psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
     expectBox(BoxText::startingWith(QStringLiteral("Не удаётся создать журнал результатов тестов")));
     answerKeirsey(psy, 1, 70, 0);
-    ASSERT_EQ(Msg::shown().size(), 2u) << Msg::shown().back().text.toStdString();
-    for (const Msg::Shown &shown : Msg::shown()) {
+    ASSERT_EQ(appBoxes().shown().size(), 2u) << appBoxes().shown().back().text.toStdString();
+    for (const Msg::Shown &shown : appBoxes().shown()) {
         EXPECT_EQ(shown.icon, QMessageBox::Critical);
         EXPECT_TRUE(shown.text.contains(folder)) << shown.text.toStdString();
     }
-    EXPECT_TRUE(Msg::shown()[1].text.startsWith(QStringLiteral("Не удаётся создать журнал результатов тестов")))
-        << Msg::shown()[1].text.toStdString();
+    EXPECT_TRUE(appBoxes().shown()[1].text.startsWith(QStringLiteral("Не удаётся создать журнал результатов тестов")))
+        << appBoxes().shown()[1].text.toStdString();
     expectKeirseyExample(db.stored(kod));
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_TRUE(psy->run()->saved());
@@ -779,12 +779,12 @@ namespace {
 QWidget *keyboardFocus()
 {
     QWidget *screen = nullptr;
-    if (auto *psy = Screens::find<frmPsy>())
+    if (auto *psy = appScreens().find<frmPsy>())
         screen = psy;
-    else if (auto *vyb = Screens::find<frmVybTst>())
+    else if (auto *vyb = appScreens().find<frmVybTst>())
         screen = vyb;
     else
-        screen = Screens::find<frmRegPerson>();
+        screen = appScreens().find<frmRegPerson>();
     if (!screen)
         return nullptr;
     return screen->focusWidget() ? screen->focusWidget() : screen;
@@ -804,17 +804,17 @@ TEST_P(TestFlowOnBoth, DoubleClickActsOnce)
     registerSubject(QStringLiteral("Двойнов"));
     if (QPrinterInfo::defaultPrinter().isNull()) { // a printer would put two portraits on paper
         expectBox(BoxText::startingWith(kSavedToFile));
-        doubleClick(child<ClickLabel>(Screens::find<frmVybTst>(), QStringLiteral("Label1")));
-        EXPECT_EQ(Msg::shown().size(), 1u) << "one portrait saved and reported";
+        doubleClick(child<ClickLabel>(appScreens().find<frmVybTst>(), QStringLiteral("Label1")));
+        EXPECT_EQ(appBoxes().shown().size(), 1u) << "one portrait saved and reported";
         EXPECT_EQ(pdfFiles(db), 1);
         // Space held on the focused label prints once too.
-        auto *print = child<ClickLabel>(Screens::find<frmVybTst>(), QStringLiteral("Label1"));
+        auto *print = child<ClickLabel>(appScreens().find<frmVybTst>(), QStringLiteral("Label1"));
         print->setFocus();
         expectBox(BoxText::startingWith(kSavedToFile));
         holdKey([print] { return print; }, Qt::Key_Space, QStringLiteral(" "));
-        EXPECT_EQ(Msg::shown().size(), 2u);
+        EXPECT_EQ(appBoxes().shown().size(), 2u);
         EXPECT_EQ(pdfFiles(db), 2);
-        Msg::clearShown();
+        appBoxes().clearShown();
     }
 
     frmPsy *psy = chooseTest(0);
@@ -852,15 +852,15 @@ TEST_P(TestFlowOnBoth, HeldEnterRegistersAndStops)
     child<QLineEdit>(reg, QStringLiteral("txtOtchest"))->setFocus();
     holdKey(keyboardFocus, Qt::Key_Return, QStringLiteral("\r"));
 
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1);
-    EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
-    EXPECT_EQ(Screens::find<frmPsy>(), nullptr) << "the held Enter started a test";
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), nullptr);
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmPsy>(), nullptr) << "the held Enter started a test";
 
     // A fresh Enter in the list starts the test, and holding it on answers nothing.
     holdKey(keyboardFocus, Qt::Key_Enter, QStringLiteral("\r"));
-    auto *psy = Screens::find<frmPsy>();
+    auto *psy = appScreens().find<frmPsy>();
     ASSERT_NE(psy, nullptr);
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_EQ(psy->run()->answered(), 0);
@@ -877,14 +877,14 @@ TEST_P(TestFlowOnBoth, HeldKeyOnABusyWindowSystemActsOnce)
 
     // Enter held on "Дальше": the subject is registered and test selection stays.
     holdKeyUnpaired(keyboardFocus, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1);
-    ASSERT_NE(Screens::find<frmVybTst>(), nullptr);
-    EXPECT_EQ(Screens::find<frmPsy>(), nullptr) << "the held Enter started a test";
+    ASSERT_NE(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmPsy>(), nullptr) << "the held Enter started a test";
 
     // Enter held in the list: the test starts and nothing is answered.
     holdKeyUnpaired(keyboardFocus, Qt::Key_Return, QStringLiteral("\r"));
-    auto *psy = Screens::find<frmPsy>();
+    auto *psy = appScreens().find<frmPsy>();
     ASSERT_NE(psy, nullptr);
     ASSERT_NE(psy->run(), nullptr);
     EXPECT_EQ(psy->run()->answered(), 0);
@@ -930,7 +930,7 @@ TEST_F(TestFlow, LeavingAStartedTestAsksFirst)
         frmPsy *psy = chooseTest(0);
         ASSERT_NE(psy, nullptr);
         answerKeirsey(psy, 1, c.answered, c.answered);
-        Msg::clearShown();
+        appBoxes().clearShown();
         if (c.answered > 0)
             expectBox(kAbort, c.answer);
         if (c.byCloseBox)
@@ -939,17 +939,17 @@ TEST_F(TestFlow, LeavingAStartedTestAsksFirst)
             click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
         deleteClosedScreens();
         if (c.answered > 0) {
-            ASSERT_EQ(Msg::shown().size(), 1u);
-            EXPECT_EQ(Msg::shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
-            EXPECT_EQ(Msg::shown()[0].defaultButton, QMessageBox::No);
+            ASSERT_EQ(appBoxes().shown().size(), 1u);
+            EXPECT_EQ(appBoxes().shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(appBoxes().shown()[0].defaultButton, QMessageBox::No);
         } else {
-            EXPECT_TRUE(Msg::shown().empty());
+            EXPECT_TRUE(appBoxes().shown().empty());
         }
         if (c.leaves) {
-            EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
-            EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+            EXPECT_EQ(appScreens().find<frmPsy>(), nullptr);
+            EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
         } else {
-            ASSERT_EQ(Screens::find<frmPsy>(), psy);
+            ASSERT_EQ(appScreens().find<frmPsy>(), psy);
             EXPECT_TRUE(psy->isVisible());
             EXPECT_EQ(psy->run()->answered(), c.answered) << "the answers given stay";
         }
@@ -974,7 +974,7 @@ TEST_F(TestFlow, FocusedButtonTakesEnterAsSpace)
         EvrimoDb db;
         standardCatalogue(db);
         registerSubject(QStringLiteral("Кнопкин"));
-        QWidget *screen = c.onTestScreen ? static_cast<QWidget *>(chooseTest(0)) : Screens::find<frmVybTst>();
+        QWidget *screen = c.onTestScreen ? static_cast<QWidget *>(chooseTest(0)) : appScreens().find<frmVybTst>();
         ASSERT_NE(screen, nullptr) << c.what;
         auto *button =
             child<QPushButton>(screen, c.onTestScreen ? QStringLiteral("cmdExit") : QStringLiteral("cmdBack"));
@@ -982,11 +982,11 @@ TEST_F(TestFlow, FocusedButtonTakesEnterAsSpace)
         pressKey(button, c.key);
         deleteClosedScreens();
         if (c.onTestScreen) {
-            EXPECT_EQ(Screens::find<frmPsy>(), nullptr) << c.what;
-            EXPECT_NE(Screens::find<frmVybTst>(), nullptr) << c.what;
+            EXPECT_EQ(appScreens().find<frmPsy>(), nullptr) << c.what;
+            EXPECT_NE(appScreens().find<frmVybTst>(), nullptr) << c.what;
         } else {
-            EXPECT_EQ(Screens::find<frmVybTst>(), nullptr) << c.what;
-            EXPECT_NE(Screens::find<frmRegPerson>(), nullptr) << c.what;
+            EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr) << c.what;
+            EXPECT_NE(appScreens().find<frmRegPerson>(), nullptr) << c.what;
         }
     }
 }
@@ -1013,7 +1013,7 @@ TEST_F(TestFlow, LineSelectedByAScreenReaderIsTheOneThatStarts)
         EvrimoDb db;
         standardCatalogue(db);
         registerSubject(QStringLiteral("Слухов"));
-        auto *list = child<QListWidget>(Screens::find<frmVybTst>(), QStringLiteral("List1"));
+        auto *list = child<QListWidget>(appScreens().find<frmVybTst>(), QStringLiteral("List1"));
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(list);
         ASSERT_NE(a, nullptr) << what;
         select(a);
@@ -1024,8 +1024,8 @@ TEST_F(TestFlow, LineSelectedByAScreenReaderIsTheOneThatStarts)
         EXPECT_TRUE(a->child(1)->state().selected) << what;
         EXPECT_FALSE(a->child(0)->state().selected) << what;
 
-        click(child<QPushButton>(Screens::find<frmVybTst>(), QStringLiteral("cmdNext")));
-        auto *psy = Screens::find<frmPsy>();
+        click(child<QPushButton>(appScreens().find<frmVybTst>(), QStringLiteral("cmdNext")));
+        auto *psy = appScreens().find<frmPsy>();
         ASSERT_NE(psy, nullptr) << what;
         EXPECT_EQ(counter(psy), QStringLiteral("Опрос   1/ 2")) << what;
     }
@@ -1049,18 +1049,18 @@ TEST_F(TestFlow, CloseRequestTakesTheScreensWayOut)
              return reg;
          },
          [] {
-             EXPECT_EQ(Screens::find<frmRegPerson>(), nullptr);
-             EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+             EXPECT_EQ(appScreens().find<frmRegPerson>(), nullptr);
+             EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
              EXPECT_EQ(EvrimoDb::current().session.conn(), nullptr);
          }},
         {"test selection: as Назад",
          [] {
              registerSubject(QStringLiteral("Закрытов"));
-             return Screens::find<frmVybTst>();
+             return appScreens().find<frmVybTst>();
          },
          [] {
-             EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
-             EXPECT_NE(Screens::find<frmRegPerson>(), nullptr);
+             EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
+             EXPECT_NE(appScreens().find<frmRegPerson>(), nullptr);
          }},
         {"test screen: as Выход",
          [] {
@@ -1073,11 +1073,11 @@ TEST_F(TestFlow, CloseRequestTakesTheScreensWayOut)
              return psy;
          },
          [] {
-             EXPECT_EQ(Screens::find<frmPsy>(), nullptr);
-             auto *vyb = Screens::find<frmVybTst>();
+             EXPECT_EQ(appScreens().find<frmPsy>(), nullptr);
+             auto *vyb = appScreens().find<frmVybTst>();
              ASSERT_NE(vyb, nullptr);
              EXPECT_EQ(child<QListWidget>(vyb, QStringLiteral("List1"))->count(), 2);
-             EXPECT_EQ(mdlPsy().scores, ScoreSet{});
+             EXPECT_EQ(appState().scores, ScoreSet{});
          },
          1},
     }};
@@ -1085,14 +1085,14 @@ TEST_F(TestFlow, CloseRequestTakesTheScreensWayOut)
         SCOPED_TRACE(c.what);
         EvrimoDb db;
         standardCatalogue(db);
-        Screens::resetEndRequested();
+        appScreens() = ScreenRegister();
         QWidget *screen = c.open();
         ASSERT_NE(screen, nullptr);
         screen->close();
         deleteClosedScreens();
         c.expectAfter();
-        EXPECT_FALSE(Screens::endRequested());
-        EXPECT_EQ(Msg::shown().size(), c.boxes);
+        EXPECT_FALSE(appScreens().endRequested());
+        EXPECT_EQ(appBoxes().shown().size(), c.boxes);
     }
 }
 
@@ -1127,27 +1127,27 @@ TEST_F(TestFlow, ResultFinishedWhileTheServerIsDownIsKeptAndStoredOnceItIsBack)
     expectBox(kRetry, QMessageBox::Cancel);
     expectBox(kKeptOnThisComputer);
     answerByKey(psy, keirseyAnswer(70));
-    ASSERT_EQ(Msg::shown().size(), 5u);
-    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(Msg::shown()[2].icon, QMessageBox::Critical);
+    ASSERT_EQ(appBoxes().shown().size(), 5u);
+    EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(appBoxes().shown()[2].icon, QMessageBox::Critical);
     EXPECT_EQ(result(psy), kKeirseyFormula);
-    expectKeirseyExample(mdlPsy().scores);
+    expectKeirseyExample(appState().scores);
     EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);
 
     ASSERT_TRUE(own.start());
-    Msg::clearShown();
+    appBoxes().clearShown();
     expectBox(kStoredFromJournal);
     click(child<QPushButton>(psy, QStringLiteral("cmdExit"))); // test selection opens the database
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
-    ASSERT_EQ(Msg::shown().size(), 1u);
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
     db.reconnect();
     expectKeirseyExample(db.stored(kod));
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {kod}), 1);
     EXPECT_TRUE(EvrimoDb::journalFiles().isEmpty());
 
-    Msg::clearShown();
+    appBoxes().clearShown();
     db.flow.show<frmRegPerson>();
-    EXPECT_TRUE(Msg::shown().empty());
+    EXPECT_TRUE(appBoxes().shown().empty());
     expectKeirseyExample(db.stored(kod));
 }
 
@@ -1163,7 +1163,7 @@ TEST_F(TestFlow, ResultTriedAgainAfterTheServerRestartedIsStored)
     expectBox(BoxText::containing(QLatin1Char('\n') + at.db.session.DbLocation), QMessageBox::Ok);
     expectBox(kRetry, QMessageBox::Ok);
     answerByKey(at.psy, keirseyAnswer(70));
-    ASSERT_EQ(Msg::shown().size(), 2u);
+    ASSERT_EQ(appBoxes().shown().size(), 2u);
     EXPECT_EQ(result(at.psy), kKeirseyFormula);
     EXPECT_TRUE(EvrimoDb::journalFiles().isEmpty()) << "stored, so no longer kept";
     at.db.reconnect();
@@ -1227,10 +1227,10 @@ TEST_F(TestFlow, SaveWaitingForAStoppedServerPaintsAndCanBeCancelled)
     EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);
 
     ASSERT_TRUE(at.own.signalAll(SIGCONT));
-    Msg::clearShown();
+    appBoxes().clearShown();
     expectBox(kStoredFromJournal);
     click(child<QPushButton>(at.psy, QStringLiteral("cmdExit")));
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
     at.db.reconnect();
     expectKeirseyExample(at.db.stored(at.kod));
     EXPECT_EQ(at.db.count(QStringLiteral("SELECT COUNT(*) FROM Runs WHERE KoD = ?"), {at.kod}), 1);
@@ -1253,22 +1253,22 @@ TEST_F(TestFlow, SubjectRegisteredWhileTheServerIsDownIsRefused)
     ASSERT_TRUE(own.stopFast());
     expectBox(QString(store::serverUnreachableMessage() + QLatin1Char('\n') + db.session.DbLocation), QMessageBox::Ok);
     click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
-    ASSERT_EQ(Msg::shown().size(), 1u);
-    EXPECT_EQ(Msg::shown()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(Screens::find<frmRegPerson>(), reg);
-    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
-    EXPECT_EQ(mdlPsy().KoD, 0);
+    ASSERT_EQ(appBoxes().shown().size(), 1u);
+    EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(appScreens().find<frmRegPerson>(), reg);
+    EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appState().KoD, 0);
 
     ASSERT_TRUE(own.start());
     db.reconnect();
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 0);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 0);
 
-    Msg::clearShown();
+    appBoxes().clearShown();
     click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
-    EXPECT_TRUE(Msg::shown().empty());
-    EXPECT_NE(Screens::find<frmVybTst>(), nullptr);
-    EXPECT_GT(mdlPsy().KoD, 0);
+    EXPECT_TRUE(appBoxes().shown().empty());
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_GT(appState().KoD, 0);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 1);
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {mdlPsy().KoD}), 1);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {appState().KoD}), 1);
 }

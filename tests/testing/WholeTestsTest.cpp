@@ -28,14 +28,14 @@ frmPsy *startTest(EvrimoDb &db, int listRow)
     typeText(child<QLineEdit>(reg, QStringLiteral("txtImya")), QStringLiteral("Прогон"));
     typeText(child<QLineEdit>(reg, QStringLiteral("txtOtchest")), QStringLiteral("Тестович"));
     click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
-    auto *vyb = Screens::find<frmVybTst>();
+    auto *vyb = appScreens().find<frmVybTst>();
     EXPECT_NE(vyb, nullptr);
     if (!vyb)
         return nullptr;
     child<QListWidget>(vyb, QStringLiteral("List1"))->setCurrentRow(listRow);
     click(child<QPushButton>(vyb, QStringLiteral("cmdNext")));
     (void)db;
-    return Screens::find<frmPsy>();
+    return appScreens().find<frmPsy>();
 }
 
 QString resultText(frmPsy *psy)
@@ -55,10 +55,10 @@ TEST_P(WholeTestsOnBoth, SpielbergerByPointsIsStoredInItsPrecision)
     for (int i = 1; i <= 40; ++i)
         pressKey(psy, static_cast<char>('0' + (i <= 20 ? 2 : (i % 2 ? 1 : 2))));
     EXPECT_EQ(resultText(psy), QStringLiteral("Тревожность - личная:  .5   ситуативная:  .38"));
-    const ScoreSet s = db.stored(mdlPsy().KoD);
+    const ScoreSet s = db.stored(appState().KoD);
     EXPECT_EQ(s[Sc::SpL], Score::ofSingle(0.5f));
     EXPECT_EQ(s[Sc::SPS], Score::ofDouble(0.38));
-    EXPECT_EQ(mdlPsy().scores[Sc::SPS], Score::ofDouble(0.38));
+    EXPECT_EQ(appState().scores[Sc::SPS], Score::ofDouble(0.38));
 }
 
 TEST_P(WholeTestsOnBoth, MmpiByKeysStoresAllThirtyScales)
@@ -79,7 +79,7 @@ TEST_P(WholeTestsOnBoth, MmpiByKeysStoresAllThirtyScales)
     scoreTest(6, pass);
     EXPECT_EQ(resultText(psy), pass.txtSent);
     EXPECT_FALSE(pass.txtSent.isEmpty());
-    const ScoreSet s = db.stored(mdlPsy().KoD);
+    const ScoreSet s = db.stored(appState().KoD);
     for (Sc id : scoresOfTest(6)) {
         EXPECT_EQ(s[id], expected[id]) << scoreColumn(id).name;
         EXPECT_EQ(s[id].kind(), scoreColumn(id).single ? Score::Kind::Single : Score::Kind::Double)
@@ -89,7 +89,7 @@ TEST_P(WholeTestsOnBoth, MmpiByKeysStoresAllThirtyScales)
     EXPECT_FALSE(s.isTaken(1));
 
     // Beside the scores, the run itself: every answer in order, the key's version and the values it gave.
-    auto runs = store::loadRuns(db.conn, mdlPsy().KoD);
+    auto runs = store::loadRuns(db.conn, appState().KoD);
     ASSERT_TRUE(runs.ok()) << runs.error().message.toStdString();
     ASSERT_EQ(runs->size(), 1);
     const store::RunRow &run = runs->front();
@@ -124,13 +124,13 @@ TEST_P(WholeTestsOnBoth, PortraitFromTestSelectionForASubjectWithEveryTest)
     auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
     cbo->setCurrentIndex(cbo->findText(QStringLiteral("Всепрошедший Олег Ильич")));
     click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
-    auto *vyb = Screens::find<frmVybTst>();
+    auto *vyb = appScreens().find<frmVybTst>();
     ASSERT_NE(vyb, nullptr);
     click(child<QWidget>(vyb, QStringLiteral("Label2")));
 
-    auto *portrait = Screens::find<frmPsyP>();
+    auto *portrait = appScreens().find<frmPsyP>();
     ASSERT_NE(portrait, nullptr);
-    EXPECT_EQ(Screens::find<frmVybTst>(), nullptr);
+    EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
     EXPECT_EQ(portrait->windowTitle(), QStringLiteral("Психологический портрет"));
     for (const char *name :
          {"txtTt", "Txt1", "Txt2", "Txt3", "Txt4", "txtSrPr", "txtChar", "txtLeo", "txtPot", "txtKet", "txtMMPI"}) {
@@ -145,5 +145,5 @@ TEST_P(WholeTestsOnBoth, PortraitFromTestSelectionForASubjectWithEveryTest)
     }
     EXPECT_EQ(child<QGroupBox>(portrait, QStringLiteral("fraPsy"))->title(),
               QStringLiteral("Психологический портрет : Администратор (ESTJ)"));
-    EXPECT_EQ(mdlPsy().KeType, QStringLiteral("ESTJ"));
+    EXPECT_EQ(appState().KeType, QStringLiteral("ESTJ"));
 }

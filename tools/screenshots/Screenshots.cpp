@@ -1,6 +1,7 @@
 // evrimo-screenshots FOLDER: takes the guide's screenshots from the program's real windows, offscreen, on a
 // database built from the bundled content: the first start, the main window, registration, test selection, a test
 // in progress and its result, the portrait and the questionnaire.
+#include "app/AppContext.h"
 #include "app/ScreenFlow.h"
 #include "app/Startup.h"
 #include "app/frmTitM.h"
@@ -102,7 +103,6 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("EvrimoScreenshots"));
     QApplication app(argc, argv);
     installRussianTranslations(app);
-    Msg::setTestMode(true); // no message box waits for an answer
     if (QCoreApplication::arguments().size() != 2) {
         say(QStringLiteral("Использование: evrimo-screenshots ПАПКА"));
         return 2;
@@ -114,11 +114,13 @@ int main(int argc, char **argv)
     QDir::setCurrent(work.path());
     const QString content = install::bundledContentDir(QCoreApplication::applicationDirPath());
 
-    store::Session session;
+    AppContext context;
+    context.boxes.answerInstead(); // no message box waits for an answer
+    store::Session &session = context.session;
     session.loadDbSettings();
     {
         // As a psychologist sees it on a start from the desktop menu; nothing is pressed, so nothing is created there.
-        frmFirstStart dialog(session, QStringLiteral("/home/psiholog/.local/share/evrimo/BDPsy.mdb"), content);
+        frmFirstStart dialog(session, context.boxes, QStringLiteral("/home/psiholog/.local/share/evrimo/BDPsy.mdb"), content);
         dialog.show();
         shoot(&dialog, "first-start");
     }
@@ -128,8 +130,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    ScreenFlow flow(session);
-    frmTitM main(session);
+    ScreenFlow flow(context.screenContext());
+    frmTitM main(context.screenContext());
     flow.attach(main);
     main.resize(1024, 640);
     main.show();
@@ -143,25 +145,25 @@ int main(int argc, char **argv)
     shoot(reg, "registration");
     press(reg, QStringLiteral("cmdNext"));
 
-    auto *vyb = Screens::find<frmVybTst>();
+    auto *vyb = context.screens.find<frmVybTst>();
     if (auto *list = control<QListWidget>(vyb, QStringLiteral("List1")))
         list->setCurrentRow(0);
     shoot(vyb, "selection");
     press(vyb, QStringLiteral("cmdNext"));
 
-    auto *psy = Screens::find<frmPsy>();
+    auto *psy = context.screens.find<frmPsy>();
     for (int i = 0; i < 3; ++i)
         press(psy, QStringLiteral("lblotv_%1").arg(i % 2 + 1));
     shoot(psy, "test");
     // The rest of the Keirsey test, answered alternately, to its result.
-    for (int i = 3; i < 70 && Screens::find<frmPsy>(); ++i)
+    for (int i = 3; i < 70 && context.screens.find<frmPsy>(); ++i)
         press(psy, QStringLiteral("lblotv_%1").arg(i % 3 == 0 ? 2 : 1));
     shoot(psy, "result");
     press(psy, QStringLiteral("cmdExit"));
 
-    vyb = Screens::find<frmVybTst>();
+    vyb = context.screens.find<frmVybTst>();
     press(vyb, QStringLiteral("Label2"));
-    auto *portrait = Screens::find<frmPsyP>();
+    auto *portrait = context.screens.find<frmPsyP>();
     if (portrait)
         portrait->resize(1024, 700);
     shoot(portrait, "portrait");

@@ -1,0 +1,24 @@
+// What a window is handed from the application context: the shared state and the program's services.
+#pragma once
+
+struct MdlPsy;
+class ScreenRegister;
+namespace Msg {
+class Boxes;
+}
+namespace journal {
+struct ProgramJournal;
+}
+namespace store {
+class Session;
+}
+
+// References into the application context, which outlives every window. A test may hand a window a session of its
+// own with the rest of a fresh context.
+struct ScreenContext {
+    MdlPsy &state;
+    store::Session &session;
+    Msg::Boxes &boxes;
+    ScreenRegister &screens;
+    journal::ProgramJournal &journal;
+};
