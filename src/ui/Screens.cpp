@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -185,31 +186,32 @@ public:
 
 namespace Screens {
 
+// The program's application-wide objects are children of the application, found by name: each is made once per
+// application and goes with it.
+template <class T, class... Args> T *applicationChild(const QString &name, Args &&...args)
+{
+    if (!qApp)
+        return nullptr;
+    // Only this function makes a child of the application with such a name, and always of the same type.
+    if (auto *existing = qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return static_cast<T *>(existing);
+    auto *made = new T(std::forward<Args>(args)...);
+    made->setObjectName(name);
+    made->setParent(qApp);
+    return made;
+}
+
 QStyle *keyboardMarks()
 {
-    static QPointer<QStyle> style;
-    if (!style && qApp) {
-        style = new KeyboardMarks(QApplication::style()->name());
-        style->setParent(qApp);
-    }
-    return style;
+    return applicationChild<KeyboardMarks>(QStringLiteral("evrimoKeyboardMarks"), QApplication::style()->name());
 }
 
 void installKeyRules()
 {
-    // The program's own rules for keys, once per application.
-    static QPointer<QObject> onePress;
-    static QPointer<QObject> heldKeys;
-    if (!qApp)
+    if (!qApp || qApp->findChild<QObject *>(QStringLiteral("evrimoOnePress"), Qt::FindDirectChildrenOnly))
         return;
-    if (!onePress) {
-        onePress = new OnePressOneAction(qApp);
-        qApp->installEventFilter(onePress);
-    }
-    if (!heldKeys) {
-        heldKeys = new HeldKeys(qApp);
-        qApp->installEventFilter(heldKeys);
-    }
+    qApp->installEventFilter(applicationChild<OnePressOneAction>(QStringLiteral("evrimoOnePress")));
+    qApp->installEventFilter(applicationChild<HeldKeys>(QStringLiteral("evrimoHeldKeys")));
 }
 
 } // namespace Screens
