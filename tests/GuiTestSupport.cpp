@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMainWindow>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TestOrganization.h"
 #include "GuiTestSupport.h"
+#include "TestOrganization.h"
 
 int main(int argc, char **argv)
 {

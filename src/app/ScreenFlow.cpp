@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 
-
 ScreenFlow::ScreenFlow(const ScreenContext &ctx, QObject *parent) : QObject(parent), m_ctx(ctx) {}
 
 void ScreenFlow::attach(frmTitM &main)
@@ -29,7 +28,8 @@ void ScreenFlow::attach(frmTitM &main)
     });
     connect(&main, &frmTitM::questionnaireRequested, this, [this] { show<frmAnk>(); });
     // The export reads the database through a connection of its own, closed when it is done.
-    connect(&main, &frmTitM::exportRequested, this, [this, &main] { exporting::runExportDialog(&main, m_ctx.session, m_ctx.boxes); });
+    connect(&main, &frmTitM::exportRequested, this,
+            [this, &main] { exporting::runExportDialog(&main, m_ctx.session, m_ctx.boxes); });
     connect(&main, &frmTitM::exitRequested, this, &ScreenFlow::endProgram);
     connect(&main, &frmTitM::databaseRequested, this, [this, &main] { chooseDatabase(&main); });
 }
@@ -131,7 +131,7 @@ void ScreenFlow::chooseTest(frmVybTst *vyb, const CatalogueRow &row)
         if (running->inProgress()) {
             running->raise();
             m_ctx.boxes.error(vyb, QStringLiteral("Тест уже идёт. Ответьте на все вопросы или выйдите из него "
-                                           "кнопкой «Выход»."));
+                                                  "кнопкой «Выход»."));
             return;
         }
         running->closeScreen();

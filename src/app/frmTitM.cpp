@@ -99,8 +99,7 @@ private:
 
 } // namespace
 
-frmTitM::frmTitM(const ScreenContext &ctx, QWidget *parent)
-    : QMainWindow(parent), m_ctx(ctx), m_session(ctx.session)
+frmTitM::frmTitM(const ScreenContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ctx), m_session(ctx.session)
 {
     setObjectName(QStringLiteral("frmTitM"));
     setWindowTitle(QStringLiteral("Эвримо"));

@@ -7,7 +7,6 @@
 
 class QAction;
 
-
 class frmTitM : public QMainWindow {
     Q_OBJECT
 public:

@@ -40,5 +40,3 @@ struct MdlPsy {
     // Set between the confirmation of a repeat and the start of its run.
     std::optional<RepeatNote> repeatNote;
 };
-
-

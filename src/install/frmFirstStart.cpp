@@ -50,8 +50,8 @@ QGroupBox *frame(const char *name, const QString &title, QWidget *parent)
 
 } // namespace
 
-frmFirstStart::frmFirstStart(store::Session &session, Msg::Boxes &boxes, const QString &missingFile, const QString &contentDir,
-                             QWidget *parent, Reason reason)
+frmFirstStart::frmFirstStart(store::Session &session, Msg::Boxes &boxes, const QString &missingFile,
+                             const QString &contentDir, QWidget *parent, Reason reason)
     : QDialog(parent), m_session(session), m_boxes(boxes), m_missingFile(missingFile), m_contentDir(contentDir)
 {
     setObjectName(QStringLiteral("frmFirstStart"));
@@ -172,7 +172,7 @@ void frmFirstStart::cmdServer_Click()
     // A server that does not answer now may answer during the lesson; the user decides.
     if (const auto tried = firststart::tryServer(address.value(), password, m_session.DbRequireTls); !tried) {
         if (!m_boxes.askOkCancel(this, tried.error().message +
-                                        QStringLiteral("\n\nЗапомнить этот адрес и работать с сервером?")))
+                                           QStringLiteral("\n\nЗапомнить этот адрес и работать с сервером?")))
             return;
     }
     choose(address.value(), m_txtPassword->text());

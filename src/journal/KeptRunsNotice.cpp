@@ -4,8 +4,8 @@
 #include "KeptRuns.h"
 #include "ui/MessageBox.h"
 
-void tellKeptRuns(Msg::Boxes &boxes, QWidget *parent, journal::ProgramJournal &kept,
-                  const journal::StoreReport &report, const QString &except)
+void tellKeptRuns(Msg::Boxes &boxes, QWidget *parent, journal::ProgramJournal &kept, const journal::StoreReport &report,
+                  const QString &except)
 {
     const journal::Notice n = journal::notice(report, kept.told, except, journal::problemListFile(kept.journal));
     if (!n.stored.isEmpty())

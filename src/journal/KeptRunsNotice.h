@@ -15,5 +15,5 @@ class Boxes;
 
 // Tells the user in one message how many kept results were stored and in another what could not be, each such run
 // once in a session (`kept` remembers which were told). `except` is the caller's own run.
-void tellKeptRuns(Msg::Boxes &boxes, QWidget *parent, journal::ProgramJournal &kept,
-                  const journal::StoreReport &report, const QString &except = {});
+void tellKeptRuns(Msg::Boxes &boxes, QWidget *parent, journal::ProgramJournal &kept, const journal::StoreReport &report,
+                  const QString &except = {});

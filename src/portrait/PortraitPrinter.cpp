@@ -5,9 +5,9 @@
 #include "ProfileChartView.h"
 #include "base/OutputFolder.h"
 #include "base/mdlPsy.h"
-#include "ui/ScreenContext.h"
 #include "ui/MessageBox.h"
 #include "ui/SavedFile.h"
+#include "ui/ScreenContext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +23,8 @@ QString where(const QString &path)
 
 } // namespace
 
-PrintOutcome deliverPortrait(Msg::Boxes &boxes, const QStringList &lines, QPrinter *printer, const QString &pdfFileName, QWidget *parent,
-                             const FurtherPages &further)
+PrintOutcome deliverPortrait(Msg::Boxes &boxes, const QStringList &lines, QPrinter *printer, const QString &pdfFileName,
+                             QWidget *parent, const FurtherPages &further)
 {
     PrintOutcome outcome;
     if (printer) {
@@ -48,7 +48,7 @@ PrintOutcome deliverPortrait(Msg::Boxes &boxes, const QStringList &lines, QPrint
         outcome.kind = PrintOutcome::Kind::Failed;
         outcome.filePath = target;
         boxes.error(parent, printerPart + QStringLiteral(" Сохранить портрет в файл тоже не удалось:\n") +
-                               written.error().message);
+                                written.error().message);
         return outcome;
     }
     outcome.filePath = written.value();

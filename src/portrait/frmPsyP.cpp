@@ -1,14 +1,14 @@
 // The portrait screen.
 #include "frmPsyP.h"
 
-#include "ProfileChartView.h"
+#include "HistoryTab.h"
+#include "PortraitLook.h"
+#include "ProfilesTab.h"
 #include "base/mdlPsy.h"
-#include "portrait/History.h"
 #include "store/Session.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QChartView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -16,18 +16,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,53 +30,7 @@
 
 namespace {
 
-const QColor kBackColour(0xC0, 0xFF, 0xFF);
-const QColor kCaptionColour(0x80, 0x00, 0x00);
-const QColor kTextColour(0x00, 0x00, 0xC0);
-const QColor kHeadingColour(0x80, 0x00, 0x80);
-
-QFont captionFont()
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(11.25);
-    f.setBold(true);
-    f.setItalic(true);
-    return f;
-}
-
-QFont boxFont()
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(12);
-    f.setBold(true);
-    f.setItalic(true);
-    return f;
-}
-
-// The plain style draws a scroll bar's thumb almost as light as the page behind it and its groove grey, so with the
-// view at the top the groove below the thumb reads as a thumb at the bottom. This style draws the thumb over that in
-// a shade darker than the groove, with a dark edge.
-class DarkThumbStyle : public QProxyStyle {
-public:
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                            const QWidget *widget) const override
-    {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
-        if (control != CC_ScrollBar || bar == nullptr || bar->minimum == bar->maximum)
-            return;
-        const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
-        if (thumb.isEmpty())
-            return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(option->palette.color(QPalette::Dark));
-        const bool active = (option->state & State_Enabled) && (bar->activeSubControls & SC_ScrollBarSlider);
-        painter->setBrush(option->palette.color(active ? QPalette::Dark : QPalette::Mid));
-        painter->drawRoundedRect(QRectF(thumb).adjusted(1.5, 1.5, -1.5, -1.5), 2, 2);
-        painter->restore();
-    }
-};
+using namespace portrait_look;
 
 // The behaviour frame acts as a button: a click, Space or Enter turns the page.
 class ClickableFrame : public QGroupBox {
@@ -239,13 +186,10 @@ frmPsyP::frmPsyP(const ScreenContext &ctx)
     buildFirstTab(tab1);
     buildSecondTab(tab2);
     buildThirdTab(tab3);
-    auto *tabHistory = new QWidget;
-    tabHistory->setObjectName(QStringLiteral("tabHistory"));
-    m_SSTab1->addTab(tabHistory, QStringLiteral("История"));
-    buildHistoryTab(tabHistory);
-    m_tabProf = new QWidget;
-    m_tabProf->setObjectName(QStringLiteral("tabProf"));
-    m_SSTab1->addTab(m_tabProf, QStringLiteral("Профили"));
+    m_history = new HistoryTab;
+    m_SSTab1->addTab(m_history, QStringLiteral("История"));
+    m_profiles = new ProfilesTab;
+    m_SSTab1->addTab(m_profiles, QStringLiteral("Профили"));
     connect(m_SSTab1, &QTabWidget::currentChanged, this, &frmPsyP::SSTab1_Click);
 
     m_cmdExit = new QPushButton(QStringLiteral("Выход"), this);
@@ -382,66 +326,9 @@ void frmPsyP::buildThirdTab(QWidget *tab)
     layout->addWidget(frame1, 1);
 }
 
-void frmPsyP::buildHistoryTab(QWidget *tab)
-{
-    auto *layout = new QVBoxLayout(tab);
-    auto *lblRuns = new QLabel(QStringLiteral("Прохождения тестов, последние сверху. Выберите два прохождения одного "
-                                              "теста, чтобы сравнить их:"),
-                               tab);
-    lblRuns->setObjectName(QStringLiteral("lblRuns"));
-    lblRuns->setFont(captionFont());
-    m_lstRuns = new QListWidget(tab);
-    m_lstRuns->setObjectName(QStringLiteral("lstRuns"));
-    m_lstRuns->setFont(boxFont());
-    // A click (or Space) adds a run to the choice or takes it out.
-    m_lstRuns->setSelectionMode(QAbstractItemView::MultiSelection);
-    m_lstRuns->setAccessibleName(QStringLiteral("Прохождения тестов"));
-    lblRuns->setBuddy(m_lstRuns);
-    auto *lblCompare = new QLabel(QStringLiteral("Разница значений:"), tab);
-    lblCompare->setObjectName(QStringLiteral("lblCompare"));
-    lblCompare->setFont(captionFont());
-    m_txtCompare = new QPlainTextEdit(tab);
-    m_txtCompare->setObjectName(QStringLiteral("txtCompare"));
-    m_txtCompare->setReadOnly(true);
-    m_txtCompare->setFont(boxFont());
-    m_txtCompare->setAccessibleName(QStringLiteral("Разница значений"));
-    lblCompare->setBuddy(m_txtCompare);
-    layout->addWidget(lblRuns);
-    layout->addWidget(m_lstRuns, 3);
-    layout->addWidget(lblCompare);
-    layout->addWidget(m_txtCompare, 2);
-    connect(m_lstRuns, &QListWidget::itemSelectionChanged, this, &frmPsyP::lstRuns_SelectionChanged);
-}
-
-void frmPsyP::showHistory()
-{
-    m_runs.clear();
-    m_lstRuns->clear();
-    auto runs = subjectHistory(m_ctx.session, m_ctx.state);
-    if (!runs) {
-        m_txtCompare->setPlainText(QStringLiteral("История прохождений не прочитана.\n") + runs.error().message);
-        return;
-    }
-    m_runs = runs.value();
-    for (const store::RunRow &run : std::as_const(m_runs))
-        m_lstRuns->addItem(historyLine(run));
-    m_txtCompare->setPlainText(m_runs.isEmpty() ? kNoRuns.toString() : kCompareHint.toString());
-}
-
 void frmPsyP::lstRuns_SelectionChanged()
 {
-    if (m_runs.isEmpty())
-        return;
-    QList<int> chosen;
-    for (int i = 0; i < m_lstRuns->count(); ++i)
-        if (m_lstRuns->item(i)->isSelected())
-            chosen << i;
-    if (chosen.size() == 2 && comparable(m_runs[chosen[0]], m_runs[chosen[1]]))
-        m_txtCompare->setPlainText(compareRuns(m_runs[chosen[0]], m_runs[chosen[1]]).join(u'\n'));
-    else if (std::any_of(chosen.cbegin(), chosen.cend(), [this](int i) { return annulled(m_runs[i]); }))
-        m_txtCompare->setPlainText(kAnnulledNotCompared.toString());
-    else
-        m_txtCompare->setPlainText(kCompareHint.toString());
+    m_history->compareChosen();
 }
 
 Screen::LoadResult frmPsyP::load()
@@ -456,7 +343,7 @@ Screen::LoadResult frmPsyP::load()
     if (m_texts.keirseyTaken)
         m_ctx.state.KeType = m_texts.KeType;
     showTexts();
-    showHistory();
+    m_history->showRuns(m_ctx.session, m_ctx.state);
     return LoadResult::Ready;
 }
 
@@ -496,61 +383,8 @@ bool frmPsyP::eventFilter(QObject *watched, QEvent *event)
 
 void frmPsyP::SSTab1_Click()
 {
-    if (m_SSTab1->currentWidget() == m_tabProf && !m_profilesBuilt)
-        buildProfiles();
-}
-
-void frmPsyP::buildProfiles()
-{
-    m_profilesBuilt = true;
-    auto *layout = new QVBoxLayout(m_tabProf);
-    const QList<ProfileChart> charts = profileCharts(m_texts.scores);
-    if (charts.isEmpty()) {
-        auto *none =
-            new QLabel(QStringLiteral("Нет пройденных тестов с несколькими шкалами: профили не построены."), m_tabProf);
-        none->setObjectName(QStringLiteral("lblProf"));
-        none->setAlignment(Qt::AlignCenter);
-        none->setFont(captionFont());
-        layout->addWidget(none);
-        return;
-    }
-    auto *scroll = new QScrollArea(m_tabProf);
-    scroll->setObjectName(QStringLiteral("scrProf"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *thumbs = new DarkThumbStyle;
-    thumbs->setParent(this); // outlives the scroll bars that use it
-    scroll->verticalScrollBar()->setStyle(thumbs);
-    scroll->horizontalScrollBar()->setStyle(thumbs);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("pnlProf"));
-    auto *column = new QVBoxLayout(page);
-    // One chart under the other, each as wide as the tab, so that long scale names stand whole. The charts of the
-    // first screen are drawn at once; those below it, one at a time once the tab is on the screen, so that it opens
-    // without waiting for all of them.
-    int height = 0;
-    for (const ProfileChart &c : charts) {
-        const bool now = height < m_tabProf->height();
-        QChartView *view = makeChartView(c, page, now);
-        column->addWidget(view);
-        height += view->minimumHeight() + column->spacing();
-        if (!now)
-            m_chartsToDraw.push_back({view, c});
-    }
-    scroll->setWidget(page);
-    layout->addWidget(scroll);
-    if (!m_chartsToDraw.isEmpty())
-        QTimer::singleShot(0, this, &frmPsyP::drawNextChart);
-}
-
-void frmPsyP::drawNextChart()
-{
-    if (m_chartsToDraw.isEmpty())
-        return;
-    const auto [view, chart] = m_chartsToDraw.takeFirst();
-    drawChart(view, chart);
-    if (!m_chartsToDraw.isEmpty())
-        QTimer::singleShot(0, this, &frmPsyP::drawNextChart);
+    if (m_SSTab1->currentWidget() == m_profiles && !m_profiles->built())
+        m_profiles->build(m_texts.scores);
 }
 
 void frmPsyP::cmdExit_Click()

@@ -3,21 +3,12 @@
 #pragma once
 
 #include "portrait/Portrait.h"
-#include "portrait/ProfileCharts.h"
-#include "store/Runs.h"
 #include "ui/ScreenContext.h"
 #include "ui/Screens.h"
 
-#include <QVector>
-
-#include <QList>
-
-#include <utility>
-
-class QChartView;
+class HistoryTab;
+class ProfilesTab;
 class QGroupBox;
-class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -51,25 +42,16 @@ private:
     void buildFirstTab(QWidget *tab);
     void buildSecondTab(QWidget *tab);
     void buildThirdTab(QWidget *tab);
-    void buildHistoryTab(QWidget *tab);
-    void showHistory();
-    void buildProfiles();
-    // Draws the next chart whose drawing waited until the tab was first shown.
-    void drawNextChart();
     QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption);
     QWidget *makeBox(QGroupBox *frame, const char *name, bool multiLine);
     // Puts the texts of m_texts into the frames and boxes.
     void showTexts();
     void showBehaviourPage();
 
-    QVector<store::RunRow> m_runs; // newest first, as lstRuns lists them
-    QListWidget *m_lstRuns = nullptr;
-    QPlainTextEdit *m_txtCompare = nullptr;
     PortraitTexts m_texts;
     QTabWidget *m_SSTab1;
-    QWidget *m_tabProf;
-    bool m_profilesBuilt = false;
-    QList<std::pair<QChartView *, ProfileChart>> m_chartsToDraw; // below the first screen, drawn one per event
+    HistoryTab *m_history;
+    ProfilesTab *m_profiles;
     QGroupBox *m_FraOP = nullptr;
     QPushButton *m_cmdExit;
 };

@@ -69,7 +69,8 @@ constexpr layout::Control kControls[] = {
 
 } // namespace
 
-frmAnk::frmAnk(const ScreenContext &ctx) : Screen("frmAnk", QString(), 11610, 7815, true), m_ctx(ctx), m_session(ctx.session)
+frmAnk::frmAnk(const ScreenContext &ctx)
+    : Screen("frmAnk", QString(), 11610, 7815, true), m_ctx(ctx), m_session(ctx.session)
 {
     layout::setLook(this, kScreen);
     const layout::Controls c = layout::apply(this, kControls);
@@ -152,7 +153,8 @@ void frmAnk::cmdNext_Click()
             chosen << p;
     }
     if (single && chosen.isEmpty() && m_item.anyOffered()) {
-        m_ctx.boxes.error(this, QStringLiteral("Укажите один из вариантов ответов!"), QStringLiteral("Требуется ответ"));
+        m_ctx.boxes.error(this, QStringLiteral("Укажите один из вариантов ответов!"),
+                          QStringLiteral("Требуется ответ"));
         return;
     }
     if (single && chosen.size() > 1)
@@ -184,7 +186,7 @@ void frmAnk::finish()
     if (!saved) {
         // Nothing was written; the answers stay, and "Далее" on this item tries again.
         m_ctx.boxes.error(this, saved.error().message + QStringLiteral("\n\nОтветы анкеты не записаны. "
-                                                                "Нажмите «Далее», чтобы повторить попытку."));
+                                                                       "Нажмите «Далее», чтобы повторить попытку."));
         emit saveFailed();
         return;
     }

@@ -72,7 +72,8 @@ void fillList(QComboBox *c, const QStringList &items, int selectedPosition)
 } // namespace
 
 frmRegPerson::frmRegPerson(const ScreenContext &ctx)
-    : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true), m_ctx(ctx), m_session(ctx.session)
+    : Screen("frmRegPerson", QStringLiteral("Укажите свои данные"), 11685, 6795, true), m_ctx(ctx),
+      m_session(ctx.session)
 {
     layout::setLook(this, {.window = 0xff00c0c0});
     const layout::Controls c = layout::apply(this, kControls);

@@ -168,16 +168,17 @@ void frmPsy::saveResult()
     // Asked after a failure; false when the user gives up, who is then told where the result is.
     const auto tryAgain = [this](const store::Error &failure) {
         m_ctx.boxes.error(this, failure.message);
-        if (m_ctx.boxes.askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?")))
+        if (m_ctx.boxes.askOkCancel(this,
+                                    QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?")))
             return true;
         if (m_run->kept())
             m_ctx.boxes.show(this,
-                      QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
-                                     "при следующем подключении к ней."),
-                      QMessageBox::Information, QMessageBox::Ok);
+                             QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
+                                            "при следующем подключении к ней."),
+                             QMessageBox::Information, QMessageBox::Ok);
         else
             m_ctx.boxes.error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
-                                            "компьютере: после выхода из программы он будет потерян."));
+                                                   "компьютере: после выхода из программы он будет потерян."));
         return false;
     };
     for (bool retry = false;; retry = true) {
@@ -257,7 +258,7 @@ bool frmPsy::mayLeave()
     if (!inProgress() || m_run->answered() < 1)
         return true;
     return m_ctx.boxes.choose(this, QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Question,
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void frmPsy::leaveRun()

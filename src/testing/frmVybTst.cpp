@@ -39,7 +39,8 @@ constexpr layout::Control kControls[] = {
 } // namespace
 
 frmVybTst::frmVybTst(const ScreenContext &ctx)
-    : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true), m_ctx(ctx), m_session(ctx.session)
+    : Screen("frmVybTst", QStringLiteral("Выбирите психологический тест"), 11685, 6510, true), m_ctx(ctx),
+      m_session(ctx.session)
 {
     const layout::Controls c = layout::apply(this, kControls);
     m_List1 = c.get<QListWidget>("List1");
@@ -124,8 +125,8 @@ bool frmVybTst::prepareTest(const CatalogueRow &row)
         return false;
     }
     state.arrays = TestArrays::create(state.KolVopr, state.KolVar);
-    return startCurrentTest(state,
-                            [this](const QString &question) { return m_ctx.boxes.askOkCancel(this, question, kRepeatTitle); });
+    return startCurrentTest(
+        state, [this](const QString &question) { return m_ctx.boxes.askOkCancel(this, question, kRepeatTitle); });
 }
 
 void frmVybTst::cmdNext_Click()

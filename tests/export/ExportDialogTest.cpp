@@ -38,10 +38,7 @@ protected:
                                                       QStringLiteral("Ж"), 1, 1, 1, QDate(2026, 1, 1)})
                             .ok());
     }
-    void TearDown() override
-    {
-        GuiTest::TearDown();
-    }
+    void TearDown() override { GuiTest::TearDown(); }
 
     QString database() const { return dir.file(QStringLiteral("BDPsy.mdb")); }
 
@@ -162,7 +159,8 @@ TEST_F(ExportDialogTest, ATakenNameIsReplacedOnlyWhenTheUserSaysSo)
     expectBox(replace, QMessageBox::Cancel);
     runWith(accept);
     ASSERT_EQ(appBoxes().shown().size(), 1u);
-    EXPECT_EQ(appBoxes().shown()[0].text, QStringLiteral("Файл уже существует:\n") + target + QStringLiteral("\nЗаменить?"));
+    EXPECT_EQ(appBoxes().shown()[0].text,
+              QStringLiteral("Файл уже существует:\n") + target + QStringLiteral("\nЗаменить?"));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
     old.close();

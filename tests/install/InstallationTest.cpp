@@ -43,7 +43,8 @@ TEST(Installation, OnlyTheInstalledFilesAreTaken)
 TEST(Installation, TheBuildTreeIsLaidOutAsAnInstallation)
 {
     const QString source = QStringLiteral(EVRIMO_SOURCE_DIR);
-    for (const QString &programDir : {QStringLiteral(EVRIMO_BINARY_DIR "/src"), QCoreApplication::applicationDirPath()}) {
+    for (const QString &programDir :
+         {QStringLiteral(EVRIMO_BINARY_DIR "/src"), QCoreApplication::applicationDirPath()}) {
         SCOPED_TRACE(programDir.toStdString());
         EXPECT_EQ(QFileInfo(install::bundledContentDir(programDir)).canonicalFilePath(),
                   QFileInfo(source + QStringLiteral("/content")).canonicalFilePath());

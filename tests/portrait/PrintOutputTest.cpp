@@ -148,8 +148,8 @@ TEST_F(PrintOutput, LinkPlantedAtTheNameIsNeitherFollowedNorReplaced)
     ASSERT_TRUE(QFile::link(victim, m_dir.file(name)));
 
     expectBox(BoxText::startingWith(kSaved));
-    const PrintOutcome outcome =
-        deliverPortrait(appBoxes(), PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate), nullptr, name);
+    const PrintOutcome outcome = deliverPortrait(
+        appBoxes(), PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate), nullptr, name);
     ASSERT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_EQ(QFileInfo(outcome.filePath).fileName(), u("Портрет Иванов Иван Иванович 2026-12-13 (2).pdf"));
     EXPECT_FALSE(QFileInfo(outcome.filePath).isSymLink());

@@ -129,14 +129,15 @@ TEST_F(PrintRender, NothingWrittenIsReportedAsAnError)
 {
     // The fallback file cannot be created: its folder does not exist.
     expectBox(BoxText::startingWith(u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n")));
-    const PrintOutcome outcome = deliverPortrait(appBoxes(), {u("строка")}, nullptr, u("нет такой папки/Портрет 2026-12-13.pdf"));
+    const PrintOutcome outcome =
+        deliverPortrait(appBoxes(), {u("строка")}, nullptr, u("нет такой папки/Портрет 2026-12-13.pdf"));
     EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Failed);
     EXPECT_FALSE(QFileInfo::exists(outcome.filePath));
     ASSERT_EQ(appBoxes().shown().size(), 1u);
     EXPECT_EQ(appBoxes().shown().front().icon, QMessageBox::Critical);
     EXPECT_EQ(appBoxes().shown().front().text, u("Принтер не найден. Сохранить портрет в файл тоже не удалось:\n") +
-                                             QDir::toNativeSeparators(outcome.filePath) +
-                                             u(": папка для файла не существует"));
+                                                   QDir::toNativeSeparators(outcome.filePath) +
+                                                   u(": папка для файла не существует"));
 }
 
 TEST_F(PrintRender, FileNameKeepsNoPathSeparatorsOrControlCharacters)

@@ -330,7 +330,8 @@ TEST_F(AnkScreen, FailedWriteStoresNothingAndNextTriesAgain)
     next(w);
     deleteClosedScreens();
     ASSERT_EQ(appBoxes().shown().size(), 1u);
-    EXPECT_TRUE(appBoxes().shown()[0].text.contains(QStringLiteral("row refused"))) << appBoxes().shown()[0].text.toStdString();
+    EXPECT_TRUE(appBoxes().shown()[0].text.contains(QStringLiteral("row refused")))
+        << appBoxes().shown()[0].text.toStdString();
     EXPECT_TRUE(appBoxes().shown()[0].text.endsWith(
         QStringLiteral("Ответы анкеты не записаны. Нажмите «Далее», чтобы повторить попытку.")))
         << appBoxes().shown()[0].text.toStdString();

@@ -257,7 +257,8 @@ TEST_P(RegistrationOnBoth, LastOfEqualNamesWinsAndGetsARowOfResults)
         db.addPersonOnly(QStringLiteral("Тёзкина"), QStringLiteral("Ольга"), QStringLiteral("Ивановна"));
     appState().scores[Sc::Meh] = Score::whole(5); // left from another subject
 
-    ASSERT_TRUE(registration::chooseStoredSubject(db.session, appState(), QStringLiteral("Тёзкина Ольга Ивановна")).ok());
+    ASSERT_TRUE(
+        registration::chooseStoredSubject(db.session, appState(), QStringLiteral("Тёзкина Ольга Ивановна")).ok());
     EXPECT_EQ(appState().KoD, last);
     EXPECT_EQ(appState().scores, ScoreSet{}) << "a subject without results has none in memory either";
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {last}), 1);

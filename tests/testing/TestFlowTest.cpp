@@ -531,7 +531,8 @@ TEST_P(TestFlowOnBoth, UnsavedResultDeclined)
     EXPECT_EQ(appBoxes().shown()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(appBoxes().shown()[0].text.contains(QStringLiteral("нет строки результатов")))
         << appBoxes().shown()[0].text.toStdString();
-    EXPECT_EQ(appBoxes().shown()[1].text, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
+    EXPECT_EQ(appBoxes().shown()[1].text,
+              QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
     EXPECT_EQ(appBoxes().shown()[1].buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(result(psy), kKeirseyFormula);
     expectKeirseyExample(appState().scores);

@@ -120,7 +120,8 @@ int main(int argc, char **argv)
     session.loadDbSettings();
     {
         // As a psychologist sees it on a start from the desktop menu; nothing is pressed, so nothing is created there.
-        frmFirstStart dialog(session, context.boxes, QStringLiteral("/home/psiholog/.local/share/evrimo/BDPsy.mdb"), content);
+        frmFirstStart dialog(session, context.boxes, QStringLiteral("/home/psiholog/.local/share/evrimo/BDPsy.mdb"),
+                             content);
         dialog.show();
         shoot(&dialog, "first-start");
     }
