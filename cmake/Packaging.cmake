@@ -71,11 +71,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the binaries link come from dpkg-shlibdeps; the plugins Qt loads at run time are named here:
-# the SQLite and PostgreSQL drivers, the platform plugins, Qt's own Russian texts, and a font with Arial's metrics
-# for the printed portrait.
+# the SQLite and PostgreSQL drivers, the platform plugins, Qt's own Russian texts, a font with Arial's metrics
+# for the printed portrait, and libxlsxwriter, which the export opens when it first writes a workbook.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation")
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation, libxlsxwriter4")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)

@@ -7,10 +7,80 @@
 
 #include <xlsxwriter.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace exporting {
+
+// libxlsxwriter is opened with the first workbook, not when the program starts: it and the libraries it brings along
+// would add a third to the work of starting the program, and most sessions never write a workbook. The library
+// opened is the one the program was built against (its soname, taken from it when the program was built).
+#define EVRIMO_XLSX_FUNCTIONS(X)                                                                                       \
+    X(workbook_new_opt)                                                                                                \
+    X(workbook_add_format)                                                                                             \
+    X(workbook_add_worksheet)                                                                                          \
+    X(workbook_close)                                                                                                  \
+    X(lxw_workbook_free)                                                                                               \
+    X(lxw_strerror)                                                                                                    \
+    X(format_set_align)                                                                                                \
+    X(format_set_bold)                                                                                                 \
+    X(format_set_num_format)                                                                                           \
+    X(format_set_text_wrap)                                                                                            \
+    X(worksheet_autofilter)                                                                                            \
+    X(worksheet_fit_to_pages)                                                                                          \
+    X(worksheet_freeze_panes)                                                                                          \
+    X(worksheet_repeat_columns)                                                                                        \
+    X(worksheet_repeat_rows)                                                                                           \
+    X(worksheet_set_column)                                                                                            \
+    X(worksheet_set_landscape)                                                                                         \
+    X(worksheet_set_paper)                                                                                             \
+    X(worksheet_set_row)                                                                                               \
+    X(worksheet_write_datetime)                                                                                        \
+    X(worksheet_write_number)                                                                                          \
+    X(worksheet_write_string)
+
+struct XlsxLibrary {
+#define EVRIMO_XLSX_MEMBER(f) decltype(&::f) f = nullptr;
+    EVRIMO_XLSX_FUNCTIONS(EVRIMO_XLSX_MEMBER)
+#undef EVRIMO_XLSX_MEMBER
+
+    XlsxLibrary() = default;
+    XlsxLibrary(const XlsxLibrary &) = delete;
+    XlsxLibrary &operator=(const XlsxLibrary &) = delete;
+    ~XlsxLibrary()
+    {
+        if (m_handle)
+            dlclose(m_handle);
+    }
+
+    // The library with every function the writer calls; null, with the reason in `why`, when it cannot be had.
+    static std::unique_ptr<XlsxLibrary> open(QString *why)
+    {
+        auto lib = std::make_unique<XlsxLibrary>();
+        lib->m_handle = dlopen(EVRIMO_XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!lib->m_handle) {
+            *why = QStringLiteral("библиотека " EVRIMO_XLSXWRITER_SONAME " не найдена (пакет libxlsxwriter).");
+            return nullptr;
+        }
+#define EVRIMO_XLSX_RESOLVE(f)                                                                                         \
+    lib->f = reinterpret_cast<decltype(&::f)>(dlsym(lib->m_handle, #f));                                               \
+    if (!lib->f) {                                                                                                     \
+        *why = QStringLiteral("в библиотеке " EVRIMO_XLSXWRITER_SONAME " нет функции " #f ".");                        \
+        return nullptr;                                                                                                \
+    }
+        EVRIMO_XLSX_FUNCTIONS(EVRIMO_XLSX_RESOLVE)
+#undef EVRIMO_XLSX_RESOLVE
+        return lib;
+    }
+
+private:
+    void *m_handle = nullptr;
+};
+#undef EVRIMO_XLSX_FUNCTIONS
+
 namespace {
 
 // Excel's largest number; a larger one is written as its text.
@@ -79,7 +149,7 @@ XlsxWriter::~XlsxWriter()
 {
     // An abandoned workbook is freed without being written; its temporary goes with m_file.
     if (m_book)
-        lxw_workbook_free(m_book);
+        m_lib->lxw_workbook_free(m_book);
     if (m_cLocale) {
         uselocale(m_previousLocale);
         freelocale(m_cLocale);
@@ -92,11 +162,18 @@ store::Error XlsxWriter::failed(int error) const
     if (error == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
         return store::Error{path + QStringLiteral(": строк больше, чем вмещает лист Excel (%1)").arg(LXW_ROW_MAX)};
     return store::Error{path + QStringLiteral(": не удалось записать книгу Excel (") +
-                        QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error))) + QLatin1Char(')')};
+                        QString::fromUtf8(m_lib->lxw_strerror(static_cast<lxw_error>(error))) + QLatin1Char(')')};
 }
 
 store::Result<void> XlsxWriter::open()
 {
+    if (!m_lib) {
+        QString why;
+        m_lib = XlsxLibrary::open(&why);
+        if (!m_lib)
+            return store::Error{QDir::toNativeSeparators(m_target) + QStringLiteral(": книга Excel не записана: ") +
+                                why};
+    }
     auto file = Target::create(m_target, m_ifExists);
     if (!file)
         return file.error();
@@ -104,15 +181,15 @@ store::Result<void> XlsxWriter::open()
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray name = QFile::encodeName(m_file->temporaryPath());
-    m_book = workbook_new_opt(name.constData(), &options);
+    m_book = m_lib->workbook_new_opt(name.constData(), &options);
     if (!m_book)
         return failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
-    m_header = workbook_add_format(m_book);
-    format_set_bold(m_header);
-    format_set_text_wrap(m_header);
-    format_set_align(m_header, LXW_ALIGN_VERTICAL_TOP);
-    m_date = workbook_add_format(m_book);
-    format_set_num_format(m_date, "dd.mm.yyyy");
+    m_header = m_lib->workbook_add_format(m_book);
+    m_lib->format_set_bold(m_header);
+    m_lib->format_set_text_wrap(m_header);
+    m_lib->format_set_align(m_header, LXW_ALIGN_VERTICAL_TOP);
+    m_date = m_lib->workbook_add_format(m_book);
+    m_lib->format_set_num_format(m_date, "dd.mm.yyyy");
     return {};
 }
 
@@ -121,7 +198,7 @@ store::Result<void> XlsxWriter::beginSheet(const SheetHeader &header)
     if (!m_book)
         if (auto opened = open(); !opened)
             return opened;
-    m_sheet = workbook_add_worksheet(m_book, header.title.toUtf8().constData());
+    m_sheet = m_lib->workbook_add_worksheet(m_book, header.title.toUtf8().constData());
     if (!m_sheet)
         return failed(LXW_ERROR_MEMORY_MALLOC_FAILED);
     m_sheetHeader = header;
@@ -131,26 +208,26 @@ store::Result<void> XlsxWriter::beginSheet(const SheetHeader &header)
     int lines = 1;
     for (qsizetype c = 0; c < header.columns.size(); ++c) {
         const double width = columnWidth(header.columns[c], c < header.widths.size() ? header.widths[c] : 0);
-        worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+        m_lib->worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
         lines = std::max(lines, headerLines(header.columns[c], width));
     }
-    if (const lxw_error e = worksheet_set_row(m_sheet, 0, lines * kLineHeight + 3, nullptr))
+    if (const lxw_error e = m_lib->worksheet_set_row(m_sheet, 0, lines * kLineHeight + 3, nullptr))
         return failed(e);
     // The header and the columns that name a row stay in view and are printed on every page; the pages are A4
     // across, as wide as the sheet.
     const int frozen = std::clamp(header.nameColumns, 0, static_cast<int>(m_columns));
-    worksheet_freeze_panes(m_sheet, 1, static_cast<lxw_col_t>(frozen));
-    worksheet_set_landscape(m_sheet);
-    worksheet_set_paper(m_sheet, 9);
-    worksheet_fit_to_pages(m_sheet, 1, 0);
-    if (const lxw_error e = worksheet_repeat_rows(m_sheet, 0, 0))
+    m_lib->worksheet_freeze_panes(m_sheet, 1, static_cast<lxw_col_t>(frozen));
+    m_lib->worksheet_set_landscape(m_sheet);
+    m_lib->worksheet_set_paper(m_sheet, 9);
+    m_lib->worksheet_fit_to_pages(m_sheet, 1, 0);
+    if (const lxw_error e = m_lib->worksheet_repeat_rows(m_sheet, 0, 0))
         return failed(e);
     if (frozen > 0)
-        if (const lxw_error e = worksheet_repeat_columns(m_sheet, 0, static_cast<lxw_col_t>(frozen - 1)))
+        if (const lxw_error e = m_lib->worksheet_repeat_columns(m_sheet, 0, static_cast<lxw_col_t>(frozen - 1)))
             return failed(e);
     for (qsizetype c = 0; c < header.columns.size(); ++c)
-        if (const lxw_error e = worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(c),
-                                                       header.columns[c].toUtf8().constData(), m_header))
+        if (const lxw_error e = m_lib->worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(c),
+                                                              header.columns[c].toUtf8().constData(), m_header))
             return failed(e);
     m_row = 1;
     return {};
@@ -179,7 +256,7 @@ store::Result<void> XlsxWriter::writeText(quint16 col, const QString &text)
                      QStringLiteral(": столбец «") + column + QStringLiteral("», было ") +
                      QString::number(text.size()) + QStringLiteral(" знаков");
     }
-    if (const lxw_error e = worksheet_write_string(m_sheet, m_row, col, shown.toUtf8().constData(), nullptr))
+    if (const lxw_error e = m_lib->worksheet_write_string(m_sheet, m_row, col, shown.toUtf8().constData(), nullptr))
         return failed(e);
     return {};
 }
@@ -207,24 +284,25 @@ store::Result<void> XlsxWriter::addRow(std::span<const Cell> cells)
             break;
         case Cell::Kind::Whole:
             if (cell.whole >= -kLargestExactWhole && cell.whole <= kLargestExactWhole)
-                e = worksheet_write_number(m_sheet, m_row, col, static_cast<double>(cell.whole), nullptr);
+                e = m_lib->worksheet_write_number(m_sheet, m_row, col, static_cast<double>(cell.whole), nullptr);
             else
-                e = worksheet_write_string(m_sheet, m_row, col, QByteArray::number(cell.whole).constData(), nullptr);
+                e = m_lib->worksheet_write_string(m_sheet, m_row, col, QByteArray::number(cell.whole).constData(),
+                                                  nullptr);
             break;
         case Cell::Kind::Number:
             if (std::abs(cell.number) <= kLargestNumber)
-                e = worksheet_write_number(m_sheet, m_row, col, cell.number, nullptr);
+                e = m_lib->worksheet_write_number(m_sheet, m_row, col, cell.number, nullptr);
             else
-                e = worksheet_write_string(m_sheet, m_row, col, cell.decimal.constData(), nullptr);
+                e = m_lib->worksheet_write_string(m_sheet, m_row, col, cell.decimal.constData(), nullptr);
             break;
         case Cell::Kind::Date:
             if (cell.date.year() >= 1900 && cell.date.year() <= 9999) {
                 lxw_datetime dt{cell.date.year(), cell.date.month(), cell.date.day(), 0, 0, 0.0};
-                e = worksheet_write_datetime(m_sheet, m_row, col, &dt, m_date);
+                e = m_lib->worksheet_write_datetime(m_sheet, m_row, col, &dt, m_date);
             } else {
-                e = worksheet_write_string(m_sheet, m_row, col,
-                                           cell.date.toString(QStringLiteral("dd.MM.yyyy")).toUtf8().constData(),
-                                           nullptr);
+                e = m_lib->worksheet_write_string(m_sheet, m_row, col,
+                                                  cell.date.toString(QStringLiteral("dd.MM.yyyy")).toUtf8().constData(),
+                                                  nullptr);
             }
             break;
         case Cell::Kind::Text:
@@ -244,7 +322,7 @@ store::Result<void> XlsxWriter::addRow(std::span<const Cell> cells)
 store::Result<void> XlsxWriter::endSheet()
 {
     if (m_columns > 0)
-        if (const lxw_error e = worksheet_autofilter(m_sheet, 0, 0, m_row - 1, m_columns - 1))
+        if (const lxw_error e = m_lib->worksheet_autofilter(m_sheet, 0, 0, m_row - 1, m_columns - 1))
             return failed(e);
     return {};
 }
@@ -254,7 +332,7 @@ store::Result<QStringList> XlsxWriter::finish()
     if (!m_book)
         if (auto opened = open(); !opened)
             return opened.error();
-    const lxw_error e = workbook_close(m_book);
+    const lxw_error e = m_lib->workbook_close(m_book);
     m_book = nullptr;
     if (e != LXW_NO_ERROR)
         return failed(e);

@@ -16,6 +16,8 @@ struct lxw_format;
 
 namespace exporting {
 
+struct XlsxLibrary;
+
 // The most characters a workbook's cell holds; a longer text is cut to it, ending in kCutMark.
 inline constexpr qsizetype kMaxCellText = 32767;
 inline constexpr QStringView kCutMark = u" […обрезано]";
@@ -41,6 +43,7 @@ private:
 
     QString m_target;
     IfExists m_ifExists;
+    std::unique_ptr<XlsxLibrary> m_lib; // opened with the first workbook
     std::unique_ptr<Target> m_file;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;

@@ -4,6 +4,7 @@
 //
 // The recorded descriptions live in tests/data/layouts/<window>.txt. After a deliberate change of a window's look,
 // run the test with EVRIMO_UPDATE_LAYOUTS=1 to write them anew, and review the difference before committing it.
+#include "GuiTestSupport.h"
 #include "TestSupport.h"
 #include "app/frmTitM.h"
 #include "base/mdlPsy.h"
@@ -189,12 +190,8 @@ struct WindowCase {
 
 template <class W> std::unique_ptr<W> made()
 {
-    // A session that is never opened: building a window reads no database.
-    static store::Session session;
-    if constexpr (std::is_constructible_v<W, store::Session &>)
-        return std::make_unique<W>(session);
-    else
-        return std::make_unique<W>();
+    // The test's context, whose session is never opened: building a window reads no database.
+    return std::make_unique<W>(screenContext());
 }
 
 template <class W> std::unique_ptr<QWidget> shown()
