@@ -268,10 +268,9 @@ TEST(Server, AStatementGoesStraightWithItsValuesIntact)
                                   binds);
     ASSERT_TRUE(done) << "the server's client library was not found in the process";
     ASSERT_TRUE(*done) << done->error().message.toStdString();
-    const libpq::Api &pq = *libpq::loaded();
-    const PGresult *res = done->value().get();
-    ASSERT_EQ(pq.ntuples(res), 1);
-    const auto text = [&](int col) { return QString::fromUtf8(pq.getvalue(res, 0, col)); };
+    const libpq::Rows &rows = done->value();
+    ASSERT_EQ(rows.size(), 1);
+    const auto text = [&](int col) { return QString::fromUtf8(rows.front().at(col)); };
     EXPECT_EQ(text(0), hostile);
     EXPECT_EQ(text(1).toLongLong(), qint64(1) << 40);
     EXPECT_EQ(text(2).toDouble(), 1.0 / 3.0);
