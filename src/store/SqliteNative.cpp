@@ -16,8 +16,6 @@
 namespace store::sqlite {
 namespace {
 
-using VersionFn = const char *(*)();
-
 // The loaded object that holds `address`, opened again without loading anything (closed by the caller), or null.
 void *objectHolding(const void *address)
 {
@@ -83,10 +81,10 @@ Library libraryOf(void *object)
 {
     if (!object)
         return Library::Missing;
-    const auto version = reinterpret_cast<VersionFn>(::dlsym(object, "sqlite3_libversion"));
-    if (!version)
+    const void *found = ::dlsym(object, "sqlite3_libversion");
+    if (!found)
         return Library::Missing;
-    return version() == sqlite3_libversion() ? Library::Linked : Library::Foreign;
+    return found == reinterpret_cast<const void *>(&sqlite3_libversion) ? Library::Linked : Library::Foreign;
 }
 
 Library driverLibrary(const QSqlDatabase &db)

@@ -24,8 +24,8 @@ enum class Library {
     Missing, // none the object's own lookup finds
 };
 
-// The library that `object` (a handle given by dlopen) finds when it looks up SQLite's functions. Each copy of the
-// library has a version text of its own, so the same text's address means the same copy.
+// The library that `object` (a handle given by dlopen) finds when it looks up SQLite's functions: the linked one when
+// the function found is the very function the program calls (two copies of one version are still two copies).
 Library libraryOf(void *object);
 
 // The library the plugin of `db`'s driver calls: checked once, at the first file connection asked about (the plugin
