@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
