@@ -193,13 +193,12 @@ std::optional<Result<RunStoring>> saveRunOnServer(const ConnectionPtr &conn, con
         return std::nullopt;
     if (!*done)
         return Result<RunStoring>(done->error());
-    const libpq::Api &pq = *libpq::loaded();
-    const auto single = [&pq](const PGresult *res, int col) -> std::optional<QByteArray> {
-        if (pq.ntuples(res) != 1 || pq.nfields(res) <= col)
+    const auto single = [](const libpq::Rows &rows, int col) -> std::optional<QByteArray> {
+        if (rows.size() != 1 || rows.front().size() <= col)
             return std::nullopt;
-        return QByteArray(pq.getvalue(res, 0, col));
+        return rows.front().at(col);
     };
-    const auto added = single(done->value().get(), 0);
+    const auto added = single(done->value(), 0);
     if (!added)
         return unexpected();
     if (*added == "1")
@@ -217,7 +216,7 @@ std::optional<Result<RunStoring>> saveRunOnServer(const ConnectionPtr &conn, con
         return std::nullopt;
     if (!*why)
         return Result<RunStoring>(why->error());
-    const auto subject = single(why->value().get(), 0), row = single(why->value().get(), 1);
+    const auto subject = single(why->value(), 0), row = single(why->value(), 1);
     if (!subject || !row)
         return unexpected();
     if (*subject != "t")

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <utility>
@@ -34,10 +35,12 @@ enum class ConnectFault {
     NoRight,      // 42501: no right to connect to the database
     TooMany,      // 53300 and the other limits of class 53
     Connected,    // a second attempt got through: the first failed on something passing
-    Unknown,      // libpq is not in the process
+    Unknown,      // libpq is not found through the driver
 };
 
-// Tries the same connection again step by step and tells what stopped it.
-ConnectFault whyNoConnection(const ServerLocation &where, const QString &password, const ServerLimits &limits);
+// Tries the same connection again step by step, through the client library of `db`'s driver (the server driver's),
+// and tells what stopped it.
+ConnectFault whyNoConnection(const QSqlDatabase &db, const ServerLocation &where, const QString &password,
+                             const ServerLimits &limits);
 
 } // namespace store

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +64,14 @@ QString noTlsMessage()
                           "Обратитесь к администратору сервера.");
 }
 
+// SQLSTATE 57P01 (the server ended the session) and class 08 (the connection failed): the session is lost.
+bool sessionLostCode(const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    return code.size() == 5 && !sqliteCode(e) &&
+           (code == QLatin1String("57P01") || code.startsWith(QLatin1String("08")));
+}
+
 // A failure of the server told by its SQLSTATE; none for anything else. A failure without a code (a connection
 // that cannot be made, a session gone) is told by the connection (Connection::failure, connectFailure).
 std::optional<QString> serverFailure(const QSqlError &e)
@@ -76,7 +83,7 @@ std::optional<QString> serverFailure(const QSqlError &e)
         return serverRefusedLoginMessage();
     if (code == QLatin1String("57P02") || code == QLatin1String("57P03"))
         return serverShuttingDownMessage();
-    if (code == QLatin1String("57P01") || code.startsWith(QLatin1String("08")))
+    if (sessionLostCode(e))
         return serverConnectionLostMessage();
     if (code == QLatin1String("57014"))
         return QStringLiteral("Сервер базы данных не ответил вовремя: последнее действие не выполнено. Повторите "
@@ -146,7 +153,7 @@ Result<void> openServerDb(QSqlDatabase &db, const ServerLocation &where, const Q
         // a second attempt, step by step, tells why.
         if (const auto server = serverFailure(db.lastError()))
             return Error{*server + QLatin1Char('\n') + where.display()};
-        return Error{connectFaultMessage(whyNoConnection(where, password, limits)) + QLatin1Char('\n') +
+        return Error{connectFaultMessage(whyNoConnection(db, where, password, limits)) + QLatin1Char('\n') +
                      where.display()};
     }
     return {};
@@ -285,11 +292,8 @@ QSqlDatabase Connection::adopt(const QSqlDatabase &db)
 
 void Connection::abort() const
 {
-    // Only the socket is shut: the thread waiting on it wakes with the session lost, and libpq itself stays with
-    // that thread. A file has nothing to wait for but a lock, which ends by its own time limit.
-    if (PGconn *pg = libpq::handle(m_db); pg && libpq::loaded())
-        if (const int fd = libpq::loaded()->socket(pg); fd >= 0)
-            ::shutdown(fd, SHUT_RDWR);
+    // A file has nothing to wait for but a lock, which ends by its own time limit.
+    libpq::shutdownSocket(m_db);
 }
 
 bool Connection::sessionGone() const
@@ -297,11 +301,7 @@ bool Connection::sessionGone() const
     if (!m_server)
         return false;
     const QSqlDatabase d = db();
-    if (!d.isOpen())
-        return true;
-    const libpq::Api *pq = libpq::loaded();
-    PGconn *pg = libpq::handle(d);
-    return pq && pg && pq->status(pg) == CONNECTION_BAD;
+    return !d.isOpen() || libpq::connectionBad(d);
 }
 
 Error Connection::failure(const QSqlError &error) const
@@ -310,15 +310,16 @@ Error Connection::failure(const QSqlError &error) const
     // When the server ended the session (or the network lost it), libpq's connection is bad, or the driver has
     // closed it and what runs on it afterwards fails with no error at all: that is the same lost session.
     const auto coded = serverFailure(error);
-    Error e = !coded && sessionGone() ? Error{serverConnectionLostMessage() + QLatin1Char('\n') + m_path}
-                                      : describe(error, m_path);
-    if (!m_server || !e.message.startsWith(serverConnectionLostMessage()))
+    const bool lost = coded ? sessionLostCode(error) : sessionGone();
+    Error e =
+        !coded && lost ? Error{serverConnectionLostMessage() + QLatin1Char('\n') + m_path} : describe(error, m_path);
+    if (!m_server || !lost)
         return e;
     // The server ended this session. A second connection tells why: refused or told that the server is going down,
     // the server itself is stopping; answered, only this session was lost (or no answer at all: the network).
     ServerLimits limits = m_limits;
     limits.connectTimeoutS = 3;
-    const ConnectFault why = whyNoConnection(*m_server, m_password, limits);
+    const ConnectFault why = whyNoConnection(m_db, *m_server, m_password, limits);
     if (why == ConnectFault::ShuttingDown || why == ConnectFault::Refused)
         e = Error{serverShuttingDownMessage() + QLatin1Char('\n') + m_path};
     return e;

@@ -9,6 +9,9 @@
 #include "store/Store.h"
 #include "store/Subjects.h"
 
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -232,6 +235,57 @@ TEST(ServerFailures, UnreachableServerAndRefusedLogin)
     ASSERT_FALSE(adminExec(s, db.name(), u("DROP OWNED BY %1;\nDROP ROLE %1").arg(role)));
 }
 
+// The run of this suite under a Russian desktop's locale (store_ru, LC_ALL=ru_RU.UTF-8) has libpq speaking Russian
+// from Debian's translations: there the driver's own text of each failure is Russian (and under C it is not), while
+// the program's message, chosen by codes, is its own in both.
+TEST(ServerFailures, TheMessagesAreTheProgramsWhateverLanguageTheDriverSpeaks)
+{
+    const bool russian = qEnvironmentVariable("LC_ALL").startsWith(u("ru_RU"));
+    const PgServer s = theServer();
+    ScopedServerDatabase db(s);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ASSERT_TRUE(Connection::createOnServer(db.location(), {}).ok());
+    const QString role = u("ru_") + db.name().right(8);
+    const QString password = u("Пароль-верный-7");
+    ASSERT_FALSE(adminExec(s, db.name(), u("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password)));
+
+    ServerLocation refused = db.location(role);
+    refused.port = s.port == 1 ? 2 : 1;
+    ServerLocation unknownDatabase = db.location(role);
+    unknownDatabase.database = db.name() + u("_none");
+    struct Case {
+        const char *what;
+        ServerLocation where;
+        QString password;
+        QString message;
+    };
+    const Case cases[] = {
+        {"refused connection", refused, password, serverUnreachableMessage()},
+        {"wrong password", db.location(role), u("Пароль-неверный-8"), serverRefusedLoginMessage()},
+        {"unknown database", unknownDatabase, password, u("На сервере нет такой базы данных.")},
+    };
+    const QRegularExpression cyrillic(u("[А-Яа-яЁё]"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(postgresDriverName(), u("driver-language"));
+            raw.setHostName(c.where.host);
+            raw.setPort(c.where.port);
+            raw.setDatabaseName(c.where.database);
+            raw.setUserName(c.where.user);
+            raw.setPassword(c.password);
+            ASSERT_FALSE(raw.open());
+            const QString driverText = raw.lastError().databaseText();
+            EXPECT_EQ(driverText.contains(cyrillic), russian) << driverText.toStdString();
+        }
+        QSqlDatabase::removeDatabase(u("driver-language"));
+        auto r = Connection::openServer(c.where, c.password);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().message, c.message + QLatin1Char('\n') + c.where.display());
+    }
+    ASSERT_FALSE(adminExec(s, db.name(), u("DROP ROLE %1").arg(role)));
+}
+
 TEST(ServerFailures, SessionEndedByTheServerMidSession)
 {
     const PgServer s = theServer();
@@ -268,10 +322,9 @@ TEST(Server, AStatementGoesStraightWithItsValuesIntact)
                                   binds);
     ASSERT_TRUE(done) << "the server's client library was not found in the process";
     ASSERT_TRUE(*done) << done->error().message.toStdString();
-    const libpq::Api &pq = *libpq::loaded();
-    const PGresult *res = done->value().get();
-    ASSERT_EQ(pq.ntuples(res), 1);
-    const auto text = [&](int col) { return QString::fromUtf8(pq.getvalue(res, 0, col)); };
+    const libpq::Rows &rows = done->value();
+    ASSERT_EQ(rows.size(), 1);
+    const auto text = [&](int col) { return QString::fromUtf8(rows.front().at(col)); };
     EXPECT_EQ(text(0), hostile);
     EXPECT_EQ(text(1).toLongLong(), qint64(1) << 40);
     EXPECT_EQ(text(2).toDouble(), 1.0 / 3.0);

@@ -8,11 +8,13 @@
 #include "store/Ank.h"
 #include "store/Catalogue.h"
 #include "store/Export.h"
+#include "store/Libpq.h"
 #include "store/PersonWalk.h"
 #include "store/Questions.h"
 #include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Session.h"
+#include "store/SqliteNative.h"
 #include "store/Subjects.h"
 
 #include <QDir>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 using namespace store;
 
@@ -622,6 +625,41 @@ TEST_P(StoreOnBoth, TheWalkOverNamesSeesWhatTheDriverSees)
     ASSERT_FALSE(viaDriver.ok());
     EXPECT_EQ(failed.error().message.section(QLatin1Char(':'), 0, 0),
               viaDriver.error().message.section(QLatin1Char(':'), 0, 0));
+}
+
+// A client library that fails the check at first use (here: the adapter told that it is not the copy the driver
+// calls) is never called; the walk goes through the driver and sees the same rows.
+TEST_P(StoreOnBoth, TheWalkTakesTheDriverWhenTheLibraryIsForeign)
+{
+    auto c = fresh();
+    for (const QString &n : {QStringLiteral("Ёлкина"), QStringLiteral("Смайл 😀"), QStringLiteral("")})
+        ASSERT_TRUE(addSubject(c, subject(n)).ok());
+    run(c, QStringLiteral("INSERT INTO Person (Famil, Imya, Otchest) VALUES (NULL, 'Ян', NULL)"));
+    const char *rows = "Select * from Person ORDER BY KoD";
+    const auto ignore = [](const PersonNames &) { ADD_FAILURE() << "a row read past the check"; };
+    if (server()) {
+        EXPECT_FALSE(libpq::walkPersonNames(c, rows, false, ignore));
+        EXPECT_TRUE(libpq::walkPersonNames(c, rows, true, [](const PersonNames &) {}));
+    } else {
+        EXPECT_FALSE(sqlite::walkPersonNames(c, rows, sqlite::Library::Foreign, ignore));
+        EXPECT_FALSE(sqlite::walkPersonNames(c, rows, sqlite::Library::Missing, ignore));
+        EXPECT_TRUE(sqlite::walkPersonNames(c, rows, sqlite::Library::Linked, [](const PersonNames &) {}));
+    }
+    using Row = std::tuple<QVariant, QString, QString, QString>;
+    const auto walk = [&c](NativeAccess access) {
+        std::vector<Row> walked;
+        auto done = walkPersonNames(
+            c,
+            [&walked](const PersonNames &p) {
+                walked.emplace_back(p.kod, p.famil.toString(), p.imya.toString(), p.otchest.toString());
+            },
+            access);
+        EXPECT_TRUE(done.ok()) << done.error().message.toStdString();
+        return walked;
+    };
+    const auto native = walk(NativeAccess::AsChecked);
+    EXPECT_EQ(native.size(), 4U);
+    EXPECT_EQ(walk(NativeAccess::DriverOnly), native);
 }
 
 TEST(Store, TruncatedFileGivesAMessageNotACrash)
