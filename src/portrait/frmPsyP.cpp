@@ -3,6 +3,7 @@
 
 #include "ProfileChartView.h"
 #include "portrait/History.h"
+#include "shell/Waiting.h"
 #include "shell/mdlPsy.h"
 #include "store/Session.h"
 
@@ -425,7 +426,13 @@ void frmPsyP::showHistory()
         m_txtCompare->setPlainText(kNoRuns.toString());
         return;
     }
-    auto runs = subjectHistory(*m_session, mdlPsy());
+    // The windows keep painting while the server is awaited, and the wait can be cancelled: the history stays unread.
+    MdlPsy &state = mdlPsy();
+    const auto conn = waiting::open(this, *m_session, state);
+    auto runs =
+        conn ? waiting::run<QVector<store::RunRow>>(this, QStringLiteral("Чтение истории прохождений…"), conn.value(),
+                                                    [&conn, &state] { return subjectHistory(conn.value(), state); })
+             : store::Result<QVector<store::RunRow>>(conn.error());
     if (!runs) {
         m_txtCompare->setPlainText(QStringLiteral("История прохождений не прочитана.\n") + runs.error().message);
         return;

@@ -90,12 +90,14 @@ frmAnk::frmAnk(store::Session &session) : Screen("frmAnk", QString(), 11610, 781
 Screen::LoadResult frmAnk::load()
 {
     centre();
-    auto conn = m_session.open(mdlPsy());
+    // The windows keep painting while the server is awaited, and the wait can be cancelled: the screen stays closed.
+    const auto conn = waiting::open(this, m_session, mdlPsy());
     if (!conn) {
         Msg::error(this, conn.error().message);
         return LoadResult::Refused;
     }
-    auto survey = ank::AnkSurvey::load(conn.value());
+    auto survey = waiting::run<ank::AnkSurvey>(this, QStringLiteral("Чтение анкеты…"), conn.value(),
+                                               [&conn] { return ank::AnkSurvey::load(conn.value()); });
     if (!survey) {
         Msg::error(this, survey.error().message);
         return LoadResult::Refused;

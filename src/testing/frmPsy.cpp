@@ -98,8 +98,11 @@ Screen::LoadResult frmPsy::load()
     m_prgAnswered->setRange(0, std::max(m_run->kolVopr(), 0));
     m_prgAnswered->setValue(0);
 
-    auto conn = m_session.open(state);
-    auto loaded = conn ? m_run->load(conn.value()) : store::Result<void>(conn.error());
+    // The windows keep painting while the server is awaited, and the wait can be cancelled: the run does not start.
+    const auto conn = waiting::open(this, m_session, state);
+    auto loaded = conn ? waiting::run<void>(this, QStringLiteral("Чтение вопросов теста…"), conn.value(),
+                                            [this, &conn] { return m_run->load(conn.value()); })
+                       : store::Result<void>(conn.error());
     if (!loaded) {
         // The run does not go ahead: memory takes back the values a confirmed repeat set to 0.
         m_run->restoreValues(state, conn ? conn.value() : store::ConnectionPtr());

@@ -3,6 +3,7 @@
 
 #include "portrait/PortraitPrinter.h"
 #include "shell/MessageBox.h"
+#include "shell/Waiting.h"
 #include "shell/WindowLayout.h"
 #include "shell/mdlPsy.h"
 #include "store/Session.h"
@@ -72,8 +73,11 @@ Screen::LoadResult frmVybTst::load()
     centre();
     m_List1->clear();
     m_catalogue.clear();
-    auto conn = m_session.open(mdlPsy());
-    auto rows = conn ? loadCatalogue(conn.value()) : store::Result<QVector<CatalogueRow>>(conn.error());
+    // The windows keep painting while the server is awaited, and the wait can be cancelled: the list stays empty.
+    const auto conn = waiting::open(this, m_session, mdlPsy());
+    auto rows = conn ? waiting::run<QVector<CatalogueRow>>(this, QStringLiteral("Чтение списка тестов…"), conn.value(),
+                                                           [&conn] { return loadCatalogue(conn.value()); })
+                     : store::Result<QVector<CatalogueRow>>(conn.error());
     if (!rows) {
         // The screen stays, with an empty list: "Назад" and "Выход" work as ever.
         Msg::error(this, rows.error().message);
@@ -114,12 +118,14 @@ bool frmVybTst::prepareTest(const CatalogueRow &row)
 
     // A test whose catalogue row or questions do not fit its scoring would give a wrong result, and counts out of
     // bounds would size the arrays beyond reason: it does not start, and nothing is sized by its row before the check.
-    auto conn = m_session.open(state);
+    const auto conn = waiting::open(this, m_session, state);
     if (!conn) {
         Msg::error(this, conn.error().message);
         return false;
     }
-    if (auto fits = checkCatalogueRow(conn.value(), row); !fits) {
+    if (auto fits = waiting::run<void>(this, QStringLiteral("Проверка теста в базе данных…"), conn.value(),
+                                       [&conn, &row] { return checkCatalogueRow(conn.value(), row); });
+        !fits) {
         Msg::error(this, fits.error().message);
         return false;
     }
