@@ -9,12 +9,15 @@
 #include "store/Session.h"
 #include "store/Subjects.h"
 #include "testing/ClickLabel.h"
+#include "testing/ResultSave.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include <utility>
 
 namespace {
 
@@ -166,66 +169,42 @@ void frmPsy::complete()
 
 void frmPsy::saveResult()
 {
-    journal::ProgramJournal &kept = journal::programJournal();
-    MdlPsy &state = mdlPsy();
-    // Asked after a failure; false when the user gives up, who is then told where the result is.
-    const auto tryAgain = [this](const store::Error &failure) {
-        Msg::error(this, failure.message);
-        if (Msg::askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?")))
-            return true;
-        if (m_run->kept())
-            Msg::show(this,
-                      QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
-                                     "при следующем подключении к ней."),
-                      QMessageBox::Information, QMessageBox::Ok);
-        else
-            Msg::error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
-                                            "компьютере: после выхода из программы он будет потерян."));
-        return false;
+    // The window keeps painting while the server is awaited, and each wait can be cancelled: the run is in the
+    // journal meanwhile.
+    ResultSaveSteps steps;
+    steps.connect = [this] {
+        return waiting::run<store::ConnectionPtr>(
+            this, QStringLiteral("Подключение к базе данных…"),
+            [this]() -> store::Result<store::ConnectionPtr> { return m_session.connect(); });
     };
-    for (bool retry = false;; retry = true) {
-        if (retry) {
-            // A retry opens a new connection: the one that failed may be gone (the server restarted, the network
-            // was cut), and a dead connection fails every time.
-            m_conn.reset();
-            auto fresh = waiting::run<store::ConnectionPtr>(
-                this, QStringLiteral("Подключение к базе данных…"),
-                [this]() -> store::Result<store::ConnectionPtr> { return m_session.connect(); });
-            if (!fresh) {
-                if (!tryAgain(fresh.error()))
-                    break;
-                continue;
-            }
-            m_conn = fresh.value();
-        }
-        // Kept on this computer first; when that fails the user is told, and the database is still tried.
-        auto written = m_run->keep(kept.journal, m_conn);
-        if (!written)
-            Msg::error(this, written.error().message);
-        const QString own = m_run->journalFile(); // cleared once the run is stored
-        journal::StoreReport others;
-        // The window keeps painting while the server is awaited, and the wait can be cancelled: the run is in the
-        // journal meanwhile.
-        const store::ConnectionPtr conn = m_conn;
-        auto done = waiting::run<void>(
-            this, QStringLiteral("Сохранение результата теста в базе данных…"),
-            [this, &conn, &kept, &others] { return m_run->save(conn, &kept.journal, &others); },
-            [&conn] {
-                if (conn)
-                    conn->abort();
-            });
-        if (!written)
-            others.journalFailure.reset(); // told just now
-        if (others.count(journal::Outcome::Kind::Stored, own) > 0) {
-            // Earlier runs were stored before this one; this run's result is the later and stays in memory.
-            journal::applyStored(others, state);
-            m_run->applyTo(state);
-        }
+    steps.wait = [this](const store::ConnectionPtr &conn, const std::function<store::Result<void>()> &save) {
+        return waiting::run<void>(this, QStringLiteral("Сохранение результата теста в базе данных…"), save, [&conn] {
+            if (conn)
+                conn->abort();
+        });
+    };
+    steps.keepFailed = [this](const store::Error &failure) { Msg::error(this, failure.message); };
+    steps.keptRunsStored = [this](const journal::StoreReport &others, const QString &own) {
         tellKeptRuns(this, others, own);
-        if (done || !tryAgain(done.error()))
-            break;
+    };
+    steps.tryAgain = [this](const store::Error &failure) {
+        Msg::error(this, failure.message);
+        return Msg::askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
+    };
+    switch (saveFinishedRun(*m_run, std::exchange(m_conn, {}), journal::programJournal(), mdlPsy(), steps)) {
+    case ResultSaveEnd::Stored:
+        break;
+    case ResultSaveEnd::KeptOnThisComputer:
+        Msg::show(this,
+                  QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
+                                 "при следующем подключении к ней."),
+                  QMessageBox::Information, QMessageBox::Ok);
+        break;
+    case ResultSaveEnd::Lost:
+        Msg::error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
+                                        "компьютере: после выхода из программы он будет потерян."));
+        break;
     }
-    m_conn.reset();
 }
 
 void frmPsy::keyPressEvent(QKeyEvent *event)
