@@ -174,10 +174,7 @@ void frmAnk::finish()
 {
     // The database is opened anew for writing, so that a retry after a failure starts afresh. The window keeps
     // painting while the server is awaited, and the wait can be cancelled.
-    m_session.drop();
-    auto conn = m_session.hold(waiting::run<store::ConnectionPtr>(this, QStringLiteral("Подключение к базе данных…"),
-                                                                  [this] { return m_session.connect(); }),
-                               mdlPsy());
+    const auto conn = waiting::open(this, m_session, mdlPsy());
     store::Result<void> saved =
         conn ? waiting::run<void>(
                    this, QStringLiteral("Запись ответов анкеты в базу данных…"),
