@@ -428,7 +428,8 @@ void frmPsyP::showHistory()
     }
     // The windows keep painting while the server is awaited, and the wait can be cancelled: the history stays unread.
     MdlPsy &state = mdlPsy();
-    const auto conn = waiting::open(this, *m_session, state);
+    m_session->drop();
+    const auto conn = m_session->hold(waiting::connect(this, m_session->connector()), state);
     auto runs =
         conn ? waiting::run<QVector<store::RunRow>>(this, QStringLiteral("Чтение истории прохождений…"), conn.value(),
                                                     [&conn, &state] { return subjectHistory(conn.value(), state); })

@@ -91,7 +91,8 @@ Screen::LoadResult frmAnk::load()
 {
     centre();
     // The windows keep painting while the server is awaited, and the wait can be cancelled: the screen stays closed.
-    const auto conn = waiting::open(this, m_session, mdlPsy());
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), mdlPsy());
     if (!conn) {
         Msg::error(this, conn.error().message);
         return LoadResult::Refused;
@@ -174,7 +175,8 @@ void frmAnk::finish()
 {
     // The database is opened anew for writing, so that a retry after a failure starts afresh. The window keeps
     // painting while the server is awaited, and the wait can be cancelled.
-    const auto conn = waiting::open(this, m_session, mdlPsy());
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), mdlPsy());
     store::Result<void> saved =
         conn ? waiting::run<void>(
                    this, QStringLiteral("Запись ответов анкеты в базу данных…"),

@@ -144,7 +144,8 @@ void frmRegPerson::cmdFind_Click()
     m_Cbo4->setEnabled(true);
     m_Cbo4->clear();
     // The window keeps painting while the server is awaited, and the wait can be cancelled; nothing is written.
-    const auto conn = waiting::open(this, m_session, mdlPsy());
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), mdlPsy());
     auto lines = conn ? waiting::run<registration::SubjectLines>(
                             this, QStringLiteral("Чтение списка испытуемых…"), conn.value(),
                             [&conn] { return registration::storedSubjectLines(conn.value()); })
@@ -189,7 +190,8 @@ void frmRegPerson::cmdNext_Click()
         waiting::kCancelled + (adding ? QStringLiteral("\n\nНажмите «Дальше», чтобы повторить: испытуемый будет "
                                                        "записан один раз.")
                                       : QStringLiteral("\n\nНажмите «Дальше», чтобы повторить."));
-    const auto conn = waiting::open(this, m_session, state, cancelled);
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector(), cancelled), state);
     const QDate today = QDate::currentDate();
     const std::function<store::Result<void>()> work = [&] {
         return adding ? registration::registerNewSubject(conn.value(), state, entry, today, m_pending)

@@ -1,8 +1,6 @@
 // A wait for the database on a thread of its own, under a progress dialog that can be cancelled.
 #include "Waiting.h"
 
-#include "store/Session.h"
-
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
@@ -78,36 +76,24 @@ bool run(QWidget *parent, const QString &what, const std::function<void()> &work
     return cancelled;
 }
 
-store::Result<store::ConnectionPtr> open(QWidget *parent, store::Session &session, MdlPsy &state,
-                                         const QString &cancelledMessage)
+bool runLeavable(QWidget *parent, const QString &what, std::function<void()> work)
 {
-    session.drop();
-    // The attempt owns what it uses, a copy of the settings, and its result: a cancelled wait leaves them to it.
-    struct Attempt {
-        store::Session settings;
-        std::optional<store::Result<store::ConnectionPtr>> result;
-        bool left = false; // the wait ended first; read and written on the main thread only
-    };
-    auto attempt = std::make_shared<Attempt>();
-    attempt->settings = session;
-    attempt->settings.setOpenedStep({});
-    std::unique_ptr<QThread> thread(
-        QThread::create([attempt] { attempt->result.emplace(attempt->settings.connect()); }));
-    // A thread left running ends here, on the main thread, where the connection it made is let go with it.
+    // The thread owns the work and what it holds; when the wait is left it deletes itself once it ends.
+    auto left = std::make_shared<bool>(false); // read and written on the main thread only
+    std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
     QThread *own = thread.get();
-    QObject::connect(own, &QThread::finished, own, [own, attempt] {
-        if (attempt->left)
+    QObject::connect(own, &QThread::finished, own, [own, left] {
+        if (*left)
             own->deleteLater();
     });
     thread->start();
-    if (await(parent, QStringLiteral("Подключение к базе данных…"), *thread, {}, OnCancel::LeaveAtOnce) &&
-        !thread->isFinished()) {
-        attempt->left = true;
+    if (await(parent, what, *thread, {}, OnCancel::LeaveAtOnce) && !thread->isFinished()) {
+        *left = true;
         (void)thread.release(); // the thread deletes itself when it ends
-        return store::Error{cancelledMessage};
+        return false;
     }
     thread->wait();
-    return session.hold(*attempt->result, state);
+    return true;
 }
 
 } // namespace waiting

@@ -2,19 +2,14 @@
 #pragma once
 
 #include "store/Result.h"
-#include "store/Store.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
-struct MdlPsy;
-
-namespace store {
-class Session;
-}
 
 namespace waiting {
 
@@ -48,9 +43,9 @@ store::Result<T> run(QWidget *parent, const QString &what, const std::function<s
     return std::move(*result);
 }
 
-// The same for work on an open connection: «Отмена» ends what waits on it.
-template <class T>
-store::Result<T> run(QWidget *parent, const QString &what, const store::ConnectionPtr &conn,
+// The same for work on an open connection (a store::ConnectionPtr): «Отмена» ends what waits on it.
+template <class T, class Connection>
+store::Result<T> run(QWidget *parent, const QString &what, const Connection &conn,
                      const std::function<store::Result<T>()> &work, const QString &cancelledMessage = kCancelled)
 {
     return run<T>(
@@ -62,10 +57,23 @@ store::Result<T> run(QWidget *parent, const QString &what, const store::Connecti
         cancelledMessage);
 }
 
-// Opens the database as a screen does (store::Session::open), the connection made on a thread of its own under the
-// wait; the opened step then runs on it here. Making a connection cannot be interrupted, so «Отмена» stops waiting
-// for it at once: the attempt ends by its own time limit unseen, and what it brings is let go.
-store::Result<store::ConnectionPtr> open(QWidget *parent, store::Session &session, MdlPsy &state,
-                                         const QString &cancelledMessage = kCancelled);
+// Runs `work` on a thread of its own under the same wait, for work that cannot be interrupted: «Отмена» stops
+// waiting at once and the work goes on unseen, so it must own all it uses. It is let go on the main thread when it
+// ends. False when the wait was left.
+bool runLeavable(QWidget *parent, const QString &what, std::function<void()> work);
+
+// Makes a connection with `connect` (store::Session::connector: it owns a copy of the settings) under the wait.
+// Making a connection cannot be interrupted, so «Отмена» stops waiting for it at once: the attempt ends by its own
+// time limit unseen, and what it brings is let go.
+template <class C>
+store::Result<C> connect(QWidget *parent, std::function<store::Result<C>()> connect,
+                         const QString &cancelledMessage = kCancelled)
+{
+    auto result = std::make_shared<std::optional<store::Result<C>>>();
+    if (!runLeavable(parent, QStringLiteral("Подключение к базе данных…"),
+                     [result, connect = std::move(connect)] { result->emplace(connect()); }))
+        return store::Error{cancelledMessage};
+    return std::move(**result);
+}
 
 } // namespace waiting

@@ -51,6 +51,18 @@ Result<ConnectionPtr> Session::connect() const
                                   DbRequireTls || location->serverLocation().requireTls, kStatementTimeoutS);
 }
 
+std::function<Result<ConnectionPtr>()> Session::connector() const
+{
+    Session settings;
+    settings.DbProvider = DbProvider;
+    settings.DbFile = DbFile;
+    settings.DbPassword = DbPassword;
+    settings.DbLocation = DbLocation;
+    settings.DbRequireTls = DbRequireTls;
+    settings.m_locationOverride = m_locationOverride;
+    return [settings] { return settings.connect(); };
+}
+
 Result<ConnectionPtr> Session::open(MdlPsy &state)
 {
     m_conn.reset();

@@ -102,7 +102,8 @@ Screen::LoadResult frmPsy::load()
     m_prgAnswered->setValue(0);
 
     // The windows keep painting while the server is awaited, and the wait can be cancelled: the run does not start.
-    const auto conn = waiting::open(this, m_session, state);
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), state);
     auto loaded = conn ? waiting::run<void>(this, QStringLiteral("Чтение вопросов теста…"), conn.value(),
                                             [this, &conn] { return m_run->load(conn.value()); })
                        : store::Result<void>(conn.error());

@@ -74,7 +74,8 @@ Screen::LoadResult frmVybTst::load()
     m_List1->clear();
     m_catalogue.clear();
     // The windows keep painting while the server is awaited, and the wait can be cancelled: the list stays empty.
-    const auto conn = waiting::open(this, m_session, mdlPsy());
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), mdlPsy());
     auto rows = conn ? waiting::run<QVector<CatalogueRow>>(this, QStringLiteral("Чтение списка тестов…"), conn.value(),
                                                            [&conn] { return loadCatalogue(conn.value()); })
                      : store::Result<QVector<CatalogueRow>>(conn.error());
@@ -118,7 +119,8 @@ bool frmVybTst::prepareTest(const CatalogueRow &row)
 
     // A test whose catalogue row or questions do not fit its scoring would give a wrong result, and counts out of
     // bounds would size the arrays beyond reason: it does not start, and nothing is sized by its row before the check.
-    const auto conn = waiting::open(this, m_session, state);
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), state);
     if (!conn) {
         Msg::error(this, conn.error().message);
         return false;
