@@ -53,13 +53,10 @@ Result<ConnectionPtr> Session::connect() const
 
 std::function<Result<ConnectionPtr>()> Session::connector() const
 {
-    Session settings;
-    settings.DbProvider = DbProvider;
-    settings.DbFile = DbFile;
-    settings.DbPassword = DbPassword;
-    settings.DbLocation = DbLocation;
-    settings.DbRequireTls = DbRequireTls;
-    settings.m_locationOverride = m_locationOverride;
+    // The settings only: neither the connection held nor the opened step goes along.
+    Session settings = *this;
+    settings.m_conn.reset();
+    settings.m_openedStep = {};
     return [settings] { return settings.connect(); };
 }
 
