@@ -358,8 +358,9 @@ void LostCommitProxy::relay(int client)
         return;
     }
     QByteArray fromClient;
-    bool started = false;     // the startup message has passed; typed messages follow
-    bool losingReply = false; // a COMMIT has passed whose reply is to be lost
+    bool started = false;         // the startup message has passed; typed messages follow
+    bool losingReply = false;     // a COMMIT has passed whose reply is to be lost
+    bool statementPassed = false; // the statement whose reply is to be lost has passed; its Sync commits it
     char buffer[16384];
     for (;;) {
         pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -414,6 +415,20 @@ void LostCommitProxy::relay(int client)
                 const QByteArray text = fromClient.mid(5, length - 6).trimmed().toUpper();
                 if (fromClient[0] == 'Q' && text == "COMMIT" && m_toLose > 0) {
                     --m_toLose;
+                    losingReply = true;
+                }
+                if (fromClient[0] == 'P') { // the statement's name, then its text, each ended by a zero byte
+                    const QByteArray body = fromClient.mid(5, length - 5);
+                    const qsizetype nameEnd = body.indexOf('\0');
+                    const QByteArray statement = body.mid(nameEnd + 1).split('\0').value(0).trimmed().toUpper();
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    if (!m_statementToLose.isEmpty() && statement.startsWith(m_statementToLose)) {
+                        m_statementToLose.clear();
+                        statementPassed = true;
+                    }
+                }
+                if (fromClient[0] == 'S' && statementPassed) {
+                    statementPassed = false;
                     losingReply = true;
                 }
                 if (!sendAll(server, fromClient.constData(), length))

@@ -4,6 +4,7 @@
 
 #include "store/Location.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -89,6 +90,13 @@ public:
     int port() const { return m_port; }
     // The replies of the next `count` COMMITs are lost.
     void loseNextCommits(int count) { m_toLose = count; }
+    // The reply to the next statement sent with its values (a Parse message, then Sync) whose text begins with `start`
+    // is lost the same way: alone in its transaction, it commits when its Sync reaches the server.
+    void loseNextReplyTo(const QByteArray &start)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_statementToLose = start.toUpper();
+    }
     // How many replies were lost so far.
     int lost() const { return m_lost; }
     // The server's location as reached through the proxy.
@@ -101,6 +109,7 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<int> m_toLose{0};
+    QByteArray m_statementToLose; // guarded by m_mutex
     std::atomic<int> m_lost{0};
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;

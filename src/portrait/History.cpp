@@ -30,12 +30,9 @@ QString difference(const Score &before, const Score &now, bool single)
 
 } // namespace
 
-store::Result<QVector<store::RunRow>> subjectHistory(store::Session &session, MdlPsy &state)
+store::Result<QVector<store::RunRow>> subjectHistory(const store::ConnectionPtr &conn, const MdlPsy &state)
 {
-    auto conn = session.open(state);
-    if (!conn)
-        return conn.error();
-    return store::loadRuns(conn.value(), static_cast<qint32>(state.KoD));
+    return store::loadRuns(conn, static_cast<qint32>(state.KoD));
 }
 
 QString historyTestName(int numTst)

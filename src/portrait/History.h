@@ -11,9 +11,8 @@
 
 struct MdlPsy;
 
-// The runs of the shared state's current subject, newest first, read through the session as every screen opens the
-// database.
-store::Result<QVector<store::RunRow>> subjectHistory(store::Session &session, MdlPsy &state);
+// The runs of the shared state's current subject, newest first, read on an open connection.
+store::Result<QVector<store::RunRow>> subjectHistory(const store::ConnectionPtr &conn, const MdlPsy &state);
 
 // The test as a history line names it: "Тест MMPI, № 6".
 QString historyTestName(int numTst);

@@ -5,6 +5,7 @@
 #include "base/mdlPsy.h"
 #include "portrait/History.h"
 #include "store/Session.h"
+#include "ui/Waiting.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -49,7 +50,13 @@ void HistoryTab::showRuns(store::Session &session, MdlPsy &state)
 {
     m_runs.clear();
     m_lstRuns->clear();
-    auto runs = subjectHistory(session, state);
+    // The windows keep painting while the server is awaited, and the wait can be cancelled: the history stays unread.
+    session.drop();
+    const auto conn = session.hold(waiting::connect(this, session.connector()), state);
+    auto runs =
+        conn ? waiting::run<QVector<store::RunRow>>(this, QStringLiteral("Чтение истории прохождений…"), conn.value(),
+                                                    [&conn, &state] { return subjectHistory(conn.value(), state); })
+             : store::Result<QVector<store::RunRow>>(conn.error());
     if (!runs) {
         m_txtCompare->setPlainText(QStringLiteral("История прохождений не прочитана.\n") + runs.error().message);
         return;

@@ -91,12 +91,15 @@ frmAnk::frmAnk(const ScreenContext &ctx)
 Screen::LoadResult frmAnk::load()
 {
     centre();
-    auto conn = m_session.open(m_ctx.state);
+    // The windows keep painting while the server is awaited, and the wait can be cancelled: the screen stays closed.
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), m_ctx.state);
     if (!conn) {
         m_ctx.boxes.error(this, conn.error().message);
         return LoadResult::Refused;
     }
-    auto survey = ank::AnkSurvey::load(conn.value());
+    auto survey = waiting::run<ank::AnkSurvey>(this, QStringLiteral("Чтение анкеты…"), conn.value(),
+                                               [&conn] { return ank::AnkSurvey::load(conn.value()); });
     if (!survey) {
         m_ctx.boxes.error(this, survey.error().message);
         return LoadResult::Refused;
@@ -175,9 +178,7 @@ void frmAnk::finish()
     // The database is opened anew for writing, so that a retry after a failure starts afresh. The window keeps
     // painting while the server is awaited, and the wait can be cancelled.
     m_session.drop();
-    auto conn = m_session.hold(waiting::run<store::ConnectionPtr>(this, QStringLiteral("Подключение к базе данных…"),
-                                                                  [this] { return m_session.connect(); }),
-                               m_ctx.state);
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), m_ctx.state);
     store::Result<void> saved =
         conn ? waiting::run<void>(
                    this, QStringLiteral("Запись ответов анкеты в базу данных…"),

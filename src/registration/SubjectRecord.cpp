@@ -93,8 +93,13 @@ store::Result<SubjectLines> storedSubjectLines(store::Session &session, MdlPsy &
     auto conn = session.open(state);
     if (!conn)
         return conn.error();
+    return storedSubjectLines(conn.value());
+}
+
+store::Result<SubjectLines> storedSubjectLines(const store::ConnectionPtr &conn)
+{
     SubjectLines lines;
-    auto walked = store::walkPersonNames(conn.value(), [&lines](const store::PersonNames &row) {
+    auto walked = store::walkPersonNames(conn, [&lines](const store::PersonNames &row) {
         const QStringView blank = u" ";
         if (const auto code = store::readKod(row.kod); !code)
             lines.append({row.famil, blank, row.imya, blank, row.otchest, kCannotBeChosen, code.error().message});
@@ -112,11 +117,19 @@ store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, c
 {
     if (const QString message = checkNames(entry); !message.isEmpty())
         return store::Error{message};
-    if (pending.submission.isEmpty() || !(pending.entry == entry))
-        pending = {entry, store::newSubmissionId()};
     auto conn = session.open(state);
     if (!conn)
         return conn.error();
+    return registerNewSubject(conn.value(), state, entry, today, pending);
+}
+
+store::Result<void> registerNewSubject(const store::ConnectionPtr &conn, MdlPsy &state, const SubjectEntry &entry,
+                                       const QDate &today, PendingRegistration &pending)
+{
+    if (const QString message = checkNames(entry); !message.isEmpty())
+        return store::Error{message};
+    if (pending.submission.isEmpty() || !(pending.entry == entry))
+        pending = {entry, store::newSubmissionId()};
     const store::NewSubject subject{entry.famil,
                                     entry.imya,
                                     entry.otchest,
@@ -125,7 +138,7 @@ store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, c
                                     listPosition(ageGroupItems(), entry.ageGroup),
                                     listPosition(educationItems(), entry.education),
                                     today};
-    auto kod = store::addSubject(conn.value(), subject, pending.submission);
+    auto kod = store::addSubject(conn, subject, pending.submission);
     if (!kod)
         return kod.error();
     pending = {};
@@ -137,14 +150,26 @@ store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, c
     return {};
 }
 
+QString checkChoice(const QString &line)
+{
+    return line.trimmed().isEmpty() ? QStringLiteral("Выберите испытуемого из списка!") : QString();
+}
+
 store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, const QString &line)
 {
-    const QString wanted = line.trimmed();
-    if (wanted.isEmpty())
-        return store::Error{QStringLiteral("Выберите испытуемого из списка!")};
+    if (const QString message = checkChoice(line); !message.isEmpty())
+        return store::Error{message};
     auto conn = session.open(state);
     if (!conn)
         return conn.error();
+    return chooseStoredSubject(conn.value(), state, line);
+}
+
+store::Result<void> chooseStoredSubject(const store::ConnectionPtr &conn, MdlPsy &state, const QString &line)
+{
+    if (const QString message = checkChoice(line); !message.isEmpty())
+        return store::Error{message};
+    const QString wanted = line.trimmed();
     // Every row is compared, in the order the rows were entered; the last match wins.
     struct Found {
         qint32 kod;
@@ -156,7 +181,7 @@ store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, 
     std::optional<Found> found;
     std::optional<Unusable> unusable;
     QString names; // one buffer for every row's line
-    auto walked = store::walkPersonNames(conn.value(), [&](const store::PersonNames &row) {
+    auto walked = store::walkPersonNames(conn, [&](const store::PersonNames &row) {
         names.resize(0);
         names.append(row.famil).append(QLatin1Char(' ')).append(row.imya).append(QLatin1Char(' ')).append(row.otchest);
         const QStringView trimmed = QStringView(names).trimmed();
@@ -181,12 +206,12 @@ store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, 
         return store::Error{QStringLiteral("Испытуемый «") + wanted +
                             QStringLiteral("» не найден. Выберите испытуемого из списка!")};
 
-    auto scores = store::loadScores(conn.value(), found->kod);
+    auto scores = store::loadScores(conn, found->kod);
     if (!scores)
         return scores.error();
     if (!scores->has_value()) {
         // A subject entered outside the program may lack its row of results; the test screen needs one.
-        if (auto added = store::ensureScoresRow(conn.value(), found->kod); !added)
+        if (auto added = store::ensureScoresRow(conn, found->kod); !added)
             return added.error();
         scores.value() = ScoreSet{};
     }

@@ -54,11 +54,16 @@ QString checkNames(const SubjectEntry &entry);
 // be used (outside 1..2147483647) is listed with the reason after its names: "… — выбрать нельзя: код … вне
 // допустимых пределов (от 1 до 2147483647)".
 store::Result<SubjectLines> storedSubjectLines(store::Session &session, MdlPsy &state);
+// The same on an open connection.
+store::Result<SubjectLines> storedSubjectLines(const store::ConnectionPtr &conn);
 
 // Stores a new subject (its Person row and a PsyP row of zeros) dated `today`, and makes it the current subject
 // with all scores 0. On a failure the shared state is left as it was, and `pending` keeps the entry's identifier for
 // the next try; on success it is emptied.
 store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, const SubjectEntry &entry,
+                                       const QDate &today, PendingRegistration &pending);
+// The same on an open connection.
+store::Result<void> registerNewSubject(const store::ConnectionPtr &conn, MdlPsy &state, const SubjectEntry &entry,
                                        const QDate &today, PendingRegistration &pending);
 
 // Makes the stored subject whose list line equals `line` (both trimmed at the ends) the current subject and loads
@@ -67,5 +72,10 @@ store::Result<void> registerNewSubject(store::Session &session, MdlPsy &state, c
 // choice is refused with the reason. On a failure (no such subject, an unusable code, a database error) the shared
 // state is left as it was.
 store::Result<void> chooseStoredSubject(store::Session &session, MdlPsy &state, const QString &line);
+// The same on an open connection.
+store::Result<void> chooseStoredSubject(const store::ConnectionPtr &conn, MdlPsy &state, const QString &line);
+
+// The refusal of a choice with an empty line (nothing chosen), or an empty text: checked before the database opens.
+QString checkChoice(const QString &line);
 
 } // namespace registration

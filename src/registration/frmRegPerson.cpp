@@ -3,9 +3,10 @@
 
 #include "base/mdlPsy.h"
 #include "registration/SubjectRecord.h"
-#include "store/Session.h"
 #include "ui/MessageBox.h"
+#include "ui/Waiting.h"
 #include "ui/WindowLayout.h"
+#include "store/Session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -143,7 +144,13 @@ void frmRegPerson::cmdFind_Click()
     m_ctx.state.RegMode = 1;
     m_Cbo4->setEnabled(true);
     m_Cbo4->clear();
-    auto lines = registration::storedSubjectLines(m_session, m_ctx.state);
+    // The window keeps painting while the server is awaited, and the wait can be cancelled; nothing is written.
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), m_ctx.state);
+    auto lines = conn ? waiting::run<registration::SubjectLines>(
+                            this, QStringLiteral("Чтение списка испытуемых…"), conn.value(),
+                            [&conn] { return registration::storedSubjectLines(conn.value()); })
+                      : store::Result<registration::SubjectLines>(conn.error());
     if (!lines) {
         m_ctx.boxes.error(this, lines.error().message);
         return;
@@ -168,15 +175,34 @@ void frmRegPerson::leave()
 void frmRegPerson::cmdNext_Click()
 {
     MdlPsy &state = m_ctx.state;
-    store::Result<void> done;
-    if (state.RegMode == 0) {
-        const registration::SubjectEntry entry{
-            m_txtFamil->text(),      m_txtImya->text(),       m_txtOtchest->text(),   m_Combo1->currentText(),
-            m_Combo2->currentText(), m_Combo3->currentText(), m_Combo4->currentText()};
-        done = registration::registerNewSubject(m_session, state, entry, QDate::currentDate(), m_pending);
-    } else {
-        done = registration::chooseStoredSubject(m_session, state, m_Cbo4->currentText());
+    const bool adding = state.RegMode == 0;
+    const registration::SubjectEntry entry{m_txtFamil->text(),      m_txtImya->text(),       m_txtOtchest->text(),
+                                           m_Combo1->currentText(), m_Combo2->currentText(), m_Combo3->currentText(),
+                                           m_Combo4->currentText()};
+    const QString line = m_Cbo4->currentText();
+    if (const QString refused = adding ? registration::checkNames(entry) : registration::checkChoice(line);
+        !refused.isEmpty()) {
+        m_ctx.boxes.error(this, refused);
+        return;
     }
+    // The window keeps painting while the server is awaited, and the wait can be cancelled. A new subject carries
+    // its submission identifier into every try, so a try whose end was not awaited is never stored twice.
+    const QString cancelled =
+        waiting::kCancelled + (adding ? QStringLiteral("\n\nНажмите «Дальше», чтобы повторить: испытуемый будет "
+                                                       "записан один раз.")
+                                      : QStringLiteral("\n\nНажмите «Дальше», чтобы повторить."));
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector(), cancelled), state);
+    const QDate today = QDate::currentDate();
+    const std::function<store::Result<void>()> work = [&] {
+        return adding ? registration::registerNewSubject(conn.value(), state, entry, today, m_pending)
+                      : registration::chooseStoredSubject(conn.value(), state, line);
+    };
+    const auto done = conn ? waiting::run<void>(this,
+                                                adding ? QStringLiteral("Запись испытуемого в базу данных…")
+                                                       : QStringLiteral("Чтение данных испытуемого…"),
+                                                conn.value(), work, cancelled)
+                           : store::Result<void>(conn.error());
     if (!done) {
         m_ctx.boxes.error(this, done.error().message);
         return;

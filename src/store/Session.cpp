@@ -51,6 +51,15 @@ Result<ConnectionPtr> Session::connect() const
                                   DbRequireTls || location->serverLocation().requireTls, kStatementTimeoutS);
 }
 
+std::function<Result<ConnectionPtr>()> Session::connector() const
+{
+    // The settings only: neither the connection held nor the opened step goes along.
+    Session settings = *this;
+    settings.m_conn.reset();
+    settings.m_openedStep = {};
+    return [settings] { return settings.connect(); };
+}
+
 Result<ConnectionPtr> Session::open(MdlPsy &state)
 {
     m_conn.reset();

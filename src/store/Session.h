@@ -37,6 +37,8 @@ public:
 
     // A new connection to the database of the settings, neither held nor given to the opened step.
     Result<ConnectionPtr> connect() const;
+    // The same as a function that owns a copy of the settings: it can run on another thread and outlive the session.
+    std::function<Result<ConnectionPtr>()> connector() const;
 
     // Opens the database as every screen does: the connection held so far is dropped, a new one is opened to the
     // database of the settings and held, and the opened step runs on it before it is returned.

@@ -6,6 +6,7 @@
 #include "store/Session.h"
 #include "store/Subjects.h"
 #include "testing/ClickLabel.h"
+#include "testing/ResultSave.h"
 #include "ui/MessageBox.h"
 #include "ui/Waiting.h"
 #include "ui/WindowLayout.h"
@@ -15,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+
+#include <utility>
 
 namespace {
 
@@ -98,8 +101,12 @@ Screen::LoadResult frmPsy::load()
     m_prgAnswered->setRange(0, std::max(m_run->kolVopr(), 0));
     m_prgAnswered->setValue(0);
 
-    auto conn = m_session.open(state);
-    auto loaded = conn ? m_run->load(conn.value()) : store::Result<void>(conn.error());
+    // The windows keep painting while the server is awaited, and the wait can be cancelled: the run does not start.
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), state);
+    auto loaded = conn ? waiting::run<void>(this, QStringLiteral("Чтение вопросов теста…"), conn.value(),
+                                            [this, &conn] { return m_run->load(conn.value()); })
+                       : store::Result<void>(conn.error());
     if (!loaded) {
         // The run does not go ahead: memory takes back the values a confirmed repeat set to 0.
         m_run->restoreValues(state, conn ? conn.value() : store::ConnectionPtr());
@@ -163,67 +170,42 @@ void frmPsy::complete()
 
 void frmPsy::saveResult()
 {
-    journal::ProgramJournal &kept = m_ctx.journal;
-    MdlPsy &state = m_ctx.state;
-    // Asked after a failure; false when the user gives up, who is then told where the result is.
-    const auto tryAgain = [this](const store::Error &failure) {
-        m_ctx.boxes.error(this, failure.message);
-        if (m_ctx.boxes.askOkCancel(this,
-                                    QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?")))
-            return true;
-        if (m_run->kept())
-            m_ctx.boxes.show(this,
-                             QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
-                                            "при следующем подключении к ней."),
-                             QMessageBox::Information, QMessageBox::Ok);
-        else
-            m_ctx.boxes.error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
-                                                   "компьютере: после выхода из программы он будет потерян."));
-        return false;
+    // The window keeps painting while the server is awaited, and each wait can be cancelled: the run is in the
+    // journal meanwhile.
+    ResultSaveSteps steps;
+    steps.connect = [this] {
+        return waiting::run<store::ConnectionPtr>(
+            this, QStringLiteral("Подключение к базе данных…"),
+            [this]() -> store::Result<store::ConnectionPtr> { return m_session.connect(); });
     };
-    for (bool retry = false;; retry = true) {
-        if (retry) {
-            // A retry opens a new connection: the one that failed may be gone (the server restarted, the network
-            // was cut), and a dead connection fails every time.
-            m_conn.reset();
-            auto fresh = waiting::run<store::ConnectionPtr>(
-                this, QStringLiteral("Подключение к базе данных…"),
-                [this]() -> store::Result<store::ConnectionPtr> { return m_session.connect(); });
-            if (!fresh) {
-                if (!tryAgain(fresh.error()))
-                    break;
-                continue;
-            }
-            m_conn = fresh.value();
-        }
-        // Kept on this computer first; when that fails the user is told, and the database is still tried.
-        auto written = m_run->keep(kept.journal, m_conn);
-        if (!written)
-            m_ctx.boxes.error(this, written.error().message);
-        const QString own = m_run->journalFile(); // cleared once the run is stored
-        journal::StoreReport others;
-        // The window keeps painting while the server is awaited, and the wait can be cancelled: the run is in the
-        // journal meanwhile.
-        const store::ConnectionPtr conn = m_conn;
-        auto done = waiting::run<void>(
-            this, QStringLiteral("Сохранение результата теста в базе данных…"),
-            [this, &conn, &kept, &others] { return m_run->save(conn, &kept.journal, &others); },
-            [&conn] {
-                if (conn)
-                    conn->abort();
-            });
-        if (!written)
-            others.journalFailure.reset(); // told just now
-        if (others.count(journal::Outcome::Kind::Stored, own) > 0) {
-            // Earlier runs were stored before this one; this run's result is the later and stays in memory.
-            journal::applyStored(others, state);
-            m_run->applyTo(state);
-        }
+    steps.wait = [this](const store::ConnectionPtr &conn, const std::function<store::Result<void>()> &save) {
+        return waiting::run<void>(this, QStringLiteral("Сохранение результата теста в базе данных…"), save, [&conn] {
+            if (conn)
+                conn->abort();
+        });
+    };
+    steps.keepFailed = [this](const store::Error &failure) { m_ctx.boxes.error(this, failure.message); };
+    steps.keptRunsStored = [this](const journal::StoreReport &others, const QString &own) {
         tellKeptRuns(m_ctx.boxes, this, m_ctx.journal, others, own);
-        if (done || !tryAgain(done.error()))
-            break;
+    };
+    steps.tryAgain = [this](const store::Error &failure) {
+        m_ctx.boxes.error(this, failure.message);
+        return m_ctx.boxes.askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
+    };
+    switch (saveFinishedRun(*m_run, std::exchange(m_conn, {}), m_ctx.journal, m_ctx.state, steps)) {
+    case ResultSaveEnd::Stored:
+        break;
+    case ResultSaveEnd::KeptOnThisComputer:
+        m_ctx.boxes.show(this,
+                  QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
+                                 "при следующем подключении к ней."),
+                  QMessageBox::Information, QMessageBox::Ok);
+        break;
+    case ResultSaveEnd::Lost:
+        m_ctx.boxes.error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
+                                        "компьютере: после выхода из программы он будет потерян."));
+        break;
     }
-    m_conn.reset();
 }
 
 void frmPsy::keyPressEvent(QKeyEvent *event)

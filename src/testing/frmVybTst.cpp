@@ -3,11 +3,12 @@
 
 #include "base/mdlPsy.h"
 #include "portrait/PortraitPrinter.h"
+#include "ui/MessageBox.h"
+#include "ui/Waiting.h"
+#include "ui/WindowLayout.h"
 #include "store/Session.h"
 #include "testing/ClickLabel.h"
 #include "testing/TestRun.h"
-#include "ui/MessageBox.h"
-#include "ui/WindowLayout.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
@@ -73,8 +74,12 @@ Screen::LoadResult frmVybTst::load()
     centre();
     m_List1->clear();
     m_catalogue.clear();
-    auto conn = m_session.open(m_ctx.state);
-    auto rows = conn ? loadCatalogue(conn.value()) : store::Result<QVector<CatalogueRow>>(conn.error());
+    // The windows keep painting while the server is awaited, and the wait can be cancelled: the list stays empty.
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), m_ctx.state);
+    auto rows = conn ? waiting::run<QVector<CatalogueRow>>(this, QStringLiteral("Чтение списка тестов…"), conn.value(),
+                                                           [&conn] { return loadCatalogue(conn.value()); })
+                     : store::Result<QVector<CatalogueRow>>(conn.error());
     if (!rows) {
         // The screen stays, with an empty list: "Назад" and "Выход" work as ever.
         m_ctx.boxes.error(this, rows.error().message);
@@ -115,12 +120,15 @@ bool frmVybTst::prepareTest(const CatalogueRow &row)
 
     // A test whose catalogue row or questions do not fit its scoring would give a wrong result, and counts out of
     // bounds would size the arrays beyond reason: it does not start, and nothing is sized by its row before the check.
-    auto conn = m_session.open(state);
+    m_session.drop();
+    const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), state);
     if (!conn) {
         m_ctx.boxes.error(this, conn.error().message);
         return false;
     }
-    if (auto fits = checkCatalogueRow(conn.value(), row); !fits) {
+    if (auto fits = waiting::run<void>(this, QStringLiteral("Проверка теста в базе данных…"), conn.value(),
+                                       [&conn, &row] { return checkCatalogueRow(conn.value(), row); });
+        !fits) {
         m_ctx.boxes.error(this, fits.error().message);
         return false;
     }

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -183,6 +185,75 @@ struct AtTheLastKeirseyAnswer {
     frmPsy *psy = nullptr;
 };
 
+// How a wait for the stopped server ends: by the user's «Отмена», or by the server running again.
+enum class WaitEnd { Cancel, Resume };
+
+// What was seen while the server was stopped.
+struct StoppedServerWait {
+    bool dialogSeen = false; // the progress dialog was up 2.5 s into the wait
+    bool painted = false;    // `watched` painted 1.5 s into the wait
+    qint64 ms = 0;           // how long the action took
+};
+
+// Stops the server (SIGSTOP: it neither answers nor refuses) unless `alreadyStopping` (the action stops it itself),
+// runs `action`, and 2.5 s into it cancels the progress dialog or lets the server run again. Without a wait on a
+// thread of its own nothing runs until the server does, which happens after 30 s. The server runs again afterwards.
+StoppedServerWait whileTheServerIsStopped(OwnPgServer &own, QWidget *watched, WaitEnd end,
+                                          const std::function<void()> &action, bool alreadyStopping = false)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return QObject::eventFilter(o, e);
+        }
+    } counter;
+    watched->installEventFilter(&counter);
+    const QPointer<QWidget> alive(watched);
+    StoppedServerWait seen;
+    int paintsBefore = -1;
+    QObject timers; // the steps below never run once this call has returned
+    QTimer::singleShot(1500, &timers, [&] {
+        paintsBefore = counter.paints;
+        if (alive)
+            alive->update();
+    });
+    QTimer::singleShot(2500, &timers, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == waiting::kDialogName && w->isVisible())
+                seen.dialogSeen = true;
+        if (end == WaitEnd::Resume) {
+            own.signalAll(SIGCONT);
+            return;
+        }
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == waiting::kDialogName && w->isVisible())
+                if (auto *cancel = w->findChild<QPushButton *>())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    std::atomic<bool> ended{false};
+    std::thread watchdog([&own, &ended] {
+        for (int i = 0; i < 300 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        own.signalAll(SIGCONT);
+    });
+    if (!alreadyStopping) {
+        EXPECT_TRUE(own.signalAll(SIGSTOP));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    action();
+    seen.ms = waited.elapsed();
+    ended = true;
+    watchdog.join();
+    if (alive) // a screen left by the action is gone
+        alive->removeEventFilter(&counter);
+    seen.painted = paintsBefore >= 0 && counter.paints > paintsBefore;
+    EXPECT_TRUE(own.signalAll(SIGCONT));
+    return seen;
+}
 } // namespace
 
 TEST_P(TestFlowOnBoth, NewSubjectAnswersKeirseyByClicksAndKeys)
@@ -1180,50 +1251,14 @@ TEST_F(TestFlow, SaveWaitingForAStoppedServerPaintsAndCanBeCancelled)
     AtTheLastKeirseyAnswer at(QStringLiteral("Замороженный"));
     ASSERT_NE(at.psy, nullptr);
 
-    // Counts the window's paints while the save waits.
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *o, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                ++paints;
-            return QObject::eventFilter(o, e);
-        }
-    } counter;
-    at.psy->installEventFilter(&counter);
-    int paintsBefore = -1;
-    bool dialogSeen = false;
-    QTimer::singleShot(1500, at.psy, [&] {
-        paintsBefore = counter.paints;
-        at.psy->update();
-    });
-    QTimer::singleShot(2500, at.psy, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == waiting::kDialogName && w->isVisible()) {
-                dialogSeen = true;
-                if (auto *cancel = w->findChild<QPushButton *>())
-                    QTest::mouseClick(cancel, Qt::LeftButton);
-            }
-    });
-    // Without the wait on a thread of its own, nothing runs until the server does: it runs again after 30 s.
-    std::atomic<bool> saveEnded{false};
-    std::thread watchdog([&at, &saveEnded] {
-        for (int i = 0; i < 300 && !saveEnded; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        at.own.signalAll(SIGCONT);
-    });
-    ASSERT_TRUE(at.own.signalAll(SIGSTOP));
     expectBox(QStringLiteral("Ожидание базы данных прервано."), QMessageBox::Ok);
     expectBox(kRetry, QMessageBox::Cancel);
     expectBox(kKeptOnThisComputer);
-    QElapsedTimer waited;
-    waited.start();
-    answerByKey(at.psy, keirseyAnswer(70));
-    saveEnded = true;
-    watchdog.join();
-    EXPECT_LT(waited.elapsed(), 20000) << "the wait ended with the cancel, not with the server";
-    EXPECT_TRUE(dialogSeen) << "no progress dialog while the server was awaited";
-    EXPECT_GT(counter.paints, paintsBefore) << "the window did not paint while the server was awaited";
+    const StoppedServerWait wait =
+        whileTheServerIsStopped(at.own, at.psy, WaitEnd::Cancel, [&at] { answerByKey(at.psy, keirseyAnswer(70)); });
+    EXPECT_LT(wait.ms, 20000) << "the wait ended with the cancel, not with the server";
+    EXPECT_TRUE(wait.dialogSeen) << "no progress dialog while the server was awaited";
+    EXPECT_TRUE(wait.painted) << "the window did not paint while the server was awaited";
     EXPECT_EQ(result(at.psy), kKeirseyFormula);
     EXPECT_EQ(EvrimoDb::journalFiles().size(), 1);
 
@@ -1236,6 +1271,105 @@ TEST_F(TestFlow, SaveWaitingForAStoppedServerPaintsAndCanBeCancelled)
     expectKeirseyExample(at.db.stored(at.kod));
     EXPECT_EQ(at.db.count(QStringLiteral("SELECT COUNT(*) FROM Runs WHERE KoD = ?"), {at.kod}), 1);
     EXPECT_TRUE(EvrimoDb::journalFiles().isEmpty());
+}
+
+// The server is stopped (SIGSTOP) while registration stores a new subject or reads the list of subjects, and while a
+// screen opens: the windows keep painting, a progress dialog appears, and «Отмена» ends the wait with a message.
+// Once the server runs again, the same steps go through, and nothing is stored twice.
+TEST_F(TestFlow, RegistrationAndOpeningsWaitingForAStoppedServerPaintAndCanBeCancelled)
+{
+    OwnPgServer own(false);
+    ASSERT_TRUE(own.server()) << own.error().toStdString();
+    EvrimoDb db(Backend::Server, own.server());
+    standardCatalogue(db);
+    frmTitM main(screenContext(db.session));
+    main.show();
+    const auto persons = [&db](const QString &famil) {
+        return db.count(QStringLiteral("SELECT COUNT(*) FROM Person WHERE Famil = ?"), {famil});
+    };
+    const auto expectWaitedAndCancelled = [](const StoppedServerWait &wait) {
+        EXPECT_LT(wait.ms, 20000) << "the wait ended with the cancel, not with the server";
+        EXPECT_TRUE(wait.dialogSeen) << "no progress dialog while the server was awaited";
+        EXPECT_TRUE(wait.painted) << "the window did not paint while the server was awaited";
+    };
+    const QString cancelledRegistration =
+        QStringLiteral("Ожидание базы данных прервано.\n\nНажмите «Дальше», чтобы повторить: испытуемый будет "
+                       "записан один раз.");
+
+    // A new subject cancelled, the server stopped before the connection is made or once it is made (while the subject
+    // is being stored); then stored once.
+    struct Stop {
+        const char16_t *famil;
+        bool afterConnecting;
+    };
+    for (const Stop stop : {Stop{u"Ожидающий", false}, Stop{u"Прерванный", true}}) {
+        const QString famil = QString::fromUtf16(stop.famil);
+        SCOPED_TRACE(famil.toStdString());
+        auto *reg = typeNewSubject(famil);
+        if (stop.afterConnecting)
+            db.session.setOpenedStep([&own](const store::ConnectionPtr &, MdlPsy &) { own.signalAll(SIGSTOP); });
+        expectBox(cancelledRegistration, QMessageBox::Ok);
+        expectWaitedAndCancelled(whileTheServerIsStopped(
+            own, reg, WaitEnd::Cancel, [reg] { click(child<QPushButton>(reg, QStringLiteral("cmdNext"))); },
+            stop.afterConnecting));
+        db.session.setOpenedStep({});
+        EXPECT_EQ(appScreens().find<frmRegPerson>(), reg);
+        EXPECT_EQ(appScreens().find<frmVybTst>(), nullptr);
+        EXPECT_EQ(appState().KoD, 0);
+        appBoxes().clearShown();
+        click(child<QPushButton>(reg, QStringLiteral("cmdNext")));
+        EXPECT_TRUE(appBoxes().shown().empty());
+        EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
+        EXPECT_EQ(persons(famil), 1);
+        closeAllScreens();
+        appState() = MdlPsy{};
+    }
+
+    // The server runs again during the wait: the subject is stored, once, and test selection opens.
+    auto *reg = typeNewSubject(QStringLiteral("Дождавшийся"));
+    const StoppedServerWait resumed = whileTheServerIsStopped(
+        own, reg, WaitEnd::Resume, [reg] { click(child<QPushButton>(reg, QStringLiteral("cmdNext"))); });
+    EXPECT_TRUE(resumed.dialogSeen);
+    EXPECT_TRUE(resumed.painted);
+    EXPECT_TRUE(appBoxes().shown().empty());
+    EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_EQ(persons(QStringLiteral("Дождавшийся")), 1);
+    closeAllScreens();
+
+    // "Найти в списке" cancelled: the list stays empty; once the server runs, it lists the stored subjects.
+    reg = db.flow.show<frmRegPerson>();
+    expectBox(QStringLiteral("Ожидание базы данных прервано."), QMessageBox::Ok);
+    expectWaitedAndCancelled(whileTheServerIsStopped(
+        own, reg, WaitEnd::Cancel, [reg] { click(child<QPushButton>(reg, QStringLiteral("cmdFind"))); }));
+    auto *cbo = child<QComboBox>(reg, QStringLiteral("Cbo4"));
+    EXPECT_EQ(cbo->count(), 0);
+    appBoxes().clearShown();
+    click(child<QPushButton>(reg, QStringLiteral("cmdFind")));
+    EXPECT_TRUE(appBoxes().shown().empty());
+    EXPECT_EQ(cbo->count(), 3);
+    closeAllScreens();
+
+    // Test selection opening, cancelled: it shows an empty list and the message; opened again, it lists the tests.
+    expectBox(QStringLiteral("Ожидание базы данных прервано."), QMessageBox::Ok);
+    expectWaitedAndCancelled(
+        whileTheServerIsStopped(own, &main, WaitEnd::Cancel, [&db] { db.flow.show<frmVybTst>(); }));
+    ASSERT_NE(appScreens().find<frmVybTst>(), nullptr);
+    EXPECT_EQ(child<QListWidget>(appScreens().find<frmVybTst>(), QStringLiteral("List1"))->count(), 0);
+    closeAllScreens();
+    appBoxes().clearShown();
+    EXPECT_EQ(child<QListWidget>(db.flow.show<frmVybTst>(), QStringLiteral("List1"))->count(), 2);
+    EXPECT_TRUE(appBoxes().shown().empty());
+    closeAllScreens();
+
+    // The portrait opening, its history read cancelled: the portrait shows, and says the history was not read.
+    expectWaitedAndCancelled(whileTheServerIsStopped(own, &main, WaitEnd::Cancel, [&db] { db.flow.show<frmPsyP>(); }));
+    ASSERT_NE(appScreens().find<frmPsyP>(), nullptr);
+    EXPECT_EQ(child<QPlainTextEdit>(appScreens().find<frmPsyP>(), QStringLiteral("txtCompare"))->toPlainText(),
+              QStringLiteral("История прохождений не прочитана.\nОжидание базы данных прервано."));
+    EXPECT_TRUE(appBoxes().shown().empty());
+    closeAllScreens();
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM Person")), 3);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP")), 3);
 }
 
 // A new subject entered while the server is down is refused with a message, nothing of it is stored, and the screen
