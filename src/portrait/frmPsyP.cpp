@@ -1,9 +1,9 @@
 // The portrait screen.
 #include "frmPsyP.h"
 
-#include "HistoryTab.h"
+#include "PortraitHistoryTab.h"
 #include "PortraitLook.h"
-#include "ProfilesTab.h"
+#include "PortraitProfilesTab.h"
 #include "base/mdlPsy.h"
 #include "store/Session.h"
 
@@ -186,9 +186,9 @@ frmPsyP::frmPsyP(const ScreenContext &ctx)
     buildFirstTab(tab1);
     buildSecondTab(tab2);
     buildThirdTab(tab3);
-    m_history = new HistoryTab;
+    m_history = new PortraitHistoryTab;
     m_SSTab1->addTab(m_history, QStringLiteral("История"));
-    m_profiles = new ProfilesTab;
+    m_profiles = new PortraitProfilesTab;
     m_SSTab1->addTab(m_profiles, QStringLiteral("Профили"));
     connect(m_SSTab1, &QTabWidget::currentChanged, this, &frmPsyP::SSTab1_Click);
 

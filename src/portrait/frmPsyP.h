@@ -6,8 +6,8 @@
 #include "ui/ScreenContext.h"
 #include "ui/Screens.h"
 
-class HistoryTab;
-class ProfilesTab;
+class PortraitHistoryTab;
+class PortraitProfilesTab;
 class QGroupBox;
 class QPushButton;
 class QTabWidget;
@@ -50,8 +50,8 @@ private:
 
     PortraitTexts m_texts;
     QTabWidget *m_SSTab1;
-    HistoryTab *m_history;
-    ProfilesTab *m_profiles;
+    PortraitHistoryTab *m_history;
+    PortraitProfilesTab *m_profiles;
     QGroupBox *m_FraOP = nullptr;
     QPushButton *m_cmdExit;
 };

@@ -168,7 +168,7 @@ TEST_F(PrintRender, LabelClickWithoutDefaultPrinterSavesTodaysPortrait)
     state.scores[Sc::KeI] = Score::ofDouble(0.6);
 
     expectBox(BoxText::startingWith(kSaved));
-    const PrintOutcome outcome = PrintPortrait();
+    const PrintOutcome outcome = PrintPortrait(screenContext());
     ASSERT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_EQ(QFileInfo(outcome.filePath).fileName(),
               u("Портрет Кузнецов Олег Павлович ") + QDate::currentDate().toString(Qt::ISODate) + u(".pdf"));

@@ -1,5 +1,5 @@
 // The portrait screen's profiles tab.
-#include "ProfilesTab.h"
+#include "PortraitProfilesTab.h"
 
 #include "PortraitLook.h"
 #include "ProfileChartView.h"
@@ -43,12 +43,12 @@ public:
 
 } // namespace
 
-ProfilesTab::ProfilesTab(QWidget *parent) : QWidget(parent)
+PortraitProfilesTab::PortraitProfilesTab(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tabProf"));
 }
 
-void ProfilesTab::build(const ScoreSet &scores)
+void PortraitProfilesTab::build(const ScoreSet &scores)
 {
     m_built = true;
     auto *layout = new QVBoxLayout(this);
@@ -88,15 +88,15 @@ void ProfilesTab::build(const ScoreSet &scores)
     scroll->setWidget(page);
     layout->addWidget(scroll);
     if (!m_chartsToDraw.isEmpty())
-        QTimer::singleShot(0, this, &ProfilesTab::drawNextChart);
+        QTimer::singleShot(0, this, &PortraitProfilesTab::drawNextChart);
 }
 
-void ProfilesTab::drawNextChart()
+void PortraitProfilesTab::drawNextChart()
 {
     if (m_chartsToDraw.isEmpty())
         return;
     const auto [view, chart] = m_chartsToDraw.takeFirst();
     drawChart(view, chart);
     if (!m_chartsToDraw.isEmpty())
-        QTimer::singleShot(0, this, &ProfilesTab::drawNextChart);
+        QTimer::singleShot(0, this, &PortraitProfilesTab::drawNextChart);
 }

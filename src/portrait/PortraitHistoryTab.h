@@ -13,9 +13,9 @@ namespace store {
 class Session;
 }
 
-class HistoryTab : public QWidget {
+class PortraitHistoryTab : public QWidget {
 public:
-    explicit HistoryTab(QWidget *parent = nullptr);
+    explicit PortraitHistoryTab(QWidget *parent = nullptr);
 
     // Reads the current subject's runs through the session into the list; says so in place of the difference when
     // they cannot be read or there are none.

@@ -1,5 +1,5 @@
 // The portrait screen's history tab.
-#include "HistoryTab.h"
+#include "PortraitHistoryTab.h"
 
 #include "PortraitLook.h"
 #include "base/mdlPsy.h"
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-HistoryTab::HistoryTab(QWidget *parent) : QWidget(parent)
+PortraitHistoryTab::PortraitHistoryTab(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tabHistory"));
     auto *layout = new QVBoxLayout(this);
@@ -43,10 +43,10 @@ HistoryTab::HistoryTab(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_lstRuns, 3);
     layout->addWidget(lblCompare);
     layout->addWidget(m_txtCompare, 2);
-    connect(m_lstRuns, &QListWidget::itemSelectionChanged, this, &HistoryTab::compareChosen);
+    connect(m_lstRuns, &QListWidget::itemSelectionChanged, this, &PortraitHistoryTab::compareChosen);
 }
 
-void HistoryTab::showRuns(store::Session &session, MdlPsy &state)
+void PortraitHistoryTab::showRuns(store::Session &session, MdlPsy &state)
 {
     m_runs.clear();
     m_lstRuns->clear();
@@ -67,7 +67,7 @@ void HistoryTab::showRuns(store::Session &session, MdlPsy &state)
     m_txtCompare->setPlainText(m_runs.isEmpty() ? kNoRuns.toString() : kCompareHint.toString());
 }
 
-void HistoryTab::compareChosen()
+void PortraitHistoryTab::compareChosen()
 {
     if (m_runs.isEmpty())
         return;

@@ -10,9 +10,9 @@
 
 class QChartView;
 
-class ProfilesTab : public QWidget {
+class PortraitProfilesTab : public QWidget {
 public:
-    explicit ProfilesTab(QWidget *parent = nullptr);
+    explicit PortraitProfilesTab(QWidget *parent = nullptr);
 
     // The charts of `scores`: built the first time the tab is shown (build()), not before.
     void build(const ScoreSet &scores);
