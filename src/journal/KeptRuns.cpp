@@ -1,6 +1,7 @@
 // Storing the kept runs and the words for what became of them.
 #include "KeptRuns.h"
 
+#include "scoring/Instruments.h"
 #include "shell/mdlPsy.h"
 #include "store/Runs.h"
 #include "store/Scores.h"
@@ -177,7 +178,7 @@ void applyStored(const StoreReport &report, MdlPsy &state)
             continue;
         for (const auto &[id, value] : o.entry->record)
             state.scores[id] = value;
-        if (o.entry->NumTst == 4)
+        if (const Instrument *descriptor = instrumentOf(o.entry->NumTst); descriptor && descriptor->countsLies())
             state.AzL = o.entry->AzL;
     }
 }

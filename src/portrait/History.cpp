@@ -40,21 +40,22 @@ store::Result<QVector<store::RunRow>> subjectHistory(store::Session &session, Md
 
 QString historyTestName(int numTst)
 {
-    const auto test = testOfNumber(numTst);
-    return test ? QStringLiteral("Тест %1, № %2").arg(instrument(*test).name).arg(numTst)
-                : QStringLiteral("Тест %1").arg(numTst);
+    const Instrument *descriptor = instrumentOf(numTst);
+    return descriptor ? QStringLiteral("Тест %1, № %2").arg(descriptor->name).arg(numTst)
+                      : QStringLiteral("Тест %1").arg(numTst);
 }
 
 bool annulled(const store::RunRow &run)
 {
-    if (run.NumTst != numTstOf(Tst::Eysenck))
+    const Instrument *descriptor = instrumentOf(run.NumTst);
+    if (!descriptor || !descriptor->countsLies())
         return false;
     TestArrays answers;
     answers.Otv.reserve(run.answers.size() + 1);
     answers.Otv << qint16(0) << run.answers;
     for (const ScaleKey &key : eysenckKey())
         if (key.scale == kLieCount)
-            return scalePoints(key, answers) > kMostLieAnswers;
+            return descriptor->annulledBy(static_cast<int>(scalePoints(key, answers)));
     return false;
 }
 

@@ -269,9 +269,8 @@ void fillMmpi(PortraitTexts &t, const ScoreSet &s)
     t.txtMMPI = text + QStringLiteral(".");
 }
 
-// The dimension frames: for each position of the type code, the two letters it can hold.
-struct Dimension {
-    QChar letter;
+// The dimension frames: the text a frame shows for the pole the type code names at its position.
+struct PoleText {
     Sc value;
     const char16_t *text;
 };
@@ -283,19 +282,16 @@ QString poleCaption(const ScoreSet &s, Sc id)
     return label.left(label.lastIndexOf(u" (")).toString() + QStringLiteral(" = ") + num(s, id);
 }
 
-constexpr std::array<std::array<Dimension, 2>, 4> kDimensions{{
-    {{{u'E', Sc::KeE,
-       u"Общительность, социализированность, общение, взаимодействие, широта взглядов, интерес к событиям"},
-      {u'I', Sc::KeI,
-       u"Замкнутость, концентрация, собранность, глубина, основательность, сохранение энергии, интерес к внутр. "
-       u"реакциям"}}},
-    {{{u'S', Sc::KeS, u"Опыт, прошлое, реалист, практичность, здравый смысл"},
-      {u'N', Sc::KeN, u"Предчувствия, будущее, умозрительность, изобретательность, просчёт вариантов событий"}}},
-    {{{u'F', Sc::KeF, u"Социальные ценности, оправдывающие обстоятельства, умение убедить, гуманность, симпатия"},
-      {u'T', Sc::KeT, u"Целесообразность, благоразумие, законы, твёрдость, справедливость, анализ"}}},
-    {{{u'J', Sc::KeJ, u"Принять и фиксировать решение, планировать вперёд, всё в срок, намечать промежуточные цели"},
-      {u'P', Sc::KeP,
-       u"Собрать данные, мобильность, подвижность, изменчивость, поживём - увидим, приспособление к событиям"}}},
+constexpr std::array<PoleText, 8> kPoleTexts{{
+    {Sc::KeE, u"Общительность, социализированность, общение, взаимодействие, широта взглядов, интерес к событиям"},
+    {Sc::KeI, u"Замкнутость, концентрация, собранность, глубина, основательность, сохранение энергии, интерес к внутр. "
+              u"реакциям"},
+    {Sc::KeS, u"Опыт, прошлое, реалист, практичность, здравый смысл"},
+    {Sc::KeN, u"Предчувствия, будущее, умозрительность, изобретательность, просчёт вариантов событий"},
+    {Sc::KeF, u"Социальные ценности, оправдывающие обстоятельства, умение убедить, гуманность, симпатия"},
+    {Sc::KeT, u"Целесообразность, благоразумие, законы, твёрдость, справедливость, анализ"},
+    {Sc::KeJ, u"Принять и фиксировать решение, планировать вперёд, всё в срок, намечать промежуточные цели"},
+    {Sc::KeP, u"Собрать данные, мобильность, подвижность, изменчивость, поживём - увидим, приспособление к событиям"},
 }};
 
 } // namespace
@@ -304,14 +300,9 @@ QString keTypeOf(const ScoreSet &s)
 {
     // Scoring leaves the losing pole of each pair at 0, so a pair with a partner above 0 names the partner;
     // a pair of zeros (equal counts) takes the first letter.
-    const auto pole = [&s](Sc first, Sc second, QChar a, QChar b) {
-        return s.d(first) >= 0 && s.d(second) == 0 ? a : b;
-    };
     QString code;
-    code += pole(Sc::KeE, Sc::KeI, u'E', u'I');
-    code += pole(Sc::KeS, Sc::KeN, u'S', u'N');
-    code += pole(Sc::KeT, Sc::KeF, u'T', u'F');
-    code += pole(Sc::KeJ, Sc::KeP, u'J', u'P');
+    for (const KeirseyPair &pair : kKeirseyPairs)
+        code += keirseyLetter(s.d(pair.first) >= 0 && s.d(pair.second) == 0 ? pair.first : pair.second);
     return code;
 }
 
@@ -365,13 +356,14 @@ void ShowKeDimensions(PortraitTexts &t)
 {
     const std::array<QString *, 4> captions{&t.Fra1, &t.Fra2, &t.Fra3, &t.Fra4};
     const std::array<QString *, 4> boxes{&t.Txt1, &t.Txt2, &t.Txt3, &t.Txt4};
-    for (std::size_t pos = 0; pos < kDimensions.size() && pos < static_cast<std::size_t>(t.KeType.size()); ++pos) {
+    for (std::size_t pos = 0; pos < kKeirseyPairs.size() && pos < static_cast<std::size_t>(t.KeType.size()); ++pos) {
         const QChar letter = t.KeType[static_cast<qsizetype>(pos)];
-        for (const Dimension &d : kDimensions[pos]) {
-            if (d.letter != letter)
+        for (const PoleText &p : kPoleTexts) {
+            const KeirseyPair &pair = kKeirseyPairs[pos];
+            if ((p.value != pair.first && p.value != pair.second) || keirseyLetter(p.value) != letter)
                 continue;
-            *captions[pos] = poleCaption(t.scores, d.value);
-            *boxes[pos] = QString::fromUtf16(d.text);
+            *captions[pos] = poleCaption(t.scores, p.value);
+            *boxes[pos] = QString::fromUtf16(p.text);
         }
     }
 }

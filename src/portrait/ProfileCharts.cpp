@@ -88,9 +88,7 @@ ProfileChart keirsey(const ScoreSet &s)
                              QStringLiteral("Перевес полюса (от 0 до 1)"), QStringLiteral("Пары полюсов"));
     c.min = -1;
     // The bar points to the pole the printed portrait names: the first of a pair wins a tie.
-    constexpr std::array<std::pair<Sc, Sc>, 4> pairs{
-        {{Sc::KeE, Sc::KeI}, {Sc::KeS, Sc::KeN}, {Sc::KeT, Sc::KeF}, {Sc::KeJ, Sc::KeP}}};
-    for (const auto &[first, second] : pairs) {
+    for (const auto &[first, second] : kKeirseyPairs) {
         // A pole outside its scale is the one drawn, so that the damage is seen.
         const bool firstOutside = outsideScale(first, shownValue(s, first));
         const bool secondOutside = outsideScale(second, shownValue(s, second));

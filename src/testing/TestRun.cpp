@@ -45,7 +45,7 @@ bool startCurrentTest(MdlPsy &state, const std::function<bool(const QString &que
         return false;
     rememberValuesBeforeRepeat(state);
     state.scores.zeroTest(state.NumTst);
-    if (state.NumTst == static_cast<int>(Tst::Eysenck))
+    if (const Instrument *descriptor = instrumentOf(state.NumTst); descriptor && descriptor->countsLies())
         state.AzL = 0;
     return true;
 }
@@ -246,6 +246,6 @@ void TestRun::applyTo(MdlPsy &state) const
         return;
     for (const auto &[id, value] : m_record)
         state.scores[id] = value;
-    if (m_numTst == 4)
+    if (const Instrument *descriptor = instrumentOf(m_numTst); descriptor && descriptor->countsLies())
         state.AzL = m_AzL;
 }
