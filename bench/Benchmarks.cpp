@@ -5,7 +5,7 @@
 // that write work on copies. URL names a server database holding the same 100,000 subjects, for the two walks
 // on the server (BM_*Server).
 #include "portrait/PortraitPrinter.h"
-#include "portrait/PrintPortrait.h"
+#include "portrait/PrintedPortrait.h"
 #include "portrait/frmPsyP.h"
 #include "registration/SubjectRecord.h"
 #include "registration/frmRegPerson.h"
@@ -436,7 +436,7 @@ void BM_PortraitPdf(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("portrait.pdf"));
     for (auto _ : state) {
-        const QStringList lines = PrintPortrait(mdlPsy(), QDate::currentDate());
+        const QStringList lines = printedPortrait(mdlPsy(), QDate::currentDate());
         if (!writePortraitPdf(lines, path)) {
             state.SkipWithError("the PDF was not written");
             break;
@@ -502,7 +502,7 @@ void BM_PortraitPdfWithCharts(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("portrait.pdf"));
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QStringList lines = PrintPortrait(mdlPsy(), QDate::currentDate());
+        const QStringList lines = printedPortrait(mdlPsy(), QDate::currentDate());
         if (!writePortraitPdf(lines, path, chartPagesOf(mdlPsy().scores))) {
             state.SkipWithError("the PDF was not written");
             break;

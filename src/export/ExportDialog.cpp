@@ -133,6 +133,11 @@ store::Result<Selection> ExportDialog::selection() const
 
 void ExportDialog::cmdOK_Click()
 {
+    acceptValidSelection();
+}
+
+void ExportDialog::acceptValidSelection()
+{
     if (auto s = selection(); !s) {
         Msg::error(this, s.error().message);
         return;

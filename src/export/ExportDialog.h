@@ -44,6 +44,8 @@ public:
     void cmdOK_Click();
 
 private:
+    // Closes with "OK" when the tests and columns chosen make an export; says why not otherwise.
+    void acceptValidSelection();
     QRadioButton *m_optAll;
     QRadioButton *m_optDates;
     QRadioButton *m_optCodes;

@@ -1,7 +1,7 @@
 // History lines and the comparison of two runs.
 #include "History.h"
 
-#include "PrintPortrait.h"
+#include "PrintedPortrait.h"
 #include "scoring/Instruments.h"
 #include "scoring/ScaleKey.h"
 #include "scoring/TestArrays.h"

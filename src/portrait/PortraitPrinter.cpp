@@ -1,7 +1,7 @@
 // Renders the printed portrait on the default printer, falling back to a PDF file the user is told about.
 #include "PortraitPrinter.h"
 
-#include "PrintPortrait.h"
+#include "PrintedPortrait.h"
 #include "ProfileChartView.h"
 #include "shell/MessageBox.h"
 #include "shell/OutputFolder.h"
@@ -68,7 +68,7 @@ PrintOutcome PrintPortrait(QWidget *parent)
 {
     MdlPsy &state = mdlPsy();
     const QDate today = QDate::currentDate();
-    const QStringList lines = PrintPortrait(state, today);
+    const QStringList lines = printedPortrait(state, today);
     const QString fileName = portraitFileName(state.Famil, state.Imya, state.Otchest, today);
 
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();

@@ -2,7 +2,7 @@
 #include "ProfileCharts.h"
 
 #include "Portrait.h"
-#include "PrintPortrait.h"
+#include "PrintedPortrait.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
 #include "shell/NumberFormat.h"
@@ -106,7 +106,7 @@ ProfileChart keirsey(const ScoreSet &s)
 ProfileChart eysenck(const ScoreSet &s)
 {
     const PortraitTexts design;
-    ProfileChart c = chartOf(Tst::Eysenck, ChartKind::Quadrant, QStringLiteral("chtEysenck"), design.fraAIZ,
+    ProfileChart c = chartOf(Tst::Eysenck, ChartKind::Quadrant, QStringLiteral("chtEysenck"), design.eysenckCaption,
                              scoreColumn(Sc::AzE).label.toString(), scoreColumn(Sc::AzN).label.toString());
     for (Sc id : {Sc::AzE, Sc::AzN})
         c.scales.push_back(scaleOf(s, id, scoreColumn(id).label.toString()));
@@ -136,7 +136,7 @@ ProfileChart cattell(const ScoreSet &s)
     // The sixteen factors make the profile; the adequacy of self-assessment is no factor and stands in the title.
     const PortraitTexts design;
     ProfileChart c = chartOf(Tst::Cattell, ChartKind::Profile, QStringLiteral("chtCattell"),
-                             design.fraKet + QStringLiteral(", ") + scoreColumn(Sc::KLMD).label.toString() +
+                             design.cattellCaption + QStringLiteral(", ") + scoreColumn(Sc::KLMD).label.toString() +
                                  QLatin1Char(' ') + chartValueText(shownValue(s, Sc::KLMD)),
                              kValueAxis, QStringLiteral("Фактор"));
     for (Sc id : scoresOfTest(Tst::Cattell))
@@ -150,7 +150,7 @@ ProfileChart cattell(const ScoreSet &s)
 ProfileChart mmpi(const ScoreSet &s)
 {
     const PortraitTexts design;
-    ProfileChart c = chartOf(Tst::Mmpi, ChartKind::Profile, QStringLiteral("chtMMPI"), design.Frame1, kValueAxis,
+    ProfileChart c = chartOf(Tst::Mmpi, ChartKind::Profile, QStringLiteral("chtMMPI"), design.mmpiCaption, kValueAxis,
                              QStringLiteral("Шкала"));
     // The scales in the order of the portrait's text.
     for (const MmpiScale &scale : MmpiKey)
@@ -245,19 +245,21 @@ QList<ProfileChart> profileCharts(const ScoreSet &s)
     add(Tst::Keirsey, [&] { return keirsey(s); });
     add(Tst::Eysenck, [&] { return eysenck(s); });
     add(Tst::Spielberger, [&] {
-        return bars(s, Tst::Spielberger, QStringLiteral("chtSpielberger"), design.fraSPI,
+        return bars(s, Tst::Spielberger, QStringLiteral("chtSpielberger"), design.spielbergerCaption,
                     QStringLiteral("Тревожность"));
     });
     add(Tst::Leonhard, [&] {
-        return bars(s, Tst::Leonhard, QStringLiteral("chtLeonhard"), design.fraHar, QStringLiteral("Тип акцентуации"));
+        return bars(s, Tst::Leonhard, QStringLiteral("chtLeonhard"), design.leonhardCaption,
+                    QStringLiteral("Тип акцентуации"));
     });
     add(Tst::Potemkina, [&] {
         return bars(s, Tst::Potemkina, QStringLiteral("chtPotemkina"),
                     QStringLiteral("Установки личности в мотивационно-потребностной сфере (по Потемкиной)"),
                     QStringLiteral("Ориентация"));
     });
-    add(Tst::Strelau,
-        [&] { return bars(s, Tst::Strelau, QStringLiteral("chtStrelau"), design.FraStr, QStringLiteral("Свойство")); });
+    add(Tst::Strelau, [&] {
+        return bars(s, Tst::Strelau, QStringLiteral("chtStrelau"), design.strelauCaption, QStringLiteral("Свойство"));
+    });
     add(Tst::Cattell, [&] { return cattell(s); });
     add(Tst::Mmpi, [&] { return mmpi(s); });
     for (ProfileChart &c : charts)

@@ -142,6 +142,11 @@ void frmAnk::showItem()
 
 void frmAnk::cmdNext_Click()
 {
+    answerItem();
+}
+
+void frmAnk::answerItem()
+{
     if (!m_survey || m_ib < 1)
         return;
     const bool single = m_item.kind == ank::ItemKind::Single;
@@ -197,6 +202,11 @@ void frmAnk::leave()
 }
 
 void frmAnk::lblA_Click(int index)
+{
+    chooseVariant(index);
+}
+
+void frmAnk::chooseVariant(int index)
 {
     if (index < 1 || index > ank::kPositions || !m_item.positions[index].offered)
         return;

@@ -125,6 +125,11 @@ Screen::LoadResult frmRegPerson::load()
 
 void frmRegPerson::cmdAdd_Click()
 {
+    startNewSubject();
+}
+
+void frmRegPerson::startNewSubject()
+{
     mdlPsy().RegMode = 0;
     fillList(m_Combo1, registration::sexItems(), registration::kDefaultSex);
     fillList(m_Combo2, registration::statusItems(), registration::kDefaultStatus);
@@ -138,6 +143,11 @@ void frmRegPerson::cmdAdd_Click()
 }
 
 void frmRegPerson::cmdFind_Click()
+{
+    listStoredSubjects();
+}
+
+void frmRegPerson::listStoredSubjects()
 {
     mdlPsy().RegMode = 1;
     m_Cbo4->setEnabled(true);
@@ -165,6 +175,11 @@ void frmRegPerson::leave()
 }
 
 void frmRegPerson::cmdNext_Click()
+{
+    makeSubjectCurrent();
+}
+
+void frmRegPerson::makeSubjectCurrent()
 {
     MdlPsy &state = mdlPsy();
     store::Result<void> done;

@@ -38,6 +38,12 @@ protected:
     void leave() override;
 
 private:
+    // Empty entry fields for a new subject.
+    void startNewSubject();
+    // The stored subjects in the list, to choose one.
+    void listStoredSubjects();
+    // Registers the subject of the entry fields, or takes the one chosen in the list; then "finished".
+    void makeSubjectCurrent();
     store::Session &m_session;
     QLineEdit *m_txtFamil;
     QLineEdit *m_txtImya;

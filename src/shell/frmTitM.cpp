@@ -140,6 +140,11 @@ frmTitM::frmTitM(store::Session &session, QWidget *parent) : QMainWindow(parent)
 
 void frmTitM::Form_Load()
 {
+    prepareSession();
+}
+
+void frmTitM::prepareSession()
+{
     m_session.loadDbSettings();
     if (m_session.DbLocation.isEmpty() || m_session.DbProvider.isEmpty())
         Msg::error(this, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!"));

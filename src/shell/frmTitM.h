@@ -39,6 +39,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Reads the database settings, says when there is none, and stores the runs kept from an earlier session.
+    void prepareSession();
     store::Session &m_session;
     QAction *m_mnuFile;
     QAction *m_mnuAnk;

@@ -1,7 +1,7 @@
 // The presentation rules the descriptors hold, as their readers apply them: the Keirsey pole pairs on the screen and
 // in the print, the Ehlers bands in the print, the lie rule in the result record, the allowed answer counts.
 #include "portrait/Portrait.h"
-#include "portrait/PrintPortrait.h"
+#include "portrait/PrintedPortrait.h"
 #include "scoring/Instruments.h"
 #include "scoring/Scoring.h"
 
@@ -62,7 +62,7 @@ TEST(DescriptorRules, EhlersPrintFollowsTheBandsOfTheDescriptor)
             EXPECT_EQ(ehlersBandOf(v), b);
             ScoreSet s;
             s[Sc::ElMu] = Score::ofDouble(v);
-            const QStringList doc = PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), s, kDate);
+            const QStringList doc = printedPortrait(u("Иванов"), u("Иван"), u("Иванович"), s, kDate);
             const qsizetype heading = doc.indexOf(u("        ТЕСТ ЭЛЛЕРСА (MУ) :  (Определение мотивации успеха)"));
             ASSERT_GE(heading, 0);
             EXPECT_TRUE(doc[heading + 1].startsWith(u("  ") + kEhlersBands[b].success))

@@ -1,5 +1,5 @@
 // The printed portrait's text: every section decided by its own test's values, numbers in the printed form.
-#include "PrintPortrait.h"
+#include "PrintedPortrait.h"
 
 #include "KeirseyContent.h"
 #include "ProfileCharts.h"
@@ -319,16 +319,16 @@ void BuildKePrintType(MdlPsy &state)
     state.KeScoreLine = std::move(built.KeScoreLine);
 }
 
-QStringList PrintPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,
-                          const QDate &date)
+QStringList printedPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,
+                            const QDate &date)
 {
     const KePrintType type = scores.isTaken(Tst::Keirsey) ? BuildKePrintType(scores) : KePrintType{};
     return document(Famil, Imya, Otchest, scores, date, type);
 }
 
-QStringList PrintPortrait(MdlPsy &state, const QDate &date)
+QStringList printedPortrait(MdlPsy &state, const QDate &date)
 {
     if (state.scores.isTaken(Tst::Keirsey))
         BuildKePrintType(state);
-    return PrintPortrait(state.Famil, state.Imya, state.Otchest, state.scores, date);
+    return printedPortrait(state.Famil, state.Imya, state.Otchest, state.scores, date);
 }
