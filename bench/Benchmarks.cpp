@@ -243,7 +243,7 @@ BENCHMARK(BM_AddSubject)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void chooseTest(int numTst, const QString &name, int kolVopr, int kolVar)
 {
     MdlPsy &s = mdlPsy();
-    s.NumTst = numTst;
+    s.NumTst = Tst{numTst};
     s.NamTst = name;
     s.KolVopr = kolVopr;
     s.KolVar = kolVar;

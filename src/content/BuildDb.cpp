@@ -214,7 +214,7 @@ CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList 
 
         if (ok) {
             // The question count and the answer numbers come from the test's descriptor.
-            if (const Instrument *req = instrumentOf(e.numTst)) {
+            if (const Instrument *req = instrumentOf(Tst{e.numTst})) {
                 if (e.kolVopr != req->items) {
                     fault(QStringLiteral("тест %1 оценивается по %2 вопросам, а в каталоге KolVopr = %3")
                               .arg(e.numTst)

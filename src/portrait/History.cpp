@@ -40,14 +40,14 @@ store::Result<QVector<store::RunRow>> subjectHistory(store::Session &session, Md
 
 QString historyTestName(int numTst)
 {
-    const Instrument *descriptor = instrumentOf(numTst);
+    const Instrument *descriptor = instrumentOf(Tst{numTst});
     return descriptor ? QStringLiteral("Тест %1, № %2").arg(descriptor->name).arg(numTst)
                       : QStringLiteral("Тест %1").arg(numTst);
 }
 
 bool annulled(const store::RunRow &run)
 {
-    const Instrument *descriptor = instrumentOf(run.NumTst);
+    const Instrument *descriptor = instrumentOf(Tst{run.NumTst});
     if (!descriptor || !descriptor->countsLies())
         return false;
     TestArrays answers;

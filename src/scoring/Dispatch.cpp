@@ -92,7 +92,7 @@ void scoreTest(int numTst, ScoringPass &pass)
 QVector<std::pair<Sc, Score>> resultRecord(int numTst, const ScoreSet &scores, int AzL)
 {
     QVector<std::pair<Sc, Score>> record;
-    const Instrument *descriptor = instrumentOf(numTst);
+    const Instrument *descriptor = instrumentOf(Tst{numTst});
     const bool annulled = descriptor && descriptor->annulledBy(AzL);
     for (Sc id : scoresOfTest(numTst))
         record.append({id, annulled ? Score::whole(0) : scores[id]});

@@ -353,10 +353,10 @@ const Instrument &instrument(Tst test)
     return kInstruments[numTstOf(test) - 1];
 }
 
-const Instrument *instrumentOf(int numTst)
+const Instrument *instrumentOf(Tst test)
 {
-    const auto test = testOfNumber(numTst);
-    return test ? &instrument(*test) : nullptr;
+    const auto named = testOfNumber(numTstOf(test));
+    return named ? &instrument(*named) : nullptr;
 }
 
 bool shownVariantCount(int kolVar)

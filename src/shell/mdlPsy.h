@@ -14,7 +14,7 @@ struct MdlPsy {
     qint16 RegMode = 0; // 0: new subject from the entry fields, 1: a stored subject from the list
 
     // The current test, as listed in the catalogue.
-    int NumTst = 0;
+    Tst NumTst{};
     QString NamTst;
     int KolVopr = 0;
     int KolVar = 0;

@@ -50,7 +50,7 @@ store::Error refusal(const CatalogueRow &row, const QString &reason)
 // The limits every row must keep; for tests 1 to 12, what their scoring reads.
 std::optional<QString> countFault(const CatalogueRow &row)
 {
-    if (const Instrument *info = instrumentOf(row.NumTst)) {
+    if (const Instrument *info = instrumentOf(Tst{row.NumTst})) {
         if (row.KolVopr != info->items)
             return QStringLiteral("в каталоге указано вопросов") + fmtNum(row.KolVopr) + QStringLiteral(", а нужно") +
                    fmtNum(info->items);
@@ -117,12 +117,12 @@ std::optional<CatalogueRow> matchCatalogueLine(const QVector<CatalogueRow> &rows
     return found;
 }
 
-QString repeatQuestion(int numTst)
+QString repeatQuestion(Tst test)
 {
-    if (numTst < 1 || numTst > kTestCount)
+    const Instrument *descriptor = instrumentOf(test);
+    if (!descriptor)
         return {};
-    return QStringLiteral("Тест ") + instruments()[static_cast<size_t>(numTst - 1)].name +
-           QStringLiteral(" Вами уже пройден! Повторить?");
+    return QStringLiteral("Тест ") + descriptor->name + QStringLiteral(" Вами уже пройден! Повторить?");
 }
 
 store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const CatalogueRow &row)
@@ -133,7 +133,7 @@ store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const Ca
     if (const auto c = forbiddenCharacter(row.NamTst))
         return refusal(row, QStringLiteral("в названии теста есть управляющий знак ") + codePointName(*c));
 
-    const Instrument *info = instrumentOf(row.NumTst);
+    const Instrument *info = instrumentOf(Tst{row.NumTst});
     const double mostPoints = maxPointsPerItem(row.NumTst);
     // The variant texts the test screen loads, and so shows.
     const int shownVariants = shownVariantCount(row.KolVar) ? row.KolVar : 0;

@@ -108,7 +108,7 @@ bool frmVybTst::prepareTest(const CatalogueRow &row)
 {
     MdlPsy &state = mdlPsy();
     state.NamTst = row.NamTst;
-    state.NumTst = row.NumTst;
+    state.NumTst = Tst{row.NumTst};
     state.KolVopr = row.KolVopr;
     state.KolVar = row.KolVar;
 

@@ -12,7 +12,7 @@ namespace scorer {
 
 store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, int numTst)
 {
-    const Instrument *info = instrumentOf(numTst);
+    const Instrument *info = instrumentOf(Tst{numTst});
     if (!info)
         return store::Error{
             QStringLiteral("Тест %1 программа не оценивает: оцениваются тесты с 1 по %2.").arg(numTst).arg(kTestCount)};
