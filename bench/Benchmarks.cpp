@@ -8,7 +8,7 @@
 #include "app/ScreenFlow.h"
 #include "base/mdlPsy.h"
 #include "portrait/PortraitPrinter.h"
-#include "portrait/PrintPortrait.h"
+#include "portrait/PrintedPortrait.h"
 #include "portrait/frmPsyP.h"
 #include "registration/SubjectRecord.h"
 #include "registration/frmRegPerson.h"
@@ -245,7 +245,7 @@ BENCHMARK(BM_AddSubject)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void chooseTest(int numTst, const QString &name, int kolVopr, int kolVar)
 {
     MdlPsy &s = g_context->state;
-    s.NumTst = numTst;
+    s.NumTst = Tst{numTst};
     s.NamTst = name;
     s.KolVopr = kolVopr;
     s.KolVar = kolVar;
@@ -438,7 +438,7 @@ void BM_PortraitPdf(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("portrait.pdf"));
     for (auto _ : state) {
-        const QStringList lines = PrintPortrait(g_context->state, QDate::currentDate());
+        const QStringList lines = printedPortrait(g_context->state, QDate::currentDate());
         if (!writePortraitPdf(lines, path)) {
             state.SkipWithError("the PDF was not written");
             break;
@@ -504,7 +504,7 @@ void BM_PortraitPdfWithCharts(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("portrait.pdf"));
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QStringList lines = PrintPortrait(g_context->state, QDate::currentDate());
+        const QStringList lines = printedPortrait(g_context->state, QDate::currentDate());
         if (!writePortraitPdf(lines, path, chartPagesOf(g_context->state.scores))) {
             state.SkipWithError("the PDF was not written");
             break;

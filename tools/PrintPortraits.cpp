@@ -5,7 +5,8 @@
 #include "portrait/History.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PortraitRender.h"
-#include "portrait/PrintPortrait.h"
+#include "portrait/PrintedPortrait.h"
+#include "base/ToolCommandLine.h"
 #include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Store.h"
@@ -182,7 +183,7 @@ int printPortraitsMain(const QStringList &arguments, QTextStream &out, QTextStre
         }
         // A subject without a row of results has taken no test; the tool only reads, so it adds no row.
         const ScoreSet values = scores.value().value_or(ScoreSet());
-        QStringList lines = PrintPortrait(s.Famil, s.Imya, s.Otchest, values, options->date);
+        QStringList lines = printedPortrait(s.Famil, s.Imya, s.Otchest, values, options->date);
         if (options->history) {
             auto runs = store::loadRuns(conn.value(), s.KoD);
             if (!runs) {

@@ -139,6 +139,11 @@ frmTitM::frmTitM(const ScreenContext &ctx, QWidget *parent) : QMainWindow(parent
 
 void frmTitM::Form_Load()
 {
+    prepareSession();
+}
+
+void frmTitM::prepareSession()
+{
     m_session.loadDbSettings();
     if (m_session.DbLocation.isEmpty() || m_session.DbProvider.isEmpty())
         m_ctx.boxes.error(this, QStringLiteral("Проверьте наличие базы данных BDPsy.mdb!"));

@@ -38,6 +38,8 @@ protected:
 
 private:
     ScreenContext m_ctx;
+    // Reads the database settings, says when there is none, and stores the runs kept from an earlier session.
+    void prepareSession();
     store::Session &m_session;
     QAction *m_mnuFile;
     QAction *m_mnuAnk;

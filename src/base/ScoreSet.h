@@ -62,7 +62,8 @@ enum class Sc : int {
 inline constexpr int kScoreCount = static_cast<int>(Sc::Count);
 static_assert(kScoreCount == 83);
 
-// The twelve tests of the catalogue, by their number NumTst.
+// A test of the catalogue by its number NumTst. The twelve named are the instruments the program scores; a
+// catalogue may list other numbers, which can be run but have no descriptor and score nothing.
 enum class Tst : int {
     Keirsey = 1,
     Mehrabian32,

@@ -13,7 +13,7 @@
 // them back if it ends without a result and the stored ones cannot be read.
 struct RepeatNote {
     qint32 kod = 0;
-    int numTst = 0;
+    Tst numTst{};
     ScoreSet scores;
     int AzL = 0;
 };
@@ -25,7 +25,7 @@ struct MdlPsy {
     qint16 RegMode = 0; // 0: new subject from the entry fields, 1: a stored subject from the list
 
     // The current test, as listed in the catalogue.
-    int NumTst = 0;
+    Tst NumTst{};
     QString NamTst;
     int KolVopr = 0;
     int KolVar = 0;

@@ -114,11 +114,6 @@ QStringList variantColumns(const QString &prefix)
     return cols;
 }
 
-bool validKolVar(int k)
-{
-    return k == 2 || k == 3 || k == 4 || k == 7;
-}
-
 // Content is text: a control character would be stored and shown as it is, and a NUL alone would pass for a text
 // while showing nothing. A tab is allowed everywhere, a line break only in a question text.
 void checkTexts(const CsvTable &table, const QString &file, QStringList &faults)
@@ -209,16 +204,17 @@ CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList 
 
         const QString kolVarText = cols->get(row, QStringLiteral("KolVar"));
         const auto kolVar = parseWhole(kolVarText);
-        if (!kolVar || !validKolVar(*kolVar)) {
-            fault(QStringLiteral("число вариантов ответа KolVar «%1» недопустимо: оно должно быть 2, 3, 4 или 7")
-                      .arg(kolVarText));
+        if (!kolVar || !shownVariantCount(*kolVar)) {
+            fault(QStringLiteral("число вариантов ответа KolVar «%1» недопустимо: оно должно быть %2")
+                      .arg(kolVarText, shownVariantCountsText()));
             ok = false;
         } else {
             e.kolVar = *kolVar;
         }
 
         if (ok) {
-            if (const auto req = requirementOf(e.numTst)) {
+            // The question count and the answer numbers come from the test's descriptor.
+            if (const Instrument *req = instrumentOf(Tst{e.numTst})) {
                 if (e.kolVopr != req->items) {
                     fault(QStringLiteral("тест %1 оценивается по %2 вопросам, а в каталоге KolVopr = %3")
                               .arg(e.numTst)
@@ -320,8 +316,7 @@ void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Conte
             q.numTst = *num;
             q.numVopr = *vopr;
             ++counts[q.numTst];
-            const auto req = requirementOf(q.numTst);
-            const double maxPoints = req ? req->maxPoints : 0;
+            const double maxPoints = maxPointsPerItem(q.numTst);
             for (int k = 1; k <= 7; ++k) {
                 const QString varCol = QStringLiteral("Var%1").arg(k);
                 const QString balCol = QStringLiteral("Bal%1").arg(k);
@@ -492,15 +487,6 @@ store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &c
 }
 
 } // namespace
-
-std::optional<TestRequirement> requirementOf(int numTst)
-{
-    // The question count, the answer numbers and the highest points a variant may carry come from the scoring itself.
-    const auto info = instrumentInfo(numTst);
-    if (!info)
-        return std::nullopt;
-    return TestRequirement{numTst, info->items, info->maxAnswer, maxPointsPerItem(numTst)};
-}
 
 Loaded loadContent(const QString &dir)
 {

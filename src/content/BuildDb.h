@@ -42,15 +42,6 @@ struct Content {
     QVector<AnkRow> ank;
 };
 
-// What a scored test needs from its catalogue row and questions.
-struct TestRequirement {
-    int numTst;
-    int items;        // the scoring reads answers 1..items
-    int maxAnswer;    // the highest answer number that scores
-    double maxPoints; // the highest points a variant may carry; 0 when the test is not scored by points
-};
-std::optional<TestRequirement> requirementOf(int numTst);
-
 struct Loaded {
     Content content;
     QStringList faults; // each "<file>, строка <n>: <fault>"; empty when everything fits

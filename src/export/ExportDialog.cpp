@@ -122,6 +122,11 @@ store::Result<Selection> ExportDialog::selection() const
 
 void ExportDialog::cmdOK_Click()
 {
+    acceptValidSelection();
+}
+
+void ExportDialog::acceptValidSelection()
+{
     if (auto s = selection(); !s) {
         m_boxes.error(this, s.error().message);
         return;

@@ -47,6 +47,8 @@ public:
 
 private:
     Msg::Boxes &m_boxes;
+    // Closes with "OK" when the tests and columns chosen make an export; says why not otherwise.
+    void acceptValidSelection();
     QRadioButton *m_optAll;
     QRadioButton *m_optDates;
     QRadioButton *m_optCodes;

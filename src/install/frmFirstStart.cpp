@@ -121,6 +121,11 @@ frmFirstStart::frmFirstStart(store::Session &session, Msg::Boxes &boxes, const Q
 
 void frmFirstStart::cmdCreate_Click()
 {
+    createDatabase();
+}
+
+void frmFirstStart::createDatabase()
+{
     const auto created = firststart::createFromContent(m_contentDir, m_missingFile);
     if (!created) {
         m_boxes.error(this, created.error().message);
@@ -132,6 +137,11 @@ void frmFirstStart::cmdCreate_Click()
 
 void frmFirstStart::cmdBrowse_Click()
 {
+    browseForDatabase();
+}
+
+void frmFirstStart::browseForDatabase()
+{
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Файл базы данных"), QDir::currentPath(),
                                                       QStringLiteral("База данных Эвримо (*.mdb);;Все файлы (*)"));
     if (!file.isEmpty())
@@ -139,6 +149,11 @@ void frmFirstStart::cmdBrowse_Click()
 }
 
 void frmFirstStart::cmdOpen_Click()
+{
+    openDatabase();
+}
+
+void frmFirstStart::openDatabase()
 {
     const auto opened = firststart::openExisting(m_txtFile->text(), m_session.DbPassword);
     if (!opened) {
@@ -162,6 +177,11 @@ void frmFirstStart::cmdOpen_Click()
 }
 
 void frmFirstStart::cmdServer_Click()
+{
+    useServer();
+}
+
+void frmFirstStart::useServer()
 {
     const auto address = firststart::serverAddress(m_txtServer->text());
     if (!address) {

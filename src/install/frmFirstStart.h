@@ -39,6 +39,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // A new database from the bundled content.
+    void createDatabase();
+    // A file dialog to pick the database file.
+    void browseForDatabase();
+    // Works with the database file entered.
+    void openDatabase();
+    // Works with the server of the address entered, after trying it.
+    void useServer();
     void choose(const QString &location, const QString &serverPassword = {});
 
     store::Session &m_session;

@@ -2,6 +2,7 @@
 #include "KeptRuns.h"
 
 #include "base/mdlPsy.h"
+#include "scoring/Instruments.h"
 #include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Subjects.h"
@@ -177,7 +178,7 @@ void applyStored(const StoreReport &report, MdlPsy &state)
             continue;
         for (const auto &[id, value] : o.entry->record)
             state.scores[id] = value;
-        if (o.entry->NumTst == 4)
+        if (const Instrument *descriptor = instrumentOf(Tst{o.entry->NumTst}); descriptor && descriptor->countsLies())
             state.AzL = o.entry->AzL;
     }
 }

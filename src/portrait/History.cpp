@@ -1,10 +1,10 @@
 // History lines and the comparison of two runs.
 #include "History.h"
 
-#include "PrintPortrait.h"
 #include "base/NumberFormat.h"
 #include "base/TestArrays.h"
 #include "base/mdlPsy.h"
+#include "PrintedPortrait.h"
 #include "scoring/Instruments.h"
 #include "scoring/ScaleKey.h"
 
@@ -37,21 +37,22 @@ store::Result<QVector<store::RunRow>> subjectHistory(const store::ConnectionPtr 
 
 QString historyTestName(int numTst)
 {
-    const auto test = testOfNumber(numTst);
-    return test ? QStringLiteral("Тест %1, № %2").arg(instrument(*test).name).arg(numTst)
-                : QStringLiteral("Тест %1").arg(numTst);
+    const Instrument *descriptor = instrumentOf(Tst{numTst});
+    return descriptor ? QStringLiteral("Тест %1, № %2").arg(descriptor->name).arg(numTst)
+                      : QStringLiteral("Тест %1").arg(numTst);
 }
 
 bool annulled(const store::RunRow &run)
 {
-    if (run.NumTst != numTstOf(Tst::Eysenck))
+    const Instrument *descriptor = instrumentOf(Tst{run.NumTst});
+    if (!descriptor || !descriptor->countsLies())
         return false;
     TestArrays answers;
     answers.Otv.reserve(run.answers.size() + 1);
     answers.Otv << qint16(0) << run.answers;
     for (const ScaleKey &key : eysenckKey())
         if (key.scale == kLieCount)
-            return scalePoints(key, answers) > kMostLieAnswers;
+            return descriptor->annulledBy(static_cast<int>(scalePoints(key, answers)));
     return false;
 }
 

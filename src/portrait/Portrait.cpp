@@ -2,7 +2,7 @@
 #include "Portrait.h"
 
 #include "KeirseyContent.h"
-#include "PrintPortrait.h"
+#include "PrintedPortrait.h"
 #include "ProfileCharts.h"
 #include "base/NumberFormat.h"
 #include "scoring/Instruments.h"
@@ -43,13 +43,13 @@ void fillKeirsey(PortraitTexts &t, const ScoreSet &s)
 {
     t.keirseyTaken = s.isTaken(Tst::Keirsey);
     if (!t.keirseyTaken) {
-        t.txtTt = kNotTaken;
-        t.fraPsy.clear();
-        t.FraOP.clear();
-        t.Fra1.clear();
-        t.Fra2.clear();
-        t.Fra3.clear();
-        t.Fra4.clear();
+        t.keirseyText = kNotTaken;
+        t.keirseyCaption.clear();
+        t.behaviourCaption.clear();
+        t.pole1Caption.clear();
+        t.pole2Caption.clear();
+        t.pole3Caption.clear();
+        t.pole4Caption.clear();
         return;
     }
     t.KeType = keTypeOf(s);
@@ -60,44 +60,44 @@ void fillKeirsey(PortraitTexts &t, const ScoreSet &s)
 void fillMehrabian(PortraitTexts &t, const ScoreSet &s)
 {
     if (!s.isTaken(Tst::Mehrabian32)) {
-        t.txtMeh = kNotTaken;
-        t.fraMeh.clear();
+        t.mehrabianText = kNotTaken;
+        t.mehrabianCaption.clear();
         return;
     }
     const double meh = s.d(Sc::Meh);
-    t.fraMeh = labelled(s, Sc::Meh);
+    t.mehrabianCaption = labelled(s, Sc::Meh);
     if (meh <= kMehrabianLowUpTo)
-        t.txtMeh = QStringLiteral("Мотивация низкая, на избегание неудач");
+        t.mehrabianText = QStringLiteral("Мотивация низкая, на избегание неудач");
     else if (meh < kMehrabianHighFrom)
-        t.txtMeh = QStringLiteral("Мотивация средняя");
+        t.mehrabianText = QStringLiteral("Мотивация средняя");
     else
-        t.txtMeh = QStringLiteral("Мотивация высокая, на достижение успеха");
+        t.mehrabianText = QStringLiteral("Мотивация высокая, на достижение успеха");
 }
 
 void fillEysenck(PortraitTexts &t, const ScoreSet &s)
 {
     if (!s.isTaken(Tst::Eysenck)) {
-        t.txtAIZ = kNotTaken;
-        t.fraAIZ.clear();
+        t.eysenckText = kNotTaken;
+        t.eysenckCaption.clear();
         return;
     }
-    t.fraAIZ = QStringLiteral("Психологический тип (") + labelled(s, Sc::AzE) + QStringLiteral(" ") +
-               labelled(s, Sc::AzN) + QStringLiteral(")");
+    t.eysenckCaption = QStringLiteral("Психологический тип (") + labelled(s, Sc::AzE) + QStringLiteral(" ") +
+                       labelled(s, Sc::AzN) + QStringLiteral(")");
     // Both values at the split name a type here too.
     const Temperament &type = temperamentOf(s.d(Sc::AzE), s.d(Sc::AzN));
-    t.txtAIZ = type.name.toString() + QStringLiteral(": ") + type.traits.toString();
+    t.eysenckText = type.name.toString() + QStringLiteral(": ") + type.traits.toString();
 }
 
 void fillSpielberger(PortraitTexts &t, const ScoreSet &s)
 {
     if (!s.isTaken(Tst::Spielberger)) {
-        t.txtSPI = kNotTaken;
-        t.fraSPI.clear();
+        t.spielbergerText = kNotTaken;
+        t.spielbergerCaption.clear();
         return;
     }
-    t.fraSPI = QStringLiteral("Тревожность (Ситуативная = ") + num(s, Sc::SPS) + QStringLiteral(" Личностная = ") +
-               num(s, Sc::SpL) + QStringLiteral(")");
-    t.txtSPI =
+    t.spielbergerCaption = QStringLiteral("Тревожность (Ситуативная = ") + num(s, Sc::SPS) +
+                           QStringLiteral(" Личностная = ") + num(s, Sc::SpL) + QStringLiteral(")");
+    t.spielbergerText =
         (s.d(Sc::SPS) >= kAnxietyHighFrom ? QStringLiteral("Ситуативная тревожность высокая, ")
                                           : QStringLiteral("Ситуативная тревожность низкая, ")) +
         (s.f(Sc::SpL) >= static_cast<float>(kAnxietyHighFrom) ? QStringLiteral("личностная тревожность высокая, ")
@@ -107,7 +107,7 @@ void fillSpielberger(PortraitTexts &t, const ScoreSet &s)
 void fillLeonhard(PortraitTexts &t, const ScoreSet &s)
 {
     if (!s.isTaken(Tst::Leonhard)) {
-        t.txtLeo = kNotTaken;
+        t.leonhardText = kNotTaken;
         return;
     }
     // Each type under its label with a description; the first name stands a blank further from its description
@@ -151,13 +151,13 @@ void fillLeonhard(PortraitTexts &t, const ScoreSet &s)
         text += QStringLiteral(" (") + QString::fromUtf16(p.text) + QStringLiteral(")");
         text += (p.value == Sc::Le5 ? QStringLiteral("  - ") : QStringLiteral(" - ")) + num(s, p.value);
     }
-    t.txtLeo = text + QStringLiteral(". ") + kPronouncedSentence.toString();
+    t.leonhardText = text + QStringLiteral(". ") + kPronouncedSentence.toString();
 }
 
 void fillPotemkina(PortraitTexts &t, const ScoreSet &s)
 {
     if (!s.isTaken(Tst::Potemkina)) {
-        t.txtPot = kNotTaken;
+        t.potemkinaText = kNotTaken;
         return;
     }
     // Each orientation under its label with a description, in an order of the screen's own.
@@ -189,37 +189,37 @@ void fillPotemkina(PortraitTexts &t, const ScoreSet &s)
         text += scoreColumn(p.value).label.toString() + QStringLiteral(" (") + QString::fromUtf16(p.text) +
                 QStringLiteral(") - ") + num(s, p.value);
     }
-    t.txtPot = text;
+    t.potemkinaText = text;
 }
 
 void fillEhlers(PortraitTexts &t, const ScoreSet &s)
 {
     // The two Ehlers tests share one box: it shows whatever either of them gave.
     if (!s[Sc::ElMu].isPositive() && !s[Sc::ElIn].isPositive()) {
-        t.txtEl = QStringLiteral("Тесты не пройдены");
+        t.ehlersText = QStringLiteral("Тесты не пройдены");
         return;
     }
-    t.txtEl = QStringLiteral("К-т мотивации на достижение успеха = ") + num(s, Sc::ElMu);
+    t.ehlersText = QStringLiteral("К-т мотивации на достижение успеха = ") + num(s, Sc::ElMu);
     if (s[Sc::ElIn].isPositive())
-        t.txtEl += QStringLiteral("; К-т мотивации на избегание неудач, защиту = ") + num(s, Sc::ElIn);
+        t.ehlersText += QStringLiteral("; К-т мотивации на избегание неудач, защиту = ") + num(s, Sc::ElIn);
 }
 
 void fillStrelau(PortraitTexts &t, const ScoreSet &s)
 {
     if (!s.isTaken(Tst::Strelau)) {
-        t.txtStr = kNotTaken;
+        t.strelauText = kNotTaken;
         return;
     }
     // The scales as the result text lists them, without its closing remark.
-    t.txtStr = capitalised(scoreColumn(Sc::StrV).label) + QStringLiteral(" - ") + num(s, Sc::StrV);
+    t.strelauText = capitalised(scoreColumn(Sc::StrV).label) + QStringLiteral(" - ") + num(s, Sc::StrV);
     for (Sc id : {Sc::StrT, Sc::StrP})
-        t.txtStr += QStringLiteral(";  ") + scoreColumn(id).label.toString() + QStringLiteral(" - ") + num(s, id);
+        t.strelauText += QStringLiteral(";  ") + scoreColumn(id).label.toString() + QStringLiteral(" - ") + num(s, id);
 }
 
 void fillCattell(PortraitTexts &t, const ScoreSet &s)
 {
     if (!s.isTaken(Tst::Cattell)) {
-        t.txtKet = kNotTaken;
+        t.cattellText = kNotTaken;
         return;
     }
     // One bipolar row: the lead-in, the pole and its value, the opposite pole and 1 - v, the close. A pole that
@@ -251,13 +251,13 @@ void fillCattell(PortraitTexts &t, const ScoreSet &s)
     k += bipolar(gap, Sc::KLN, next);
     k += bipolar(gap, Sc::KLL, QStringLiteral("). "));
     k += gap + scoreColumn(Sc::KLMD).label.toString().toUpper() + QStringLiteral(" - ") + num(s, Sc::KLMD);
-    t.txtKet = k + QStringLiteral(".");
+    t.cattellText = k + QStringLiteral(".");
 }
 
 void fillMmpi(PortraitTexts &t, const ScoreSet &s)
 {
     if (!s.isTaken(Tst::Mmpi)) {
-        t.txtMMPI = kNotTaken;
+        t.mmpiText = kNotTaken;
         return;
     }
     // The scales in key order, each under its label.
@@ -266,12 +266,11 @@ void fillMmpi(PortraitTexts &t, const ScoreSet &s)
         const Sc id = MmpiKey[static_cast<std::size_t>(i)].value;
         text += mmpiLeadIn(i, scoreColumn(id).label) + num(s, id);
     }
-    t.txtMMPI = text + QStringLiteral(".");
+    t.mmpiText = text + QStringLiteral(".");
 }
 
-// The dimension frames: for each position of the type code, the two letters it can hold.
-struct Dimension {
-    QChar letter;
+// The dimension frames: the text a frame shows for the pole the type code names at its position.
+struct PoleText {
     Sc value;
     const char16_t *text;
 };
@@ -283,19 +282,16 @@ QString poleCaption(const ScoreSet &s, Sc id)
     return label.left(label.lastIndexOf(u" (")).toString() + QStringLiteral(" = ") + num(s, id);
 }
 
-constexpr std::array<std::array<Dimension, 2>, 4> kDimensions{{
-    {{{u'E', Sc::KeE,
-       u"Общительность, социализированность, общение, взаимодействие, широта взглядов, интерес к событиям"},
-      {u'I', Sc::KeI,
-       u"Замкнутость, концентрация, собранность, глубина, основательность, сохранение энергии, интерес к внутр. "
-       u"реакциям"}}},
-    {{{u'S', Sc::KeS, u"Опыт, прошлое, реалист, практичность, здравый смысл"},
-      {u'N', Sc::KeN, u"Предчувствия, будущее, умозрительность, изобретательность, просчёт вариантов событий"}}},
-    {{{u'F', Sc::KeF, u"Социальные ценности, оправдывающие обстоятельства, умение убедить, гуманность, симпатия"},
-      {u'T', Sc::KeT, u"Целесообразность, благоразумие, законы, твёрдость, справедливость, анализ"}}},
-    {{{u'J', Sc::KeJ, u"Принять и фиксировать решение, планировать вперёд, всё в срок, намечать промежуточные цели"},
-      {u'P', Sc::KeP,
-       u"Собрать данные, мобильность, подвижность, изменчивость, поживём - увидим, приспособление к событиям"}}},
+constexpr std::array<PoleText, 8> kPoleTexts{{
+    {Sc::KeE, u"Общительность, социализированность, общение, взаимодействие, широта взглядов, интерес к событиям"},
+    {Sc::KeI, u"Замкнутость, концентрация, собранность, глубина, основательность, сохранение энергии, интерес к внутр. "
+              u"реакциям"},
+    {Sc::KeS, u"Опыт, прошлое, реалист, практичность, здравый смысл"},
+    {Sc::KeN, u"Предчувствия, будущее, умозрительность, изобретательность, просчёт вариантов событий"},
+    {Sc::KeF, u"Социальные ценности, оправдывающие обстоятельства, умение убедить, гуманность, симпатия"},
+    {Sc::KeT, u"Целесообразность, благоразумие, законы, твёрдость, справедливость, анализ"},
+    {Sc::KeJ, u"Принять и фиксировать решение, планировать вперёд, всё в срок, намечать промежуточные цели"},
+    {Sc::KeP, u"Собрать данные, мобильность, подвижность, изменчивость, поживём - увидим, приспособление к событиям"},
 }};
 
 } // namespace
@@ -304,14 +300,9 @@ QString keTypeOf(const ScoreSet &s)
 {
     // Scoring leaves the losing pole of each pair at 0, so a pair with a partner above 0 names the partner;
     // a pair of zeros (equal counts) takes the first letter.
-    const auto pole = [&s](Sc first, Sc second, QChar a, QChar b) {
-        return s.d(first) >= 0 && s.d(second) == 0 ? a : b;
-    };
     QString code;
-    code += pole(Sc::KeE, Sc::KeI, u'E', u'I');
-    code += pole(Sc::KeS, Sc::KeN, u'S', u'N');
-    code += pole(Sc::KeT, Sc::KeF, u'T', u'F');
-    code += pole(Sc::KeJ, Sc::KeP, u'J', u'P');
+    for (const KeirseyPair &pair : kKeirseyPairs)
+        code += keirseyLetter(s.d(pair.first) >= 0 && s.d(pair.second) == 0 ? pair.first : pair.second);
     return code;
 }
 
@@ -331,17 +322,17 @@ PortraitTexts FillPortrait(const ScoreSet &s)
     fillMmpi(t, s);
     // A test whose values lie outside their scales is damage: its box shows the values as they are, not a reading.
     static constexpr std::array<std::pair<Tst, QString PortraitTexts::*>, 11> kBoxOfTest{{
-        {Tst::Keirsey, &PortraitTexts::txtTt},
-        {Tst::Mehrabian32, &PortraitTexts::txtMeh},
-        {Tst::Eysenck, &PortraitTexts::txtAIZ},
-        {Tst::Spielberger, &PortraitTexts::txtSPI},
-        {Tst::Leonhard, &PortraitTexts::txtLeo},
-        {Tst::Potemkina, &PortraitTexts::txtPot},
-        {Tst::EhlersSuccess, &PortraitTexts::txtEl},
-        {Tst::EhlersFailure, &PortraitTexts::txtEl},
-        {Tst::Strelau, &PortraitTexts::txtStr},
-        {Tst::Cattell, &PortraitTexts::txtKet},
-        {Tst::Mmpi, &PortraitTexts::txtMMPI},
+        {Tst::Keirsey, &PortraitTexts::keirseyText},
+        {Tst::Mehrabian32, &PortraitTexts::mehrabianText},
+        {Tst::Eysenck, &PortraitTexts::eysenckText},
+        {Tst::Spielberger, &PortraitTexts::spielbergerText},
+        {Tst::Leonhard, &PortraitTexts::leonhardText},
+        {Tst::Potemkina, &PortraitTexts::potemkinaText},
+        {Tst::EhlersSuccess, &PortraitTexts::ehlersText},
+        {Tst::EhlersFailure, &PortraitTexts::ehlersText},
+        {Tst::Strelau, &PortraitTexts::strelauText},
+        {Tst::Cattell, &PortraitTexts::cattellText},
+        {Tst::Mmpi, &PortraitTexts::mmpiText},
     }};
     for (const auto &[test, box] : kBoxOfTest)
         if (const QStringList outside = valuesOutsideScale(s, test); !outside.isEmpty())
@@ -352,10 +343,10 @@ PortraitTexts FillPortrait(const ScoreSet &s)
 
 void ShowKeirsey(PortraitTexts &t)
 {
-    t.FraOP = QStringLiteral("Особенности поведения (нажми здесь)");
+    t.behaviourCaption = QStringLiteral("Особенности поведения (нажми здесь)");
     if (const KeirseyType *type = keirseyType(t.KeType)) {
-        t.fraPsy = QStringLiteral("Психологический портрет : ") + type->title;
-        t.txtTt = keirseyDescription(*type);
+        t.keirseyCaption = QStringLiteral("Психологический портрет : ") + type->title;
+        t.keirseyText = keirseyDescription(*type);
     }
     ShowKeDimensions(t);
     ShowBehaviourPage(t);
@@ -363,15 +354,16 @@ void ShowKeirsey(PortraitTexts &t)
 
 void ShowKeDimensions(PortraitTexts &t)
 {
-    const std::array<QString *, 4> captions{&t.Fra1, &t.Fra2, &t.Fra3, &t.Fra4};
-    const std::array<QString *, 4> boxes{&t.Txt1, &t.Txt2, &t.Txt3, &t.Txt4};
-    for (std::size_t pos = 0; pos < kDimensions.size() && pos < static_cast<std::size_t>(t.KeType.size()); ++pos) {
+    const std::array<QString *, 4> captions{&t.pole1Caption, &t.pole2Caption, &t.pole3Caption, &t.pole4Caption};
+    const std::array<QString *, 4> boxes{&t.pole1Text, &t.pole2Text, &t.pole3Text, &t.pole4Text};
+    for (std::size_t pos = 0; pos < kKeirseyPairs.size() && pos < static_cast<std::size_t>(t.KeType.size()); ++pos) {
         const QChar letter = t.KeType[static_cast<qsizetype>(pos)];
-        for (const Dimension &d : kDimensions[pos]) {
-            if (d.letter != letter)
+        for (const PoleText &p : kPoleTexts) {
+            const KeirseyPair &pair = kKeirseyPairs[pos];
+            if ((p.value != pair.first && p.value != pair.second) || keirseyLetter(p.value) != letter)
                 continue;
-            *captions[pos] = poleCaption(t.scores, d.value);
-            *boxes[pos] = QString::fromUtf16(d.text);
+            *captions[pos] = poleCaption(t.scores, p.value);
+            *boxes[pos] = QString::fromUtf16(p.text);
         }
     }
 }
@@ -381,8 +373,8 @@ void ShowBehaviourPage(PortraitTexts &t)
     const KeirseyType *type = keirseyType(t.KeType);
     if (!type || t.KePage < 1 || t.KePage > kBehaviourPageCount)
         return;
-    t.txtSrPr = behaviourHeading(type->group, t.KePage);
-    t.txtChar = behaviourText(type->group, t.KePage);
+    t.behaviourHeading = behaviourHeading(type->group, t.KePage);
+    t.behaviourText = behaviourText(type->group, t.KePage);
 }
 
 void nextBehaviourPage(PortraitTexts &t)

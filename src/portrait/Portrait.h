@@ -5,39 +5,41 @@
 
 #include <QString>
 
-// Every frame caption and box text of the portrait screen, by control name. Captions start as the
+// Every frame caption and box text of the portrait screen, named for the section it shows. Captions start as the
 // screen shows them before anything is filled; boxes start empty.
 struct PortraitTexts {
     // First tab: Keirsey.
-    QString fraPsy = QStringLiteral("Психологический портрет (по Кейрси)");
-    QString txtTt;
-    QString Fra1, Fra2, Fra3, Fra4;
-    QString Txt1, Txt2, Txt3, Txt4;
-    QString FraOP = QStringLiteral("Особенности поведения (нажми здесь)");
-    QString txtSrPr;
-    QString txtChar;
+    QString keirseyCaption = QStringLiteral("Психологический портрет (по Кейрси)");
+    QString keirseyText;
+    // The frames of the four poles the type code names, in its order.
+    QString pole1Caption, pole2Caption, pole3Caption, pole4Caption;
+    QString pole1Text, pole2Text, pole3Text, pole4Text;
+    QString behaviourCaption = QStringLiteral("Особенности поведения (нажми здесь)");
+    QString behaviourHeading;
+    QString behaviourText;
     // First tab: Mehrabian, Eysenck, Spielberger.
-    QString fraMeh = QStringLiteral("Мотивация (по Мехрабину)");
-    QString txtMeh;
-    QString fraAIZ = QStringLiteral("Психологический тип (по Айзенку)");
-    QString txtAIZ;
-    QString fraSPI = QStringLiteral("Тревожность (по Спилбергеру)");
-    QString txtSPI;
+    QString mehrabianCaption = QStringLiteral("Мотивация (по Мехрабину)");
+    QString mehrabianText;
+    QString eysenckCaption = QStringLiteral("Психологический тип (по Айзенку)");
+    QString eysenckText;
+    QString spielbergerCaption = QStringLiteral("Тревожность (по Спилбергеру)");
+    QString spielbergerText;
     // Second tab.
-    QString fraHar = QStringLiteral("Акцентизация характера (по Леонгарду)");
-    QString txtLeo;
-    QString fraPot = QStringLiteral("Социально-психологические установки личности в мотивационно-потребностной сфере "
-                                    "(по Потемкиной)");
-    QString txtPot;
-    QString FraEl = QStringLiteral("Мотивация (по Элерсу) на достижение успеха и избегания неудач");
-    QString txtEl;
-    QString FraStr = QStringLiteral("Процессы возбуждения и торможения по Стреляу");
-    QString txtStr;
+    QString leonhardCaption = QStringLiteral("Акцентизация характера (по Леонгарду)");
+    QString leonhardText;
+    QString potemkinaCaption =
+        QStringLiteral("Социально-психологические установки личности в мотивационно-потребностной сфере "
+                       "(по Потемкиной)");
+    QString potemkinaText;
+    QString ehlersCaption = QStringLiteral("Мотивация (по Элерсу) на достижение успеха и избегания неудач");
+    QString ehlersText;
+    QString strelauCaption = QStringLiteral("Процессы возбуждения и торможения по Стреляу");
+    QString strelauText;
     // Third tab.
-    QString fraKet = QStringLiteral("Черты личности (по Кеттелу)");
-    QString txtKet;
-    QString Frame1 = QStringLiteral("Факторы личности (по MMPI)");
-    QString txtMMPI;
+    QString cattellCaption = QStringLiteral("Черты личности (по Кеттелу)");
+    QString cattellText;
+    QString mmpiCaption = QStringLiteral("Факторы личности (по MMPI)");
+    QString mmpiText;
 
     // The Keirsey state of the open screen: the type code and the behaviour page shown (0 until set).
     bool keirseyTaken = false;

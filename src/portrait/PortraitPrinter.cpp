@@ -1,7 +1,7 @@
 // Renders the printed portrait on the default printer, falling back to a PDF file the user is told about.
 #include "PortraitPrinter.h"
 
-#include "PrintPortrait.h"
+#include "PrintedPortrait.h"
 #include "ProfileChartView.h"
 #include "base/OutputFolder.h"
 #include "base/mdlPsy.h"
@@ -69,7 +69,7 @@ PrintOutcome PrintPortrait(const ScreenContext &ctx, QWidget *parent)
 {
     MdlPsy &state = ctx.state;
     const QDate today = QDate::currentDate();
-    const QStringList lines = PrintPortrait(state, today);
+    const QStringList lines = printedPortrait(state, today);
     const QString fileName = portraitFileName(state.Famil, state.Imya, state.Otchest, today);
 
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();

@@ -1,7 +1,7 @@
 // Paints the printed portrait on a paged device and writes it as a PDF file: Qt GUI only, no widgets.
 #include "PortraitRender.h"
 
-#include "PrintPortrait.h"
+#include "PrintedPortrait.h"
 
 #include "base/OutputFile.h"
 

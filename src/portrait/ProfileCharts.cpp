@@ -2,8 +2,8 @@
 #include "ProfileCharts.h"
 
 #include "Portrait.h"
-#include "PrintPortrait.h"
 #include "base/NumberFormat.h"
+#include "PrintedPortrait.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
 
@@ -88,9 +88,7 @@ ProfileChart keirsey(const ScoreSet &s)
                              QStringLiteral("Перевес полюса (от 0 до 1)"), QStringLiteral("Пары полюсов"));
     c.min = -1;
     // The bar points to the pole the printed portrait names: the first of a pair wins a tie.
-    constexpr std::array<std::pair<Sc, Sc>, 4> pairs{
-        {{Sc::KeE, Sc::KeI}, {Sc::KeS, Sc::KeN}, {Sc::KeT, Sc::KeF}, {Sc::KeJ, Sc::KeP}}};
-    for (const auto &[first, second] : pairs) {
+    for (const auto &[first, second] : kKeirseyPairs) {
         // A pole outside its scale is the one drawn, so that the damage is seen.
         const bool firstOutside = outsideScale(first, shownValue(s, first));
         const bool secondOutside = outsideScale(second, shownValue(s, second));
@@ -108,7 +106,7 @@ ProfileChart keirsey(const ScoreSet &s)
 ProfileChart eysenck(const ScoreSet &s)
 {
     const PortraitTexts design;
-    ProfileChart c = chartOf(Tst::Eysenck, ChartKind::Quadrant, QStringLiteral("chtEysenck"), design.fraAIZ,
+    ProfileChart c = chartOf(Tst::Eysenck, ChartKind::Quadrant, QStringLiteral("chtEysenck"), design.eysenckCaption,
                              scoreColumn(Sc::AzE).label.toString(), scoreColumn(Sc::AzN).label.toString());
     for (Sc id : {Sc::AzE, Sc::AzN})
         c.scales.push_back(scaleOf(s, id, scoreColumn(id).label.toString()));
@@ -138,7 +136,7 @@ ProfileChart cattell(const ScoreSet &s)
     // The sixteen factors make the profile; the adequacy of self-assessment is no factor and stands in the title.
     const PortraitTexts design;
     ProfileChart c = chartOf(Tst::Cattell, ChartKind::Profile, QStringLiteral("chtCattell"),
-                             design.fraKet + QStringLiteral(", ") + scoreColumn(Sc::KLMD).label.toString() +
+                             design.cattellCaption + QStringLiteral(", ") + scoreColumn(Sc::KLMD).label.toString() +
                                  QLatin1Char(' ') + chartValueText(shownValue(s, Sc::KLMD)),
                              kValueAxis, QStringLiteral("Фактор"));
     for (Sc id : scoresOfTest(Tst::Cattell))
@@ -152,7 +150,7 @@ ProfileChart cattell(const ScoreSet &s)
 ProfileChart mmpi(const ScoreSet &s)
 {
     const PortraitTexts design;
-    ProfileChart c = chartOf(Tst::Mmpi, ChartKind::Profile, QStringLiteral("chtMMPI"), design.Frame1, kValueAxis,
+    ProfileChart c = chartOf(Tst::Mmpi, ChartKind::Profile, QStringLiteral("chtMMPI"), design.mmpiCaption, kValueAxis,
                              QStringLiteral("Шкала"));
     // The scales in the order of the portrait's text.
     for (const MmpiScale &scale : MmpiKey)
@@ -247,19 +245,21 @@ QList<ProfileChart> profileCharts(const ScoreSet &s)
     add(Tst::Keirsey, [&] { return keirsey(s); });
     add(Tst::Eysenck, [&] { return eysenck(s); });
     add(Tst::Spielberger, [&] {
-        return bars(s, Tst::Spielberger, QStringLiteral("chtSpielberger"), design.fraSPI,
+        return bars(s, Tst::Spielberger, QStringLiteral("chtSpielberger"), design.spielbergerCaption,
                     QStringLiteral("Тревожность"));
     });
     add(Tst::Leonhard, [&] {
-        return bars(s, Tst::Leonhard, QStringLiteral("chtLeonhard"), design.fraHar, QStringLiteral("Тип акцентуации"));
+        return bars(s, Tst::Leonhard, QStringLiteral("chtLeonhard"), design.leonhardCaption,
+                    QStringLiteral("Тип акцентуации"));
     });
     add(Tst::Potemkina, [&] {
         return bars(s, Tst::Potemkina, QStringLiteral("chtPotemkina"),
                     QStringLiteral("Установки личности в мотивационно-потребностной сфере (по Потемкиной)"),
                     QStringLiteral("Ориентация"));
     });
-    add(Tst::Strelau,
-        [&] { return bars(s, Tst::Strelau, QStringLiteral("chtStrelau"), design.FraStr, QStringLiteral("Свойство")); });
+    add(Tst::Strelau, [&] {
+        return bars(s, Tst::Strelau, QStringLiteral("chtStrelau"), design.strelauCaption, QStringLiteral("Свойство"));
+    });
     add(Tst::Cattell, [&] { return cattell(s); });
     add(Tst::Mmpi, [&] { return mmpi(s); });
     for (ProfileChart &c : charts)

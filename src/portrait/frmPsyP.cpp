@@ -113,40 +113,40 @@ struct Field {
 };
 
 constexpr std::array<Field, 15> kCaptions{{
-    {"fraPsy", &PortraitTexts::fraPsy},
-    {"Fra1", &PortraitTexts::Fra1},
-    {"Fra2", &PortraitTexts::Fra2},
-    {"Fra3", &PortraitTexts::Fra3},
-    {"Fra4", &PortraitTexts::Fra4},
-    {"FraOP", &PortraitTexts::FraOP},
-    {"fraMeh", &PortraitTexts::fraMeh},
-    {"fraAIZ", &PortraitTexts::fraAIZ},
-    {"fraSPI", &PortraitTexts::fraSPI},
-    {"fraHar", &PortraitTexts::fraHar},
-    {"fraPot", &PortraitTexts::fraPot},
-    {"FraEl", &PortraitTexts::FraEl},
-    {"FraStr", &PortraitTexts::FraStr},
-    {"fraKet", &PortraitTexts::fraKet},
-    {"Frame1", &PortraitTexts::Frame1},
+    {"fraPsy", &PortraitTexts::keirseyCaption},
+    {"Fra1", &PortraitTexts::pole1Caption},
+    {"Fra2", &PortraitTexts::pole2Caption},
+    {"Fra3", &PortraitTexts::pole3Caption},
+    {"Fra4", &PortraitTexts::pole4Caption},
+    {"FraOP", &PortraitTexts::behaviourCaption},
+    {"fraMeh", &PortraitTexts::mehrabianCaption},
+    {"fraAIZ", &PortraitTexts::eysenckCaption},
+    {"fraSPI", &PortraitTexts::spielbergerCaption},
+    {"fraHar", &PortraitTexts::leonhardCaption},
+    {"fraPot", &PortraitTexts::potemkinaCaption},
+    {"FraEl", &PortraitTexts::ehlersCaption},
+    {"FraStr", &PortraitTexts::strelauCaption},
+    {"fraKet", &PortraitTexts::cattellCaption},
+    {"Frame1", &PortraitTexts::mmpiCaption},
 }};
 
 constexpr std::array<Field, 16> kBoxes{{
-    {"txtTt", &PortraitTexts::txtTt},
-    {"Txt1", &PortraitTexts::Txt1},
-    {"Txt2", &PortraitTexts::Txt2},
-    {"Txt3", &PortraitTexts::Txt3},
-    {"Txt4", &PortraitTexts::Txt4},
-    {"txtSrPr", &PortraitTexts::txtSrPr},
-    {"txtChar", &PortraitTexts::txtChar},
-    {"txtMeh", &PortraitTexts::txtMeh},
-    {"txtAIZ", &PortraitTexts::txtAIZ},
-    {"txtSPI", &PortraitTexts::txtSPI},
-    {"txtLeo", &PortraitTexts::txtLeo},
-    {"txtPot", &PortraitTexts::txtPot},
-    {"txtEl", &PortraitTexts::txtEl},
-    {"txtStr", &PortraitTexts::txtStr},
-    {"txtKet", &PortraitTexts::txtKet},
-    {"txtMMPI", &PortraitTexts::txtMMPI},
+    {"txtTt", &PortraitTexts::keirseyText},
+    {"Txt1", &PortraitTexts::pole1Text},
+    {"Txt2", &PortraitTexts::pole2Text},
+    {"Txt3", &PortraitTexts::pole3Text},
+    {"Txt4", &PortraitTexts::pole4Text},
+    {"txtSrPr", &PortraitTexts::behaviourHeading},
+    {"txtChar", &PortraitTexts::behaviourText},
+    {"txtMeh", &PortraitTexts::mehrabianText},
+    {"txtAIZ", &PortraitTexts::eysenckText},
+    {"txtSPI", &PortraitTexts::spielbergerText},
+    {"txtLeo", &PortraitTexts::leonhardText},
+    {"txtPot", &PortraitTexts::potemkinaText},
+    {"txtEl", &PortraitTexts::ehlersText},
+    {"txtStr", &PortraitTexts::strelauText},
+    {"txtKet", &PortraitTexts::cattellText},
+    {"txtMMPI", &PortraitTexts::mmpiText},
 }};
 
 void setBoxText(QWidget *box, const QString &text)
@@ -255,7 +255,7 @@ void frmPsyP::buildFirstTab(QWidget *tab)
     const PortraitTexts design;
     auto *layout = new QVBoxLayout(tab);
 
-    QGroupBox *fraPsy = makeFrame(tab, "fraPsy", design.fraPsy);
+    QGroupBox *fraPsy = makeFrame(tab, "fraPsy", design.keirseyCaption);
     makeBox(fraPsy, "txtTt", true);
     layout->addWidget(fraPsy, 2);
 
@@ -270,7 +270,7 @@ void frmPsyP::buildFirstTab(QWidget *tab)
     }
     middle->addLayout(dims, 2);
 
-    m_FraOP = makeFrame(tab, "FraOP", design.FraOP);
+    m_FraOP = makeFrame(tab, "FraOP", design.behaviourCaption);
     m_FraOP->setCursor(Qt::PointingHandCursor);
     m_FraOP->setFocusPolicy(Qt::StrongFocus);
     static_cast<ClickableFrame *>(m_FraOP)->onClick = [this] { FraOP_Click(); };
@@ -288,7 +288,7 @@ void frmPsyP::buildFirstTab(QWidget *tab)
 
     const std::array<std::pair<const char *, const char *>, 3> lines{
         {{"fraMeh", "txtMeh"}, {"fraAIZ", "txtAIZ"}, {"fraSPI", "txtSPI"}}};
-    const std::array<QString, 3> captions{design.fraMeh, design.fraAIZ, design.fraSPI};
+    const std::array<QString, 3> captions{design.mehrabianCaption, design.eysenckCaption, design.spielbergerCaption};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         QGroupBox *frame = makeFrame(tab, lines[i].first, captions[i]);
         makeBox(frame, lines[i].second, false);
@@ -300,16 +300,16 @@ void frmPsyP::buildSecondTab(QWidget *tab)
 {
     const PortraitTexts design;
     auto *layout = new QVBoxLayout(tab);
-    QGroupBox *fraHar = makeFrame(tab, "fraHar", design.fraHar);
+    QGroupBox *fraHar = makeFrame(tab, "fraHar", design.leonhardCaption);
     makeBox(fraHar, "txtLeo", true);
     layout->addWidget(fraHar, 1);
-    QGroupBox *fraPot = makeFrame(tab, "fraPot", design.fraPot);
+    QGroupBox *fraPot = makeFrame(tab, "fraPot", design.potemkinaCaption);
     makeBox(fraPot, "txtPot", true);
     layout->addWidget(fraPot, 1);
-    QGroupBox *fraEl = makeFrame(tab, "FraEl", design.FraEl);
+    QGroupBox *fraEl = makeFrame(tab, "FraEl", design.ehlersCaption);
     makeBox(fraEl, "txtEl", false);
     layout->addWidget(fraEl);
-    QGroupBox *fraStr = makeFrame(tab, "FraStr", design.FraStr);
+    QGroupBox *fraStr = makeFrame(tab, "FraStr", design.strelauCaption);
     makeBox(fraStr, "txtStr", false);
     layout->addWidget(fraStr);
 }
@@ -318,10 +318,10 @@ void frmPsyP::buildThirdTab(QWidget *tab)
 {
     const PortraitTexts design;
     auto *layout = new QVBoxLayout(tab);
-    QGroupBox *fraKet = makeFrame(tab, "fraKet", design.fraKet);
+    QGroupBox *fraKet = makeFrame(tab, "fraKet", design.cattellCaption);
     makeBox(fraKet, "txtKet", true);
     layout->addWidget(fraKet, 1);
-    QGroupBox *frame1 = makeFrame(tab, "Frame1", design.Frame1);
+    QGroupBox *frame1 = makeFrame(tab, "Frame1", design.mmpiCaption);
     makeBox(frame1, "txtMMPI", true);
     layout->addWidget(frame1, 1);
 }
@@ -359,11 +359,16 @@ void frmPsyP::showTexts()
 
 void frmPsyP::showBehaviourPage()
 {
-    setBoxText(findChild<QWidget *>(QStringLiteral("txtSrPr")), m_texts.txtSrPr);
-    setBoxText(findChild<QWidget *>(QStringLiteral("txtChar")), m_texts.txtChar);
+    setBoxText(findChild<QWidget *>(QStringLiteral("txtSrPr")), m_texts.behaviourHeading);
+    setBoxText(findChild<QWidget *>(QStringLiteral("txtChar")), m_texts.behaviourText);
 }
 
 void frmPsyP::FraOP_Click()
+{
+    turnBehaviourPage();
+}
+
+void frmPsyP::turnBehaviourPage()
 {
     nextBehaviourPage(m_texts);
     showBehaviourPage();
@@ -377,11 +382,16 @@ bool frmPsyP::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress && left())
         m_boxPressed = true;
     else if (event->type() == QEvent::MouseButtonRelease && left() && std::exchange(m_boxPressed, false))
-        FraOP_Click();
+        turnBehaviourPage();
     return Screen::eventFilter(watched, event);
 }
 
 void frmPsyP::SSTab1_Click()
+{
+    showChosenTab();
+}
+
+void frmPsyP::showChosenTab()
 {
     if (m_SSTab1->currentWidget() == m_profiles && !m_profiles->built())
         m_profiles->build(m_texts.scores);

@@ -38,6 +38,10 @@ protected:
 
 private:
     ScreenContext m_ctx;
+    // The next behaviour page, after the last the first again.
+    void turnBehaviourPage();
+    // Draws the profile charts the first time their tab is shown.
+    void showChosenTab();
     bool m_boxPressed = false; // a left press in a box of the behaviour frame awaits its release
     void buildFirstTab(QWidget *tab);
     void buildSecondTab(QWidget *tab);

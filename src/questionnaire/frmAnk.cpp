@@ -146,6 +146,11 @@ void frmAnk::showItem()
 
 void frmAnk::cmdNext_Click()
 {
+    answerItem();
+}
+
+void frmAnk::answerItem()
+{
     if (!m_survey || m_ib < 1)
         return;
     const bool single = m_item.kind == ank::ItemKind::Single;
@@ -200,6 +205,11 @@ void frmAnk::leave()
 }
 
 void frmAnk::lblA_Click(int index)
+{
+    chooseVariant(index);
+}
+
+void frmAnk::chooseVariant(int index)
 {
     if (index < 1 || index > ank::kPositions || !m_item.positions[index].offered)
         return;

@@ -45,6 +45,10 @@ protected:
     void leave() override;
 
 private:
+    // Stores the answer to the item shown and shows the next one, or finishes after the last.
+    void answerItem();
+    // Sets or clears the selector of variant `index`.
+    void chooseVariant(int index);
     void showItem();
     void finish();
 

@@ -127,6 +127,11 @@ Screen::LoadResult frmRegPerson::load()
 
 void frmRegPerson::cmdAdd_Click()
 {
+    startNewSubject();
+}
+
+void frmRegPerson::startNewSubject()
+{
     m_ctx.state.RegMode = 0;
     fillList(m_Combo1, registration::sexItems(), registration::kDefaultSex);
     fillList(m_Combo2, registration::statusItems(), registration::kDefaultStatus);
@@ -140,6 +145,11 @@ void frmRegPerson::cmdAdd_Click()
 }
 
 void frmRegPerson::cmdFind_Click()
+{
+    listStoredSubjects();
+}
+
+void frmRegPerson::listStoredSubjects()
 {
     m_ctx.state.RegMode = 1;
     m_Cbo4->setEnabled(true);
@@ -173,6 +183,11 @@ void frmRegPerson::leave()
 }
 
 void frmRegPerson::cmdNext_Click()
+{
+    makeSubjectCurrent();
+}
+
+void frmRegPerson::makeSubjectCurrent()
 {
     MdlPsy &state = m_ctx.state;
     const bool adding = state.RegMode == 0;

@@ -40,6 +40,12 @@ protected:
 
 private:
     ScreenContext m_ctx;
+    // Empty entry fields for a new subject.
+    void startNewSubject();
+    // The stored subjects in the list, to choose one.
+    void listStoredSubjects();
+    // Registers the subject of the entry fields, or takes the one chosen in the list; then "finished".
+    void makeSubjectCurrent();
     store::Session &m_session;
     QLineEdit *m_txtFamil;
     QLineEdit *m_txtImya;

@@ -1,18 +1,9 @@
-// The dispatch by test number, what each instrument needs of its catalogue row, and the result record.
+// The dispatch by test number, the checks of a run's answers and values, and the result record.
 #include "Scoring.h"
 
 #include "ScaleKey.h"
 
 #include <cmath>
-
-std::optional<InstrumentInfo> instrumentInfo(int numTst)
-{
-    const auto test = testOfNumber(numTst);
-    if (!test)
-        return std::nullopt;
-    const Instrument &i = instrument(*test);
-    return InstrumentInfo{i.numTst(), i.items, i.maxAnswer, i.usesPoints};
-}
 
 double maxPointsPerItem(int numTst)
 {
@@ -101,7 +92,8 @@ void scoreTest(int numTst, ScoringPass &pass)
 QVector<std::pair<Sc, Score>> resultRecord(int numTst, const ScoreSet &scores, int AzL)
 {
     QVector<std::pair<Sc, Score>> record;
-    const bool annulled = numTst == numTstOf(Tst::Eysenck) && AzL > kMostLieAnswers;
+    const Instrument *descriptor = instrumentOf(Tst{numTst});
+    const bool annulled = descriptor && descriptor->annulledBy(AzL);
     for (Sc id : scoresOfTest(numTst))
         record.append({id, annulled ? Score::whole(0) : scores[id]});
     return record;

@@ -5,6 +5,8 @@
 #include "ScoreMMPI.h"
 #include "Scoring.h"
 
+#include <algorithm>
+
 constexpr std::array<EhlersBand, kEhlersBandCount> kEhlersBands{{
     {0.0, u"Низкая мотивация к успеху Км = ", u"Низкая мотивация к избеганию неудач, защите Км = "},
     {0.28, u"Средний уровень мотивации Км = ", u"Средний уровень мотивации к избеганию неудач, защите Км = "},
@@ -146,17 +148,7 @@ constexpr std::array kStrelauBounds{kStrelauHighAbove};
 constexpr std::array kEhlersBounds{kEhlersBands[1].from, kEhlersBands[2].from, kEhlersBands[3].from};
 
 constexpr std::array<Instrument, kTestCount> kInstruments{{
-    {Tst::Keirsey,
-     u"Кейрси",
-     70,
-     2,
-     2,
-     false,
-     {ScoreKeirsey, nullptr},
-     {"ScoreKeirsey", nullptr},
-     "the pole of each column's answers, in ScoreKeirsey.cpp",
-     1,
-     {}},
+    {Tst::Keirsey, u"Кейрси", 70, 2, 2, false, {ScoreKeirsey, nullptr}, {"ScoreKeirsey", nullptr}, 1, {}, std::nullopt},
     {Tst::Mehrabian32,
      u"Мехрабина",
      32,
@@ -165,9 +157,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      true,
      {ScoreMehrabian32, nullptr},
      {"ScoreMehrabian32", nullptr},
-     "the points of the variants in the database (Bal)",
      1,
-     kMehrabianBounds},
+     kMehrabianBounds,
+     std::nullopt},
     {Tst::Mehrabian30,
      u"Мехрабина",
      30,
@@ -176,9 +168,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      true,
      {ScoreMehrabian30, nullptr},
      {"ScoreMehrabian30", nullptr},
-     "the points of the variants in the database (Bal)",
      1,
-     kMehrabianBounds},
+     kMehrabianBounds,
+     std::nullopt},
     {Tst::Eysenck,
      u"Айзенка",
      57,
@@ -187,9 +179,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      false,
      {ScoreEysenck, nullptr},
      {"ScoreEysenck", nullptr},
-     "eysenckKey()",
      1,
-     kEysenckBounds},
+     kEysenckBounds,
+     5},
     {Tst::Spielberger,
      u"Спилбергера",
      40,
@@ -198,9 +190,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      true,
      {ScoreSpielberger, nullptr},
      {"ScoreSpielberger", nullptr},
-     "the points of the variants in the database (Bal)",
      1,
-     kSpielbergerBounds},
+     kSpielbergerBounds,
+     std::nullopt},
     {Tst::Mmpi,
      u"MMPI",
      kMmpiItems,
@@ -209,9 +201,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      false,
      {ScoreMMPI1, ScoreMMPI2},
      {"ScoreMMPI1", "ScoreMMPI2"},
-     "MmpiKey",
      kMmpiKeyVersion,
-     {}},
+     {},
+     std::nullopt},
     {Tst::Leonhard,
      u"Леонгарда",
      88,
@@ -220,9 +212,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      false,
      {ScoreLeonhard, nullptr},
      {"ScoreLeonhard", nullptr},
-     "leonhardKey()",
      1,
-     kPronouncedBounds},
+     kPronouncedBounds,
+     std::nullopt},
     {Tst::Potemkina,
      u"Потемкиной",
      80,
@@ -231,9 +223,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      false,
      {ScorePotemkina, nullptr},
      {"ScorePotemkina", nullptr},
-     "potemkinaKey()",
      1,
-     kPronouncedBounds},
+     kPronouncedBounds,
+     std::nullopt},
     {Tst::EhlersSuccess,
      u"Элерса (МУ)",
      41,
@@ -242,9 +234,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      false,
      {ScoreEhlersMu, nullptr},
      {"ScoreEhlersMu", nullptr},
-     "ehlersMuKey()",
      1,
-     kEhlersBounds},
+     kEhlersBounds,
+     std::nullopt},
     {Tst::EhlersFailure,
      u"Элерса (ИН)",
      30,
@@ -253,9 +245,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      false,
      {ScoreEhlersIn, nullptr},
      {"ScoreEhlersIn", nullptr},
-     "ehlersInKey()",
      1,
-     kEhlersBounds},
+     kEhlersBounds,
+     std::nullopt},
     {Tst::Strelau,
      u"Стреляу",
      134,
@@ -264,9 +256,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      false,
      {ScoreStrelau, nullptr},
      {"ScoreStrelau", nullptr},
-     "strelauKey()",
      1,
-     kStrelauBounds},
+     kStrelauBounds,
+     std::nullopt},
     {Tst::Cattell,
      u"Кеттела",
      105,
@@ -275,9 +267,9 @@ constexpr std::array<Instrument, kTestCount> kInstruments{{
      false,
      {ScoreCattell, nullptr},
      {"ScoreCattell", nullptr},
-     "cattellKey()",
      1,
-     {}},
+     {},
+     std::nullopt},
 }};
 
 constexpr std::array<Temperament, 4> kTemperaments{{
@@ -359,6 +351,32 @@ std::span<const Instrument> instruments()
 const Instrument &instrument(Tst test)
 {
     return kInstruments[numTstOf(test) - 1];
+}
+
+const Instrument *instrumentOf(Tst test)
+{
+    const auto named = testOfNumber(numTstOf(test));
+    return named ? &instrument(*named) : nullptr;
+}
+
+bool shownVariantCount(int kolVar)
+{
+    return std::find(kShownVariantCounts.begin(), kShownVariantCounts.end(), kolVar) != kShownVariantCounts.end();
+}
+
+QString shownVariantCountsText()
+{
+    QStringList counts;
+    for (int k : kShownVariantCounts)
+        counts << QString::number(k);
+    const QString last = counts.takeLast();
+    return counts.join(QStringLiteral(", ")) + QStringLiteral(" или ") + last;
+}
+
+QChar keirseyLetter(Sc pole)
+{
+    const QStringView label = scoreColumn(pole).label;
+    return label.at(label.size() - 2);
 }
 
 QString mehrabianOrientation(double meh)

@@ -1,6 +1,6 @@
-// The instrument descriptors: for each of the twelve tests its counts, its score columns, its routines, where its
-// key lives and the bounds and texts that interpret its values. Scoring, the catalogue check, the portrait and the
-// print read an instrument's knowledge from here.
+// The instrument descriptors: for each of the twelve tests its counts, its score columns, its routines, its lie rule
+// and the bounds, pole pairs and texts that interpret its values. Scoring, the catalogue check, the test run, the
+// portrait, the print and the charts read an instrument's knowledge from here.
 #pragma once
 
 #include "base/ScoreSet.h"
@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <array>
+#include <optional>
 #include <span>
 
 struct ScoringPass;
@@ -23,20 +24,46 @@ struct Instrument {
     bool usesPoints;                        // scored by the points of the chosen variants (Bal)
     std::array<ScoringRoutine, 2> routines; // in the order called; the second is null for all but MMPI
     std::array<const char *, 2> routineNames;
-    const char *key; // where the key is held
     // The version of the key, stored with every run it scores: raised whenever the key changes, so that runs scored
     // with an earlier key can be told and rescored. The points of the tests scored by points are the database's, not
     // the program's, and are not counted here.
     int keyVersion;
     std::span<const double> bounds; // the interpretation bounds on the value scale, lowest first
+    // A test with a lie count (AzL): more lie answers than this annul a result. Null for a test without one.
+    std::optional<int> mostLieAnswers;
 
     int numTst() const { return numTstOf(test); }
     std::span<const Sc> scores() const { return scoresOfTest(test); }
+    bool countsLies() const { return mostLieAnswers.has_value(); }
+    // Whether `lieAnswers` lie answers annul a result of this test.
+    bool annulledBy(int lieAnswers) const { return mostLieAnswers && lieAnswers > *mostLieAnswers; }
 };
 
 // All twelve in test-number order.
 std::span<const Instrument> instruments();
 const Instrument &instrument(Tst test);
+// The descriptor of a test of the catalogue; null for a number outside 1 to 12, which has none.
+const Instrument *instrumentOf(Tst test);
+
+// The numbers of answer variants a test's questions may offer: those the test screen can show with their texts.
+inline constexpr std::array kShownVariantCounts{2, 3, 4, 7};
+bool shownVariantCount(int kolVar);
+// The same as a message names them: "2, 3, 4 или 7".
+QString shownVariantCountsText();
+
+// Keirsey: the four pairs of poles in the order of the type code. The letter of a pole is the one its label ends
+// with in brackets: "Экстраверсия (E)".
+struct KeirseyPair {
+    Sc first;
+    Sc second;
+};
+inline constexpr std::array<KeirseyPair, 4> kKeirseyPairs{{
+    {Sc::KeE, Sc::KeI},
+    {Sc::KeS, Sc::KeN},
+    {Sc::KeT, Sc::KeF},
+    {Sc::KeJ, Sc::KeP},
+}};
+QChar keirseyLetter(Sc pole);
 
 // Mehrabian. The result text (and the print) name the orientation at the outer bounds; the portrait screen
 // splits the scale in three.
@@ -48,9 +75,7 @@ inline constexpr QStringView kMehrabianLead = u"Ваш коэффициент м
 // " - ориентация на успех.", " - избегание неудач." or nothing in between.
 QString mehrabianOrientation(double meh);
 
-// Eysenck. More lie answers than this annul a result.
-inline constexpr int kMostLieAnswers = 5;
-// A value of exactly the split counts as high.
+// Eysenck. A value of exactly the split counts as high.
 inline constexpr double kEysenckSplit = 0.5;
 struct Temperament {
     bool highE;

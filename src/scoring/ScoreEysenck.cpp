@@ -34,7 +34,7 @@ void ScoreEysenck(ScoringPass &pass)
             addPoints(pass.scores, key.scale, points);
     }
 
-    if (pass.AzL > kMostLieAnswers) {
+    if (instrument(Tst::Eysenck).annulledBy(pass.AzL)) {
         pass.scores[Sc::AzE] = Score::ofDouble(0);
         pass.scores[Sc::AzN] = Score::ofDouble(0);
         pass.txtSent = QStringLiteral("Ваши ответы не были искренние! Результат аннулирован.");

@@ -33,16 +33,6 @@ void ScoreEhlersIn(ScoringPass &pass);    // 10
 void ScoreStrelau(ScoringPass &pass);     // 11
 void ScoreCattell(ScoringPass &pass);     // 12
 
-// What the scoring of a test needs from its catalogue row and questions: a view of its descriptor.
-struct InstrumentInfo {
-    int numTst;
-    int items;       // the routine reads answers 1..items
-    int maxAnswer;   // the highest answer number that scores
-    bool usesPoints; // scored by the points of the chosen variants (Bal)
-};
-// Null for a test number outside 1 to 12.
-std::optional<InstrumentInfo> instrumentInfo(int numTst);
-
 // The most points one answer variant may carry in a test scored by points (7 for tests 2 and 3, 4 for test 5): the
 // divisor of the test's value over its items, so that every value stays between 0 and 1. 0 for any other test.
 double maxPointsPerItem(int numTst);
@@ -62,6 +52,6 @@ int keyVersionOf(int numTst);
 void scoreTest(int numTst, ScoringPass &pass);
 
 // The result record: the columns a finished run of numTst writes to PsyP, with the values in the form
-// the shared state holds them (Eysenck with more than five lie answers writes the whole number 0 twice).
+// the shared state holds them (a test annulled by its lie count writes the whole number 0 in each column).
 // Empty for a number outside 1 to 12.
 QVector<std::pair<Sc, Score>> resultRecord(int numTst, const ScoreSet &scores, int AzL);

@@ -15,12 +15,6 @@
 
 namespace {
 
-// The numbers of answer variants the test screen can show with their texts.
-bool loadableVariantCount(int kolVar)
-{
-    return kolVar == 2 || kolVar == 3 || kolVar == 4 || kolVar == 7;
-}
-
 bool blank(const QVariant &v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
@@ -56,13 +50,14 @@ store::Error refusal(const CatalogueRow &row, const QString &reason)
 // The limits every row must keep; for tests 1 to 12, what their scoring reads.
 std::optional<QString> countFault(const CatalogueRow &row)
 {
-    if (const auto info = instrumentInfo(row.NumTst)) {
+    if (const Instrument *info = instrumentOf(Tst{row.NumTst})) {
         if (row.KolVopr != info->items)
             return QStringLiteral("в каталоге указано вопросов") + fmtNum(row.KolVopr) + QStringLiteral(", а нужно") +
                    fmtNum(info->items);
-        if (!loadableVariantCount(row.KolVar) || row.KolVar < info->maxAnswer)
+        if (!shownVariantCount(row.KolVar) || row.KolVar < info->maxAnswer)
             return QStringLiteral("в каталоге указано вариантов ответа") + fmtNum(row.KolVar) +
-                   QStringLiteral(", а нужно 2, 3, 4 или 7, не меньше") + fmtNum(info->maxAnswer);
+                   QStringLiteral(", а нужно ") + shownVariantCountsText() + QStringLiteral(", не меньше") +
+                   fmtNum(info->maxAnswer);
         return std::nullopt;
     }
     if (row.KolVopr < 1 || row.KolVopr > kMostQuestions)
@@ -122,12 +117,12 @@ std::optional<CatalogueRow> matchCatalogueLine(const QVector<CatalogueRow> &rows
     return found;
 }
 
-QString repeatQuestion(int numTst)
+QString repeatQuestion(Tst test)
 {
-    if (numTst < 1 || numTst > kTestCount)
+    const Instrument *descriptor = instrumentOf(test);
+    if (!descriptor)
         return {};
-    return QStringLiteral("Тест ") + instruments()[static_cast<size_t>(numTst - 1)].name +
-           QStringLiteral(" Вами уже пройден! Повторить?");
+    return QStringLiteral("Тест ") + descriptor->name + QStringLiteral(" Вами уже пройден! Повторить?");
 }
 
 store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const CatalogueRow &row)
@@ -138,10 +133,10 @@ store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const Ca
     if (const auto c = forbiddenCharacter(row.NamTst))
         return refusal(row, QStringLiteral("в названии теста есть управляющий знак ") + codePointName(*c));
 
-    const auto info = instrumentInfo(row.NumTst);
+    const Instrument *info = instrumentOf(Tst{row.NumTst});
     const double mostPoints = maxPointsPerItem(row.NumTst);
     // The variant texts the test screen loads, and so shows.
-    const int shownVariants = loadableVariantCount(row.KolVar) ? row.KolVar : 0;
+    const int shownVariants = shownVariantCount(row.KolVar) ? row.KolVar : 0;
     auto rs = store::questionRows(conn, row.NumTst);
     if (!rs)
         return rs.error();

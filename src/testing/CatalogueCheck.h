@@ -2,6 +2,7 @@
 // test's catalogue row and questions fit its scoring before it starts.
 #pragma once
 
+#include "base/ScoreSet.h"
 #include "store/Store.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ store::Result<QVector<CatalogueRow>> loadCatalogue(const store::ConnectionPtr &c
 std::optional<CatalogueRow> matchCatalogueLine(const QVector<CatalogueRow> &rows, const QString &selected);
 
 // The question asked before a test already taken is repeated; empty for a number outside 1 to 12.
-QString repeatQuestion(int numTst);
+QString repeatQuestion(Tst test);
 
 // What any catalogue row must give, whatever its test number: the test screen and the scoring work within these.
 inline constexpr int kMostQuestions = 1000;

@@ -1,19 +1,10 @@
 // The questions of a test from table Psy.
 #include "Questions.h"
 
+#include "scoring/Instruments.h"
 #include "store/Questions.h"
 
 #include <cmath>
-
-namespace {
-
-// The numbers of answer variants the test screen can show with their texts.
-bool loadsVariants(int kolVar)
-{
-    return kolVar == 2 || kolVar == 3 || kolVar == 4 || kolVar == 7;
-}
-
-} // namespace
 
 std::optional<double> readPoints(const QVariant &v)
 {
@@ -41,7 +32,7 @@ store::Result<void> loadQuestions(const store::ConnectionPtr &conn, int numTst, 
     auto rs = store::questionRows(conn, numTst);
     if (!rs)
         return rs.error();
-    const bool variants = loadsVariants(kolVar) && arrays.variants() >= kolVar;
+    const bool variants = shownVariantCount(kolVar) && arrays.variants() >= kolVar;
     int i = 0;
     for (auto &r = *rs.value(); !r.eof() && i < arrays.questions(); r.moveNext()) {
         ++i;

@@ -31,7 +31,7 @@ bool startCurrentTest(MdlPsy &state, const std::function<bool(const QString &que
         return false;
     rememberValuesBeforeRepeat(state);
     state.scores.zeroTest(state.NumTst);
-    if (state.NumTst == static_cast<int>(Tst::Eysenck))
+    if (const Instrument *descriptor = instrumentOf(state.NumTst); descriptor && descriptor->countsLies())
         state.AzL = 0;
     return true;
 }
@@ -50,8 +50,8 @@ TestRun TestRun::fromState(MdlPsy &state)
     return run;
 }
 
-TestRun::TestRun(qint32 kod, int numTst, QString namTst, int kolVopr, int kolVar, TestArrays arrays)
-    : m_kod(kod), m_numTst(numTst), m_namTst(std::move(namTst)), m_kolVopr(kolVopr), m_kolVar(kolVar),
+TestRun::TestRun(qint32 kod, Tst test, QString namTst, int kolVopr, int kolVar, TestArrays arrays)
+    : m_kod(kod), m_numTst(test), m_namTst(std::move(namTst)), m_kolVopr(kolVopr), m_kolVar(kolVar),
       m_arrays(std::move(arrays)), m_started(QDateTime::currentDateTimeUtc())
 {
     if (m_arrays.questions() != std::max(m_kolVopr, 0) || m_arrays.variants() != std::max(m_kolVar, 0))
@@ -62,7 +62,7 @@ store::Result<void> TestRun::load(const store::ConnectionPtr &conn)
 {
     if (auto row = store::ensureScoresRow(conn, m_kod); !row)
         return row.error();
-    return loadQuestions(conn, m_numTst, m_kolVar, m_arrays);
+    return loadQuestions(conn, numTstOf(m_numTst), m_kolVar, m_arrays);
 }
 
 QString TestRun::counterLine() const
@@ -116,10 +116,10 @@ void TestRun::score()
 {
     m_scores = ScoreSet{};
     ScoringPass pass{m_arrays, m_scores, 0, QString()};
-    scoreTest(m_numTst, pass);
+    scoreTest(numTstOf(m_numTst), pass);
     m_AzL = pass.AzL;
     m_resultText = pass.txtSent;
-    m_record = resultRecord(m_numTst, m_scores, m_AzL);
+    m_record = resultRecord(numTstOf(m_numTst), m_scores, m_AzL);
 }
 
 journal::Entry TestRun::entry(const QString &database) const
@@ -131,7 +131,7 @@ journal::Entry TestRun::entry(const QString &database) const
     e.Famil = m_famil;
     e.Imya = m_imya;
     e.Otchest = m_otchest;
-    e.NumTst = m_numTst;
+    e.NumTst = numTstOf(m_numTst);
     e.NamTst = m_namTst;
     e.KolVopr = std::max(m_kolVopr, 0);
     e.KolVar = std::max(m_kolVar, 0);
@@ -142,7 +142,7 @@ journal::Entry TestRun::entry(const QString &database) const
     e.record = m_record;
     e.AzL = m_AzL;
     e.resultText = m_resultText;
-    e.keyVersion = keyVersionOf(m_numTst);
+    e.keyVersion = keyVersionOf(numTstOf(m_numTst));
     return e;
 }
 
@@ -232,6 +232,6 @@ void TestRun::applyTo(MdlPsy &state) const
         return;
     for (const auto &[id, value] : m_record)
         state.scores[id] = value;
-    if (m_numTst == 4)
+    if (const Instrument *descriptor = instrumentOf(m_numTst); descriptor && descriptor->countsLies())
         state.AzL = m_AzL;
 }

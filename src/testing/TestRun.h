@@ -34,13 +34,13 @@ public:
     // the state's repeat note along when it is for this subject and test; the note goes either way.
     static TestRun fromState(MdlPsy &state);
     // The run is started now; its subject has no names until fromState gives them.
-    TestRun(qint32 kod, int numTst, QString namTst, int kolVopr, int kolVar, TestArrays arrays);
+    TestRun(qint32 kod, Tst test, QString namTst, int kolVopr, int kolVar, TestArrays arrays);
 
     // Gives the subject its row of results if it has none, and loads the questions of the test in question order.
     store::Result<void> load(const store::ConnectionPtr &conn);
 
     qint32 kod() const { return m_kod; }
-    int numTst() const { return m_numTst; }
+    Tst numTst() const { return m_numTst; }
     int kolVopr() const { return m_kolVopr; }
     int kolVar() const { return m_kolVar; }
     const TestArrays &arrays() const { return m_arrays; }
@@ -95,7 +95,7 @@ public:
 
 private:
     qint32 m_kod;
-    int m_numTst;
+    Tst m_numTst;
     QString m_namTst;
     int m_kolVopr;
     int m_kolVar;

@@ -139,6 +139,11 @@ void frmPsy::showQuestion(int n)
 
 void frmPsy::lblotv_Click(int index)
 {
+    giveAnswer(index);
+}
+
+void frmPsy::giveAnswer(int index)
+{
     if (!m_run)
         return;
     switch (m_run->answer(index)) {
@@ -228,6 +233,11 @@ void frmPsy::keyPressEvent(QKeyEvent *event)
 }
 
 void frmPsy::cmdExit_Click()
+{
+    leaveIfConfirmed();
+}
+
+void frmPsy::leaveIfConfirmed()
 {
     if (!mayLeave())
         return;

@@ -45,6 +45,10 @@ protected:
     bool mayLeave() override;
 
 private:
+    // Gives answer `index` to the question shown; the last answer completes the run.
+    void giveAnswer(int index);
+    // Leaves the test, after the user confirms when answers would be lost.
+    void leaveIfConfirmed();
     void showQuestion(int n);
     void complete();
     void saveResult();

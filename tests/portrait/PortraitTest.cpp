@@ -33,18 +33,20 @@ TEST(Portrait, NewSubjectSeesEveryTestNotTaken)
 {
     const PortraitTexts t = FillPortrait(ScoreSet());
     const QString notTaken = QStringLiteral("Тест не пройден");
-    for (const QString *box :
-         {&t.txtTt, &t.txtMeh, &t.txtAIZ, &t.txtSPI, &t.txtLeo, &t.txtPot, &t.txtStr, &t.txtKet, &t.txtMMPI})
+    for (const QString *box : {&t.keirseyText, &t.mehrabianText, &t.eysenckText, &t.spielbergerText, &t.leonhardText,
+                               &t.potemkinaText, &t.strelauText, &t.cattellText, &t.mmpiText})
         EXPECT_EQ(*box, notTaken);
-    EXPECT_EQ(t.txtEl, QStringLiteral("Тесты не пройдены"));
+    EXPECT_EQ(t.ehlersText, QStringLiteral("Тесты не пройдены"));
     for (const QString *caption :
-         {&t.fraPsy, &t.FraOP, &t.Fra1, &t.Fra2, &t.Fra3, &t.Fra4, &t.fraMeh, &t.fraAIZ, &t.fraSPI})
+         {&t.keirseyCaption, &t.behaviourCaption, &t.pole1Caption, &t.pole2Caption, &t.pole3Caption, &t.pole4Caption,
+          &t.mehrabianCaption, &t.eysenckCaption, &t.spielbergerCaption})
         EXPECT_TRUE(caption->isEmpty()) << caption->toStdString();
-    for (const QString *box : {&t.txtSrPr, &t.txtChar, &t.Txt1, &t.Txt2, &t.Txt3, &t.Txt4})
+    for (const QString *box :
+         {&t.behaviourHeading, &t.behaviourText, &t.pole1Text, &t.pole2Text, &t.pole3Text, &t.pole4Text})
         EXPECT_TRUE(box->isEmpty()) << box->toStdString();
     // Sections without a caption rule keep their design captions.
-    EXPECT_EQ(t.fraHar, QStringLiteral("Акцентизация характера (по Леонгарду)"));
-    EXPECT_EQ(t.Frame1, QStringLiteral("Факторы личности (по MMPI)"));
+    EXPECT_EQ(t.leonhardCaption, QStringLiteral("Акцентизация характера (по Леонгарду)"));
+    EXPECT_EQ(t.mmpiCaption, QStringLiteral("Факторы личности (по MMPI)"));
     EXPECT_FALSE(t.keirseyTaken);
     EXPECT_TRUE(t.KeType.isEmpty());
     EXPECT_EQ(t.KePage, 0);
@@ -67,8 +69,8 @@ TEST(Portrait, MehrabianAtItsThresholds)
     }};
     for (const Case &c : cases) {
         const PortraitTexts t = FillPortrait(scoresWith({{Sc::Meh, c.meh}}));
-        EXPECT_EQ(t.fraMeh, u(c.caption)) << c.meh;
-        EXPECT_EQ(t.txtMeh, u(c.text)) << c.meh;
+        EXPECT_EQ(t.mehrabianCaption, u(c.caption)) << c.meh;
+        EXPECT_EQ(t.mehrabianText, u(c.text)) << c.meh;
     }
 }
 
@@ -91,8 +93,8 @@ TEST(Portrait, EysenckQuadrantsCountOneHalfAsHigh)
     }};
     for (const Case &c : cases) {
         const PortraitTexts t = FillPortrait(scoresWith({{Sc::AzE, c.azE}, {Sc::AzN, c.azN}}));
-        EXPECT_EQ(t.fraAIZ, u(c.caption));
-        EXPECT_EQ(t.txtAIZ, u(c.text));
+        EXPECT_EQ(t.eysenckCaption, u(c.caption));
+        EXPECT_EQ(t.eysenckText, u(c.text));
     }
 }
 
@@ -119,8 +121,8 @@ TEST(Portrait, SpielbergerJoinsBothPartsWithTheirBlanks)
         s[Sc::SPS] = c.sps;
         s[Sc::SpL] = c.spl;
         const PortraitTexts t = FillPortrait(s);
-        EXPECT_EQ(t.fraSPI, u(c.caption));
-        EXPECT_EQ(t.txtSPI, u(c.text));
+        EXPECT_EQ(t.spielbergerCaption, u(c.caption));
+        EXPECT_EQ(t.spielbergerText, u(c.text));
     }
 }
 
@@ -136,7 +138,7 @@ TEST(Portrait, LeonhardListsTenScalesAndTheClosingSentence)
                                                      {Sc::Le8, 0.6},
                                                      {Sc::Le9, 0.9},
                                                      {Sc::Le10, 0.1}}));
-    EXPECT_EQ(t.txtLeo, testDataParagraph(QStringLiteral("portrait/screen-leonhard.txt")));
+    EXPECT_EQ(t.leonhardText, testDataParagraph(QStringLiteral("portrait/screen-leonhard.txt")));
 }
 
 TEST(Portrait, PotemkinaListsEightOrientations)
@@ -149,7 +151,7 @@ TEST(Portrait, PotemkinaListsEightOrientations)
                                                      {Sc::PoSv, 0.6},
                                                      {Sc::PoVl, 0.7},
                                                      {Sc::PoDe, 0.8}}));
-    EXPECT_EQ(t.txtPot, testDataParagraph(QStringLiteral("portrait/screen-potemkina.txt")));
+    EXPECT_EQ(t.potemkinaText, testDataParagraph(QStringLiteral("portrait/screen-potemkina.txt")));
 }
 
 TEST(Portrait, EhlersShowsWhicheverTestWasTaken)
@@ -165,15 +167,15 @@ TEST(Portrait, EhlersShowsWhicheverTestWasTaken)
         {0.45, 0.3, "К-т мотивации на достижение успеха =  .45; К-т мотивации на избегание неудач, защиту =  .3"},
     }};
     for (const Case &c : cases)
-        EXPECT_EQ(FillPortrait(scoresWith({{Sc::ElMu, c.mu}, {Sc::ElIn, c.in}})).txtEl, u(c.text));
+        EXPECT_EQ(FillPortrait(scoresWith({{Sc::ElMu, c.mu}, {Sc::ElIn, c.in}})).ehlersText, u(c.text));
 }
 
 TEST(Portrait, StrelauThreeProcesses)
 {
     const PortraitTexts t = FillPortrait(scoresWith({{Sc::StrV, 0.55}, {Sc::StrT, 0.4}, {Sc::StrP, 0.7}}));
-    EXPECT_EQ(t.txtStr, QStringLiteral("Сила процессов возбуждения -  .55;  сила процессов торможения -  .4;  "
-                                       "подвижность нервных процессов -  .7"));
-    EXPECT_EQ(FillPortrait(scoresWith({{Sc::StrV, 0}, {Sc::StrT, 0}, {Sc::StrP, 0}})).txtStr,
+    EXPECT_EQ(t.strelauText, QStringLiteral("Сила процессов возбуждения -  .55;  сила процессов торможения -  .4;  "
+                                            "подвижность нервных процессов -  .7"));
+    EXPECT_EQ(FillPortrait(scoresWith({{Sc::StrV, 0}, {Sc::StrT, 0}, {Sc::StrP, 0}})).strelauText,
               QStringLiteral("Тест не пройден"));
 }
 
@@ -197,7 +199,7 @@ TEST(Portrait, CattellPolesWithTheirComplements)
                                                      {Sc::KLL, 0.05},
                                                      {Sc::KLMD, 0.4}}));
     // KLI and KLQ4 are single-precision values: their complements are computed and written as singles.
-    EXPECT_EQ(t.txtKet, testDataParagraph(QStringLiteral("portrait/screen-cattell.txt")));
+    EXPECT_EQ(t.cattellText, testDataParagraph(QStringLiteral("portrait/screen-cattell.txt")));
 }
 
 TEST(Portrait, MmpiThirtyScalesInTheirOrder)
@@ -213,12 +215,12 @@ TEST(Portrait, MmpiThirtyScalesInTheirOrder)
         s[order[i]] = scoreColumn(order[i]).single ? Score::ofSingle(static_cast<float>(v)) : Score::ofDouble(v);
     }
     // "cтрах" and "cоперничество" begin with a Latin c.
-    EXPECT_EQ(FillPortrait(s).txtMMPI, testDataParagraph(QStringLiteral("portrait/screen-mmpi.txt")));
+    EXPECT_EQ(FillPortrait(s).mmpiText, testDataParagraph(QStringLiteral("portrait/screen-mmpi.txt")));
 }
 
 TEST(Portrait, MmpiKeepsTheLatinLetters)
 {
-    const QString text = FillPortrait(scoresWith({{Sc::MMA, 0.5}})).txtMMPI;
+    const QString text = FillPortrait(scoresWith({{Sc::MMA, 0.5}})).mmpiText;
     EXPECT_TRUE(text.startsWith(QLatin1String(" A : c"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("Cp : c"))) << text.toStdString();
 }
@@ -231,14 +233,14 @@ TEST(Portrait, AnyValueAboveZeroMeansTaken)
         const QString PortraitTexts::*box;
     };
     const std::array<Case, 8> cases{{
-        {Sc::KeP, &PortraitTexts::txtTt},
-        {Sc::AzN, &PortraitTexts::txtAIZ},
-        {Sc::SpL, &PortraitTexts::txtSPI},
-        {Sc::Le7, &PortraitTexts::txtLeo},
-        {Sc::PoDe, &PortraitTexts::txtPot},
-        {Sc::StrP, &PortraitTexts::txtStr},
-        {Sc::KLQ4, &PortraitTexts::txtKet},
-        {Sc::MMD, &PortraitTexts::txtMMPI},
+        {Sc::KeP, &PortraitTexts::keirseyText},
+        {Sc::AzN, &PortraitTexts::eysenckText},
+        {Sc::SpL, &PortraitTexts::spielbergerText},
+        {Sc::Le7, &PortraitTexts::leonhardText},
+        {Sc::PoDe, &PortraitTexts::potemkinaText},
+        {Sc::StrP, &PortraitTexts::strelauText},
+        {Sc::KLQ4, &PortraitTexts::cattellText},
+        {Sc::MMD, &PortraitTexts::mmpiText},
     }};
     for (const Case &c : cases) {
         const PortraitTexts t = FillPortrait(scoresWith({{c.value, 0.4}}));
@@ -276,44 +278,48 @@ TEST(Portrait, KeirseyAreaOfAnEsfp)
     const PortraitTexts t = FillPortrait(scoresWith({{Sc::KeE, 0.6}, {Sc::KeS, 0.7}, {Sc::KeF, 0.55}, {Sc::KeP, 0.8}}));
     const KeirseyType *esfp = keirseyType(QStringLiteral("ESFP"));
     ASSERT_NE(esfp, nullptr);
-    EXPECT_EQ(t.fraPsy, QStringLiteral("Психологический портрет : Тамада (ESFP)"));
-    EXPECT_EQ(t.txtTt, esfp->pieces.join(QString()));
-    EXPECT_EQ(t.FraOP, QStringLiteral("Особенности поведения (нажми здесь)"));
-    EXPECT_EQ(t.Fra1, QStringLiteral("Экстраверсия =  .6"));
-    EXPECT_EQ(t.Txt1, QStringLiteral("Общительность, социализированность, общение, взаимодействие, широта взглядов, "
-                                     "интерес к событиям"));
-    EXPECT_EQ(t.Fra2, QStringLiteral("Здравомыслие =  .7"));
-    EXPECT_EQ(t.Txt2, QStringLiteral("Опыт, прошлое, реалист, практичность, здравый смысл"));
-    EXPECT_EQ(t.Fra3, QStringLiteral("Чувствование =  .55"));
-    EXPECT_EQ(t.Txt3, QStringLiteral("Социальные ценности, оправдывающие обстоятельства, умение убедить, гуманность, "
-                                     "симпатия"));
-    EXPECT_EQ(t.Fra4, QStringLiteral("Импульсивность =  .8"));
-    EXPECT_EQ(t.Txt4, QStringLiteral("Собрать данные, мобильность, подвижность, изменчивость, поживём - увидим, "
-                                     "приспособление к событиям"));
-    EXPECT_EQ(t.txtSrPr, QStringLiteral("Выгдядит для окружающих:"));
-    EXPECT_EQ(t.txtChar, behaviourText(QStringLiteral("SP"), 1));
+    EXPECT_EQ(t.keirseyCaption, QStringLiteral("Психологический портрет : Тамада (ESFP)"));
+    EXPECT_EQ(t.keirseyText, esfp->pieces.join(QString()));
+    EXPECT_EQ(t.behaviourCaption, QStringLiteral("Особенности поведения (нажми здесь)"));
+    EXPECT_EQ(t.pole1Caption, QStringLiteral("Экстраверсия =  .6"));
+    EXPECT_EQ(t.pole1Text,
+              QStringLiteral("Общительность, социализированность, общение, взаимодействие, широта взглядов, "
+                             "интерес к событиям"));
+    EXPECT_EQ(t.pole2Caption, QStringLiteral("Здравомыслие =  .7"));
+    EXPECT_EQ(t.pole2Text, QStringLiteral("Опыт, прошлое, реалист, практичность, здравый смысл"));
+    EXPECT_EQ(t.pole3Caption, QStringLiteral("Чувствование =  .55"));
+    EXPECT_EQ(t.pole3Text,
+              QStringLiteral("Социальные ценности, оправдывающие обстоятельства, умение убедить, гуманность, "
+                             "симпатия"));
+    EXPECT_EQ(t.pole4Caption, QStringLiteral("Импульсивность =  .8"));
+    EXPECT_EQ(t.pole4Text, QStringLiteral("Собрать данные, мобильность, подвижность, изменчивость, поживём - увидим, "
+                                          "приспособление к событиям"));
+    EXPECT_EQ(t.behaviourHeading, QStringLiteral("Выгдядит для окружающих:"));
+    EXPECT_EQ(t.behaviourText, behaviourText(QStringLiteral("SP"), 1));
 }
 
 TEST(Portrait, DimensionsOfTheOtherPoles)
 {
     const PortraitTexts t = FillPortrait(scoresWith({{Sc::KeI, 0.6}, {Sc::KeN, 0.7}, {Sc::KeT, 0.25}, {Sc::KeJ, 1}}));
-    EXPECT_EQ(t.fraPsy, QStringLiteral("Психологический портрет : Исследователь (INTJ)"));
-    EXPECT_EQ(t.Fra1, QStringLiteral("Интроверсия =  .6"));
-    EXPECT_EQ(t.Txt1, QStringLiteral("Замкнутость, концентрация, собранность, глубина, основательность, сохранение "
-                                     "энергии, интерес к внутр. реакциям"));
-    EXPECT_EQ(t.Fra2, QStringLiteral("Интуиция =  .7"));
-    EXPECT_EQ(t.Txt2, QStringLiteral("Предчувствия, будущее, умозрительность, изобретательность, просчёт вариантов "
-                                     "событий"));
-    EXPECT_EQ(t.Fra3, QStringLiteral("Думание =  .25"));
-    EXPECT_EQ(t.Txt3, QStringLiteral("Целесообразность, благоразумие, законы, твёрдость, справедливость, анализ"));
-    EXPECT_EQ(t.Fra4, QStringLiteral("Рассудительность =  1"));
-    EXPECT_EQ(t.Txt4, QStringLiteral("Принять и фиксировать решение, планировать вперёд, всё в срок, намечать "
-                                     "промежуточные цели"));
+    EXPECT_EQ(t.keirseyCaption, QStringLiteral("Психологический портрет : Исследователь (INTJ)"));
+    EXPECT_EQ(t.pole1Caption, QStringLiteral("Интроверсия =  .6"));
+    EXPECT_EQ(t.pole1Text,
+              QStringLiteral("Замкнутость, концентрация, собранность, глубина, основательность, сохранение "
+                             "энергии, интерес к внутр. реакциям"));
+    EXPECT_EQ(t.pole2Caption, QStringLiteral("Интуиция =  .7"));
+    EXPECT_EQ(t.pole2Text,
+              QStringLiteral("Предчувствия, будущее, умозрительность, изобретательность, просчёт вариантов "
+                             "событий"));
+    EXPECT_EQ(t.pole3Caption, QStringLiteral("Думание =  .25"));
+    EXPECT_EQ(t.pole3Text, QStringLiteral("Целесообразность, благоразумие, законы, твёрдость, справедливость, анализ"));
+    EXPECT_EQ(t.pole4Caption, QStringLiteral("Рассудительность =  1"));
+    EXPECT_EQ(t.pole4Text, QStringLiteral("Принять и фиксировать решение, планировать вперёд, всё в срок, намечать "
+                                          "промежуточные цели"));
     // The first page of an NT type has its heading with a blank before the colon.
-    EXPECT_EQ(t.txtSrPr, QStringLiteral("Выгдядит для окружающих :"));
+    EXPECT_EQ(t.behaviourHeading, QStringLiteral("Выгдядит для окружающих :"));
 
     const PortraitTexts tie = FillPortrait(scoresWith({{Sc::KeE, 0.4}, {Sc::KeN, 0.2}, {Sc::KeJ, 0.3}}));
-    EXPECT_EQ(tie.Fra3, QStringLiteral("Думание =  0"));
+    EXPECT_EQ(tie.pole3Caption, QStringLiteral("Думание =  0"));
 }
 
 TEST(Portrait, BehaviourPagesCycleThroughFourteen)
@@ -322,21 +328,21 @@ TEST(Portrait, BehaviourPagesCycleThroughFourteen)
     const QString group = QStringLiteral("SP");
     nextBehaviourPage(t);
     EXPECT_EQ(t.KePage, 2);
-    EXPECT_EQ(t.txtSrPr, behaviourHeading(group, 2));
-    EXPECT_EQ(t.txtChar, behaviourText(group, 2));
+    EXPECT_EQ(t.behaviourHeading, behaviourHeading(group, 2));
+    EXPECT_EQ(t.behaviourText, behaviourText(group, 2));
     for (int click = 2; click <= 14; ++click) {
         nextBehaviourPage(t);
         const int page = click % 14 + 1;
         EXPECT_EQ(t.KePage, page);
-        EXPECT_EQ(t.txtSrPr, behaviourHeading(group, page));
-        EXPECT_EQ(t.txtChar, behaviourText(group, page));
+        EXPECT_EQ(t.behaviourHeading, behaviourHeading(group, page));
+        EXPECT_EQ(t.behaviourText, behaviourText(group, page));
         if (page == 9) {
-            EXPECT_EQ(t.txtSrPr, QStringLiteral("Отношение к преподавателю :"));
+            EXPECT_EQ(t.behaviourHeading, QStringLiteral("Отношение к преподавателю :"));
         }
     }
     // Fourteen clicks in all: back at the first page.
     EXPECT_EQ(t.KePage, 1);
-    EXPECT_EQ(t.txtSrPr, QStringLiteral("Выгдядит для окружающих:"));
+    EXPECT_EQ(t.behaviourHeading, QStringLiteral("Выгдядит для окружающих:"));
 }
 
 TEST(Portrait, NoPageWithoutATakenKeirseyTest)
@@ -346,22 +352,22 @@ TEST(Portrait, NoPageWithoutATakenKeirseyTest)
     t.KeType = QStringLiteral("ESFP");
     for (int click = 0; click < 3; ++click)
         nextBehaviourPage(t);
-    EXPECT_TRUE(t.txtSrPr.isEmpty());
-    EXPECT_TRUE(t.txtChar.isEmpty());
+    EXPECT_TRUE(t.behaviourHeading.isEmpty());
+    EXPECT_TRUE(t.behaviourText.isEmpty());
     EXPECT_EQ(t.KePage, 0);
 }
 
 TEST(Portrait, BehaviourPageOutsideTheTableChangesNothing)
 {
     PortraitTexts t = FillPortrait(scoresWith({{Sc::KeE, 0.6}}));
-    const QString heading = t.txtSrPr;
+    const QString heading = t.behaviourHeading;
     t.KePage = 15;
     ShowBehaviourPage(t);
-    EXPECT_EQ(t.txtSrPr, heading);
+    EXPECT_EQ(t.behaviourHeading, heading);
     t.KePage = 3;
     t.KeType = QStringLiteral("XXXX");
     ShowBehaviourPage(t);
-    EXPECT_EQ(t.txtSrPr, heading);
+    EXPECT_EQ(t.behaviourHeading, heading);
 }
 
 // On the screen as on paper: a test whose values lie outside their scales shows them as they are, unread.
@@ -373,10 +379,10 @@ TEST(Portrait, ValuesOutsideTheirScalesAreShownNotRead)
     s[Sc::AzE] = Score::ofDouble(0.7);
     s[Sc::AzN] = Score::ofDouble(std::numeric_limits<double>::quiet_NaN());
     const PortraitTexts t = FillPortrait(s);
-    EXPECT_EQ(t.txtEl, u("Тест Элерса (МУ): значения вне шкалы (данные повреждены), результат не истолкован: "
-                         "Мотивация к успеху = inf."));
-    EXPECT_EQ(t.txtMeh, u("Тест Мехрабина: значения вне шкалы (данные повреждены), результат не истолкован: "
-                          "Мотивация = 1e+20."));
-    EXPECT_EQ(t.txtAIZ, u("Тест Айзенка: значения вне шкалы (данные повреждены), результат не истолкован: "
-                          "Нейротизм = nan."));
+    EXPECT_EQ(t.ehlersText, u("Тест Элерса (МУ): значения вне шкалы (данные повреждены), результат не истолкован: "
+                              "Мотивация к успеху = inf."));
+    EXPECT_EQ(t.mehrabianText, u("Тест Мехрабина: значения вне шкалы (данные повреждены), результат не истолкован: "
+                                 "Мотивация = 1e+20."));
+    EXPECT_EQ(t.eysenckText, u("Тест Айзенка: значения вне шкалы (данные повреждены), результат не истолкован: "
+                               "Нейротизм = nan."));
 }

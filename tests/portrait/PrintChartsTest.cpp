@@ -4,7 +4,7 @@
 #include "PrintTestSupport.h"
 #include "TestSupport.h"
 #include "portrait/PortraitPrinter.h"
-#include "portrait/PrintPortrait.h"
+#include "portrait/PrintedPortrait.h"
 #include "portrait/ProfileCharts.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
@@ -23,7 +23,7 @@ class PrintCharts : public ::testing::Test {
 protected:
     QString write(const QString &name, const ScoreSet &scores, bool charts)
     {
-        const QStringList lines = PrintPortrait(u("Сидорова"), u("Мария"), u("Петровна"), scores, kDate);
+        const QStringList lines = printedPortrait(u("Сидорова"), u("Мария"), u("Петровна"), scores, kDate);
         const auto written = writePortraitPdf(lines, m_dir.file(name), charts ? chartPagesOf(scores) : FurtherPages());
         EXPECT_TRUE(written.ok()) << written.error().message.toStdString();
         return written.ok() ? written.value() : QString();

@@ -3,7 +3,7 @@
 #include "PrintTestSupport.h"
 #include "TestSupport.h"
 #include "portrait/PortraitPrinter.h"
-#include "portrait/PrintPortrait.h"
+#include "portrait/PrintedPortrait.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -80,10 +80,11 @@ std::vector<std::pair<std::string, QStringList>> widestDocuments()
     // 0.5 puts Eysenck's "Тип не выявлен" line in; 0.92 makes 1 - KLQ4 a single-precision value of many digits;
     // 0.1234 gives four-figure values everywhere and their complements.
     for (const double v : {0.5, 0.92, 0.1234, 0.0625})
-        docs.emplace_back("every value " + std::to_string(v), PrintPortrait(u("Константинопольская"), u("Александра"),
-                                                                            u("Владиславовна"), everyValue(v), kDate));
+        docs.emplace_back(
+            "every value " + std::to_string(v),
+            printedPortrait(u("Константинопольская"), u("Александра"), u("Владиславовна"), everyValue(v), kDate));
     docs.emplace_back("a name of 400 letters without a blank",
-                      PrintPortrait(QString(400, QChar(0x0416)), u("Ё"), u("Щ"), everyValue(0.5), kDate));
+                      printedPortrait(QString(400, QChar(0x0416)), u("Ё"), u("Щ"), everyValue(0.5), kDate));
     return docs;
 }
 
@@ -144,7 +145,7 @@ TEST(PrintFit, LinesThatFitAreNotBroken)
     // A line that fits is painted as one line: the text read back keeps it on one line of its own.
     ScopedWorkDir dir;
     const QString path = dir.file(QStringLiteral("short.pdf"));
-    const QStringList lines = PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate);
+    const QStringList lines = printedPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate);
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

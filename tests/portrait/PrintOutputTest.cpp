@@ -4,7 +4,8 @@
 #include "PrintPortraits.h"
 #include "PrintTestSupport.h"
 #include "portrait/PortraitPrinter.h"
-#include "portrait/PrintPortrait.h"
+#include "portrait/PrintedPortrait.h"
+#include "ui/MessageBox.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 #include "ui/MessageBox.h"
@@ -98,7 +99,7 @@ protected:
 
 TEST_F(PrintOutput, FullDiskIsReportedAndLeavesNoFile)
 {
-    const QStringList lines = PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate);
+    const QStringList lines = printedPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate);
     const QString name = portraitFileName(u("Иванов"), u("Иван"), u("Иванович"), kDate);
     {
         FullDisk full(4096);
@@ -133,7 +134,7 @@ TEST_F(PrintOutput, FullDiskIsReportedAndLeavesNoFile)
 
 TEST_F(PrintOutput, PortraitIsReadableByItsOwnerOnly)
 {
-    const QStringList lines = PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate);
+    const QStringList lines = printedPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate);
     const auto written = writePortraitPdf(lines, out(u("портрет.pdf")));
     ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
     EXPECT_EQ(QFileInfo(written.value()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
@@ -149,7 +150,7 @@ TEST_F(PrintOutput, LinkPlantedAtTheNameIsNeitherFollowedNorReplaced)
 
     expectBox(BoxText::startingWith(kSaved));
     const PrintOutcome outcome = deliverPortrait(
-        appBoxes(), PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate), nullptr, name);
+        appBoxes(), printedPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate), nullptr, name);
     ASSERT_EQ(outcome.kind, PrintOutcome::Kind::SavedPdf);
     EXPECT_EQ(QFileInfo(outcome.filePath).fileName(), u("Портрет Иванов Иван Иванович 2026-12-13 (2).pdf"));
     EXPECT_FALSE(QFileInfo(outcome.filePath).isSymLink());
@@ -240,7 +241,7 @@ TEST_F(PrintOutput, LongNamesGiveAFileNameWithinTheLimit)
             EXPECT_FALSE(name[i].isHighSurrogate() && (i + 1 == name.size() || !name[i + 1].isLowSurrogate()));
 
         // Saved twice: both files are there, the second with its number, the document with the whole names.
-        const QStringList lines = PrintPortrait(c.famil, c.imya, c.otchest, ScoreSet(), kDate);
+        const QStringList lines = printedPortrait(c.famil, c.imya, c.otchest, ScoreSet(), kDate);
         const auto firstFile = writePortraitPdf(lines, out(name));
         const auto secondFile = writePortraitPdf(lines, out(name));
         ASSERT_TRUE(firstFile.ok()) << firstFile.error().message.toStdString();

@@ -3,8 +3,9 @@
 #include "PrintTestSupport.h"
 #include "base/mdlPsy.h"
 #include "portrait/PortraitPrinter.h"
-#include "portrait/PrintPortrait.h"
+#include "portrait/PrintedPortrait.h"
 #include "ui/MessageBox.h"
+#include "base/mdlPsy.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,8 +52,8 @@ protected:
 TEST_F(PrintRender, PdfCarriesEveryLineInCyrillicOverSeveralPages)
 {
     // Two subjects' portraits back to back are more than one page holds.
-    QStringList lines = PrintPortrait(u("Сидорова"), u("Мария"), u("Петровна"), everyTestTaken(), kDate);
-    lines << PrintPortrait(u("Орлов"), u("Глеб"), u("Ильич"), everyTestTaken(), kDate);
+    QStringList lines = printedPortrait(u("Сидорова"), u("Мария"), u("Петровна"), everyTestTaken(), kDate);
+    lines << printedPortrait(u("Орлов"), u("Глеб"), u("Ильич"), everyTestTaken(), kDate);
     const QString pdf = m_dir.file(QStringLiteral("portrait.pdf"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -77,7 +78,7 @@ TEST_F(PrintRender, PdfCarriesEveryLineInCyrillicOverSeveralPages)
 
 TEST_F(PrintRender, WithoutPrinterSavesPdfInWorkingDirectoryAndSaysWhere)
 {
-    const QStringList lines = PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate);
+    const QStringList lines = printedPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), kDate);
     const QString name = portraitFileName(u("Иванов"), u("Иван"), u("Иванович"), kDate);
     EXPECT_EQ(name, u("Портрет Иванов Иван Иванович 2026-12-13.pdf"));
 

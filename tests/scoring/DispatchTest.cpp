@@ -31,7 +31,7 @@ constexpr std::array<InstrumentRow, 12> kCatalogue{{
 // A full run of the test: every answer 1, every variant worth as many points as its number.
 TestArrays fullRun(int numTst)
 {
-    const auto info = instrumentInfo(numTst);
+    const Instrument *info = instrumentOf(Tst{numTst});
     Answers a(info->items, std::max(info->maxAnswer, 2), 1);
     a.pointsByVariant({1, 2, 3, 4, 5, 6, 7});
     return a;
@@ -48,19 +48,19 @@ ScoreSet marked()
 
 } // namespace
 
-TEST(Dispatch, InstrumentInfoOfEveryTest)
+TEST(Dispatch, InstrumentOfEveryTest)
 {
     for (const auto &row : kCatalogue) {
         SCOPED_TRACE(row.numTst);
-        const auto info = instrumentInfo(row.numTst);
-        ASSERT_TRUE(info.has_value());
-        EXPECT_EQ(info->numTst, row.numTst);
+        const Instrument *info = instrumentOf(Tst{row.numTst});
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->numTst(), row.numTst);
         EXPECT_EQ(info->items, row.items);
         EXPECT_EQ(info->maxAnswer, row.maxAnswer);
         EXPECT_EQ(info->usesPoints, row.usesPoints);
     }
     for (int n : {-1, 0, 13, 99})
-        EXPECT_FALSE(instrumentInfo(n).has_value()) << n;
+        EXPECT_EQ(instrumentOf(Tst{n}), nullptr) << n;
 }
 
 // Each key reaches no item beyond the test's question count.
@@ -70,8 +70,8 @@ TEST(Dispatch, KeysStayWithinTheirTests)
                                                               {8, potemkinaKey()}, {9, {&ehlersMuKey(), 1}},
                                                               {11, strelauKey()},  {12, cattellKey()}};
     for (auto [test, key] : keys) {
-        const int items = instrumentInfo(test)->items;
-        const int maxAnswer = instrumentInfo(test)->maxAnswer;
+        const int items = instrumentOf(Tst{test})->items;
+        const int maxAnswer = instrumentOf(Tst{test})->maxAnswer;
         for (const ScaleKey &scale : key) {
             for (auto [item, answer] : entriesOf(scale)) {
                 EXPECT_TRUE(item >= 1 && item <= items) << "test " << test << ", item " << item;

@@ -48,7 +48,7 @@ TEST(Catalogue, RepeatRuleOfTheTwelveTests)
         ScoreSet s;
         s[c.value] = Score::ofDouble(0.05);
         EXPECT_EQ(s.isTaken(c.numTst), c.numTst <= 12) << c.numTst;
-        EXPECT_EQ(repeatQuestion(c.numTst), QString::fromUtf8(c.question)) << c.numTst;
+        EXPECT_EQ(repeatQuestion(Tst{c.numTst}), QString::fromUtf8(c.question)) << c.numTst;
         s[c.value] = Score::null();
         EXPECT_FALSE(s.isTaken(c.numTst)) << "a null value does not count, test " << c.numTst;
     }
@@ -219,7 +219,7 @@ TEST(TestRunner, QuestionsInOrderAndMissingRowsStayEmpty)
     EvrimoDb db;
     db.addQuestions(14, 2, 4);
     const qint32 kod = db.addPersonOnly(QStringLiteral("Без"), QStringLiteral("Строки"), QStringLiteral("Итогов"));
-    TestRun run(kod, 14, QStringLiteral("Опрос"), 3, 4, TestArrays::create(3, 4));
+    TestRun run(kod, Tst{14}, QStringLiteral("Опрос"), 3, 4, TestArrays::create(3, 4));
     ASSERT_TRUE(run.load(db.conn).ok());
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {kod}), 1)
         << "a subject without a row of results gets one before the run";
@@ -250,7 +250,7 @@ TEST(TestRunner, VariantsLoadOnlyForTwoThreeFourOrSeven)
         EvrimoDb db;
         db.addQuestions(20, 1, 7);
         const qint32 kod = db.addSubject(QStringLiteral("Вариантов"));
-        TestRun run(kod, 20, QStringLiteral("Опрос"), 1, c.kolVar, TestArrays::create(1, c.kolVar));
+        TestRun run(kod, Tst{20}, QStringLiteral("Опрос"), 1, c.kolVar, TestArrays::create(1, c.kolVar));
         ASSERT_TRUE(run.load(db.conn).ok());
         EXPECT_EQ(run.shownLabels(), c.labels) << c.kolVar;
         EXPECT_EQ(run.variant(1, 1).isEmpty(), !c.texts) << c.kolVar;
@@ -264,7 +264,7 @@ TEST(TestRunner, ScoresFromZeroWhateverTheSharedStateHolds)
     const qint32 kod = db.addSubject(QStringLiteral("Свежев"));
     MdlPsy &state = appState();
     state.KoD = kod;
-    state.NumTst = 9;
+    state.NumTst = Tst::EhlersSuccess;
     state.NamTst = QStringLiteral("Элерс");
     state.KolVopr = 41;
     state.KolVar = 2;

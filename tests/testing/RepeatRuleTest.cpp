@@ -43,7 +43,7 @@ MdlPsy subjectChoosing(int numTst)
     setTest(state.scores, kKeirsey, 0.3);
     setTest(state.scores, kEysenck, 0.5);
     state.AzL = 5;
-    state.NumTst = numTst;
+    state.NumTst = Tst{numTst};
     state.NamTst = QStringLiteral("Тест");
     state.KolVopr = 3;
     state.KolVar = 2;
@@ -120,7 +120,7 @@ TEST(RepeatRule, ATakenTestRepeatsOnlyWhenConfirmed)
             return c.answer;
         });
         EXPECT_EQ(starts, c.starts);
-        EXPECT_EQ(asked, c.asked ? QStringList{repeatQuestion(c.numTst)} : QStringList{});
+        EXPECT_EQ(asked, c.asked ? QStringList{repeatQuestion(Tst{c.numTst})} : QStringList{});
         EXPECT_EQ(state.scores, c.zeroed ? withTestZeroed(before.scores, c.numTst) : before.scores);
         EXPECT_EQ(state.AzL, c.azlAfter);
         // The next run started takes what a confirmed repeat remembered; here none follows, so the note goes now.
@@ -205,7 +205,7 @@ TEST(StoringARun, ARunThatDoesNotFitItsTestIsRefused)
     const auto &conn = db.conn;
     const auto &kod = db.kod;
     const ScoreSet before = **store::loadScores(conn, kod);
-    TestRun run(kod, kKeirsey, QStringLiteral("Тест Кейрси"), 3, 2, TestArrays::create(3, 2));
+    TestRun run(kod, Tst{kKeirsey}, QStringLiteral("Тест Кейрси"), 3, 2, TestArrays::create(3, 2));
     for (int i = 0; i < 3; ++i)
         run.answer(1);
     ASSERT_TRUE(run.completed());

@@ -89,9 +89,8 @@ store::Result<RunScorer> programScorer(const store::ConnectionPtr &conn, std::op
             }
             tests->emplace(n, std::move(loaded.value()));
         } else {
-            const auto info = instrumentInfo(n);
             tests->emplace(
-                n, ScorableTest{n, QString(), i.items, i.variants, *info, TestArrays::create(i.items, i.variants)});
+                n, ScorableTest{n, QString(), i.items, i.variants, &i, TestArrays::create(i.items, i.variants)});
         }
     }
     scorer.score = [tests](int n, const QVector<qint16> &answers) -> std::optional<Values> {

@@ -12,7 +12,7 @@ namespace scorer {
 
 store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, int numTst)
 {
-    const std::optional<InstrumentInfo> info = instrumentInfo(numTst);
+    const Instrument *info = instrumentOf(Tst{numTst});
     if (!info)
         return store::Error{
             QStringLiteral("Тест %1 программа не оценивает: оцениваются тесты с 1 по %2.").arg(numTst).arg(kTestCount)};
@@ -33,7 +33,7 @@ store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, i
         return fits.error();
 
     ScorableTest test{row->NumTst, row->NamTst, row->KolVopr,
-                      row->KolVar, *info,       TestArrays::create(row->KolVopr, row->KolVar)};
+                      row->KolVar, info,        TestArrays::create(row->KolVopr, row->KolVar)};
     if (auto loaded = loadQuestions(conn, numTst, test.KolVar, test.arrays, info->usesPoints); !loaded)
         return loaded.error();
     return test;

@@ -23,7 +23,7 @@ struct ScorableTest {
     QString NamTst;
     int KolVopr = 0;
     int KolVar = 0;
-    InstrumentInfo info{};
+    const Instrument *instrument = nullptr; // its descriptor
     TestArrays arrays;
 
     SheetForm form() const { return {KolVopr, KolVar, NumTst}; }

@@ -1,5 +1,5 @@
 // The printed portrait's text: every section decided by its own test's values, numbers in the printed form.
-#include "PrintPortrait.h"
+#include "PrintedPortrait.h"
 
 #include "KeirseyContent.h"
 #include "ProfileCharts.h"
@@ -152,14 +152,7 @@ void potemkina(Document &doc, const ScoreSet &s)
 // them; only the lowest level's text differs between the two.
 void ehlersLevel(Document &doc, const ScoreSet &s, Sc id, const QString &lowText)
 {
-    const double v = s.d(id);
-    int band = kEhlersBandCount - 1;
-    for (int b = 1; b < kEhlersBandCount; ++b) {
-        if (v < kEhlersBands[b].from) {
-            band = b - 1;
-            break;
-        }
-    }
+    const int band = ehlersBandOf(s.d(id));
     doc << (band == 0 ? lowText : QStringLiteral("  ") + kEhlersBands[band].success.toString());
     doc << num(s, id);
     doc.endLine();
@@ -309,23 +302,12 @@ QStringList document(const QString &Famil, const QString &Imya, const QString &O
 
 KePrintType BuildKePrintType(const ScoreSet &scores)
 {
-    struct Dimension {
-        Sc first, second;
-        QLatin1String firstLetter, secondLetter;
-    };
-    static const Dimension kDimensions[] = {
-        {Sc::KeE, Sc::KeI, QLatin1String("E"), QLatin1String("I")},
-        {Sc::KeS, Sc::KeN, QLatin1String("S"), QLatin1String("N")},
-        {Sc::KeT, Sc::KeF, QLatin1String("T"), QLatin1String("F")},
-        {Sc::KeJ, Sc::KeP, QLatin1String("J"), QLatin1String("P")},
-    };
     KePrintType result;
-    for (const Dimension &d : kDimensions) {
-        const bool firstWins = scores.d(d.first) >= scores.d(d.second);
-        const QLatin1String letter = firstWins ? d.firstLetter : d.secondLetter;
+    for (const KeirseyPair &pair : kKeirseyPairs) {
+        const Sc winner = scores.d(pair.first) >= scores.d(pair.second) ? pair.first : pair.second;
+        const QChar letter = keirseyLetter(winner);
         result.KeType += letter;
-        result.KeScoreLine +=
-            QStringLiteral("  ") + letter + QStringLiteral(" = ") + poleValue(scores, firstWins ? d.first : d.second);
+        result.KeScoreLine += QStringLiteral("  ") + letter + QStringLiteral(" = ") + poleValue(scores, winner);
     }
     return result;
 }
@@ -337,16 +319,16 @@ void BuildKePrintType(MdlPsy &state)
     state.KeScoreLine = std::move(built.KeScoreLine);
 }
 
-QStringList PrintPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,
-                          const QDate &date)
+QStringList printedPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,
+                            const QDate &date)
 {
     const KePrintType type = scores.isTaken(Tst::Keirsey) ? BuildKePrintType(scores) : KePrintType{};
     return document(Famil, Imya, Otchest, scores, date, type);
 }
 
-QStringList PrintPortrait(MdlPsy &state, const QDate &date)
+QStringList printedPortrait(MdlPsy &state, const QDate &date)
 {
     if (state.scores.isTaken(Tst::Keirsey))
         BuildKePrintType(state);
-    return PrintPortrait(state.Famil, state.Imya, state.Otchest, state.scores, date);
+    return printedPortrait(state.Famil, state.Imya, state.Otchest, state.scores, date);
 }

@@ -1,5 +1,5 @@
 // The printed portrait's text: whole documents as tests/data/portrait holds them, and the cases of each section.
-#include "portrait/PrintPortrait.h"
+#include "portrait/PrintedPortrait.h"
 #include "TestSupport.h"
 #include "base/mdlPsy.h"
 #include "portrait/KeirseyContent.h"
@@ -30,7 +30,7 @@ const QString kStars = QLatin1Char(' ') + QString(114, QLatin1Char('*'));
 
 QStringList print(const ScoreSet &s)
 {
-    return PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), s, kDate);
+    return printedPortrait(u("Иванов"), u("Иван"), u("Иванович"), s, kDate);
 }
 
 // Compares line by line so that a failure names the first line that differs.
@@ -68,12 +68,12 @@ ScoreSet keirseyScores(const QString &code)
 
 } // namespace
 
-TEST(PrintPortrait, NoTestTaken)
+TEST(PrintedPortrait, NoTestTaken)
 {
     expectLines(print(ScoreSet()), testDataLines(QStringLiteral("portrait/print-no-test-taken.txt")));
 }
 
-TEST(PrintPortrait, AllTwelveTaken)
+TEST(PrintedPortrait, AllTwelveTaken)
 {
     ScoreSet s;
     set(s, Sc::KeE, 0.6), set(s, Sc::KeI, 0.4), set(s, Sc::KeS, 0.35), set(s, Sc::KeN, 0.65);
@@ -111,7 +111,7 @@ TEST(PrintPortrait, AllTwelveTaken)
     expectLines(print(s), testDataLines(QStringLiteral("portrait/print-all-twelve-taken.txt")));
 }
 
-TEST(PrintPortrait, KeirseyTypeAndScoreLine)
+TEST(PrintedPortrait, KeirseyTypeAndScoreLine)
 {
     ScoreSet s;
     set(s, Sc::KeE, 0.4), set(s, Sc::KeN, 0.2), set(s, Sc::KeJ, 0.3);
@@ -129,7 +129,7 @@ TEST(PrintPortrait, KeirseyTypeAndScoreLine)
     EXPECT_EQ(BuildKePrintType(ties).KeScoreLine, u("  E =  .5  S =  .5  T =  .5  J =  .5"));
 }
 
-TEST(PrintPortrait, EveryKeirseyTypeHasItsTitleAndLines)
+TEST(PrintedPortrait, EveryKeirseyTypeHasItsTitleAndLines)
 {
     struct Case {
         const char *code;
@@ -169,7 +169,7 @@ TEST(PrintPortrait, EveryKeirseyTypeHasItsTitleAndLines)
     }
 }
 
-TEST(PrintPortrait, SharedKeirseyValuesRebuiltOnlyWhenTaken)
+TEST(PrintedPortrait, SharedKeirseyValuesRebuiltOnlyWhenTaken)
 {
     MdlPsy state;
     state.Famil = u("Петрова");
@@ -179,25 +179,25 @@ TEST(PrintPortrait, SharedKeirseyValuesRebuiltOnlyWhenTaken)
     state.KeScoreLine = u("  I =  .9  N =  .9  F =  .9  P =  .9");
 
     // Not taken: both stay as an earlier print left them.
-    PrintPortrait(state, kDate);
+    printedPortrait(state, kDate);
     EXPECT_EQ(state.KeType, u("INFP"));
     EXPECT_EQ(state.KeScoreLine, u("  I =  .9  N =  .9  F =  .9  P =  .9"));
 
     // Taken: both are built afresh, not added to.
     state.scores = keirseyScores(u("ESFP"));
-    const QStringList first = PrintPortrait(state, kDate);
+    const QStringList first = printedPortrait(state, kDate);
     EXPECT_EQ(state.KeType, u("ESFP"));
     EXPECT_EQ(state.KeScoreLine, u("  E =  .7  S =  .7  F =  .7  P =  .7"));
     EXPECT_EQ(first[0], header("Петрова", "Анна", "Сергеевна"));
 
     // Printing again gives the same document and the same shared values.
-    const QStringList second = PrintPortrait(state, kDate);
+    const QStringList second = printedPortrait(state, kDate);
     EXPECT_EQ(second, first);
     EXPECT_EQ(state.KeType, u("ESFP"));
     EXPECT_EQ(state.KeScoreLine, u("  E =  .7  S =  .7  F =  .7  P =  .7"));
 }
 
-TEST(PrintPortrait, DateIsRussianWhateverTheLanguage)
+TEST(PrintedPortrait, DateIsRussianWhateverTheLanguage)
 {
     // The document is Russian: day, month and year with points, on an English system as on any other.
     const QLocale previous;
@@ -208,14 +208,14 @@ TEST(PrintPortrait, DateIsRussianWhateverTheLanguage)
     } cases[] = {
         {kDate, " -  13.12.2026"}, {QDate(2027, 1, 5), " -  05.01.2027"}, {QDate(999, 3, 4), " -  04.03.0999"}};
     for (const auto &c : cases)
-        EXPECT_TRUE(PrintPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), c.date)
+        EXPECT_TRUE(printedPortrait(u("Иванов"), u("Иван"), u("Иванович"), ScoreSet(), c.date)
                         .first()
                         .endsWith(u("Иванович") + u(c.text)))
             << c.text;
     QLocale::setDefault(previous);
 }
 
-TEST(PrintPortrait, MehrabianLevels)
+TEST(PrintedPortrait, MehrabianLevels)
 {
     struct Case {
         double meh;
@@ -239,7 +239,7 @@ TEST(PrintPortrait, MehrabianLevels)
     }
 }
 
-TEST(PrintPortrait, EysenckTypes)
+TEST(PrintedPortrait, EysenckTypes)
 {
     struct Case {
         double e, n;
@@ -270,7 +270,7 @@ TEST(PrintPortrait, EysenckTypes)
     }
 }
 
-TEST(PrintPortrait, EhlersLevels)
+TEST(PrintedPortrait, EhlersLevels)
 {
     struct Case {
         double v;
@@ -301,7 +301,7 @@ TEST(PrintPortrait, EhlersLevels)
     }
 }
 
-TEST(PrintPortrait, AvoidanceTakenWithoutSuccess)
+TEST(PrintedPortrait, AvoidanceTakenWithoutSuccess)
 {
     ScoreSet s;
     set(s, Sc::ElIn, 0.2);
@@ -309,7 +309,7 @@ TEST(PrintPortrait, AvoidanceTakenWithoutSuccess)
 }
 
 // A test counts as taken when any of its values is above 0, even one outside the sum that used to decide.
-TEST(PrintPortrait, AnyPositiveValueMakesASectionTaken)
+TEST(PrintedPortrait, AnyPositiveValueMakesASectionTaken)
 {
     struct Case {
         Sc value;
@@ -333,7 +333,7 @@ TEST(PrintPortrait, AnyPositiveValueMakesASectionTaken)
     }
 }
 
-TEST(PrintPortrait, MmpiWithValuesPrintsItsTwelveLines)
+TEST(PrintedPortrait, MmpiWithValuesPrintsItsTwelveLines)
 {
     ScoreSet s;
     setSingle(s, Sc::MMN, 0.1f);
@@ -349,7 +349,7 @@ TEST(PrintPortrait, MmpiWithValuesPrintsItsTwelveLines)
 
 // Single-precision values are written with their seven digits, and their opposite poles computed in single
 // precision, so no binary residue shows.
-TEST(PrintPortrait, SinglePrecisionValues)
+TEST(PrintedPortrait, SinglePrecisionValues)
 {
     ScoreSet s;
     setSingle(s, Sc::KLI, 0.3f);
@@ -364,7 +364,7 @@ TEST(PrintPortrait, SinglePrecisionValues)
 }
 
 // A section whose values lie outside their scales is not read: its values are written as they are, under a mark.
-TEST(PrintPortrait, ValuesOutsideTheirScalesAreNotInterpreted)
+TEST(PrintedPortrait, ValuesOutsideTheirScalesAreNotInterpreted)
 {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {

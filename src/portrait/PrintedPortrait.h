@@ -28,8 +28,8 @@ inline constexpr QStringView kDamagedSection = u": значения вне шк�
 
 // The whole document, one entry per printed line (an empty entry is a blank line).
 // `date` is written as dd.MM.yyyy, the Russian short form, whatever the system's language.
-QStringList PrintPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,
-                          const QDate &date);
+QStringList printedPortrait(const QString &Famil, const QString &Imya, const QString &Otchest, const ScoreSet &scores,
+                            const QDate &date);
 // The document of the current subject; a taken Keirsey test rebuilds KeType and KeScoreLine in the shared state,
 // a test not taken leaves them as they are.
-QStringList PrintPortrait(MdlPsy &state, const QDate &date);
+QStringList printedPortrait(MdlPsy &state, const QDate &date);
