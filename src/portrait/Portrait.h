@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/ScoreSet.h"
+#include "scoring/Instruments.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@
 // screen shows them before anything is filled; boxes start empty.
 struct PortraitTexts {
     // First tab: Keirsey.
-    QString keirseyCaption = QStringLiteral("Психологический портрет (по Кейрси)");
+    QString keirseyCaption = instrument(Tst::Keirsey).portraitCaption.toString();
     QString keirseyText;
     // The frames of the four poles the type code names, in its order.
     QString pole1Caption, pole2Caption, pole3Caption, pole4Caption;
@@ -18,27 +19,25 @@ struct PortraitTexts {
     QString behaviourHeading;
     QString behaviourText;
     // First tab: Mehrabian, Eysenck, Spielberger.
-    QString mehrabianCaption = QStringLiteral("Мотивация (по Мехрабину)");
+    QString mehrabianCaption = instrument(Tst::Mehrabian32).portraitCaption.toString();
     QString mehrabianText;
-    QString eysenckCaption = QStringLiteral("Психологический тип (по Айзенку)");
+    QString eysenckCaption = instrument(Tst::Eysenck).portraitCaption.toString();
     QString eysenckText;
-    QString spielbergerCaption = QStringLiteral("Тревожность (по Спилбергеру)");
+    QString spielbergerCaption = instrument(Tst::Spielberger).portraitCaption.toString();
     QString spielbergerText;
     // Second tab.
-    QString leonhardCaption = QStringLiteral("Акцентизация характера (по Леонгарду)");
+    QString leonhardCaption = instrument(Tst::Leonhard).portraitCaption.toString();
     QString leonhardText;
-    QString potemkinaCaption =
-        QStringLiteral("Социально-психологические установки личности в мотивационно-потребностной сфере "
-                       "(по Потемкиной)");
+    QString potemkinaCaption = instrument(Tst::Potemkina).portraitCaption.toString();
     QString potemkinaText;
-    QString ehlersCaption = QStringLiteral("Мотивация (по Элерсу) на достижение успеха и избегания неудач");
+    QString ehlersCaption = instrument(Tst::EhlersSuccess).portraitCaption.toString();
     QString ehlersText;
-    QString strelauCaption = QStringLiteral("Процессы возбуждения и торможения по Стреляу");
+    QString strelauCaption = instrument(Tst::Strelau).portraitCaption.toString();
     QString strelauText;
     // Third tab.
-    QString cattellCaption = QStringLiteral("Черты личности (по Кеттелу)");
+    QString cattellCaption = instrument(Tst::Cattell).portraitCaption.toString();
     QString cattellText;
-    QString mmpiCaption = QStringLiteral("Факторы личности (по MMPI)");
+    QString mmpiCaption = instrument(Tst::Mmpi).portraitCaption.toString();
     QString mmpiText;
 
     // The Keirsey state of the open screen: the type code and the behaviour page shown (0 until set).

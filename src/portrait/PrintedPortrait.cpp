@@ -72,7 +72,7 @@ QString poleValue(const ScoreSet &s, Sc id)
 void keirsey(Document &doc, const KePrintType &type)
 {
     const KeirseyType *content = keirseyType(type.KeType);
-    doc << QStringLiteral("        ТЕСТ КЕЙРСИ :  ") << type.KeScoreLine << QStringLiteral("  ");
+    doc << instrument(Tst::Keirsey).printHeading.toString() << type.KeScoreLine << QStringLiteral("  ");
     if (content)
         doc << content->printTitle;
     doc.endLine();
@@ -84,7 +84,7 @@ void keirsey(Document &doc, const KePrintType &type)
 
 void mehrabian(Document &doc, const ScoreSet &s)
 {
-    doc << QStringLiteral("        ТЕСТ МЕХРАБИНА :  ");
+    doc << instrument(Tst::Mehrabian32).printHeading.toString();
     const QString orientation = mehrabianOrientation(s.d(Sc::Meh));
     doc << kMehrabianLead.toString() << num(s, Sc::Meh);
     doc << (orientation.isEmpty() ? QStringLiteral(".") : orientation);
@@ -93,7 +93,7 @@ void mehrabian(Document &doc, const ScoreSet &s)
 
 void eysenck(Document &doc, const ScoreSet &s)
 {
-    doc << QStringLiteral("        ТЕСТ АЙЗЕНКА :  ");
+    doc << instrument(Tst::Eysenck).printHeading.toString();
     const double e = s.d(Sc::AzE);
     const double n = s.d(Sc::AzN);
     if (temperamentUndetermined(e, n)) {
@@ -107,7 +107,7 @@ void eysenck(Document &doc, const ScoreSet &s)
 
 void spielberger(Document &doc, const ScoreSet &s)
 {
-    doc << QStringLiteral("        ТЕСТ СПИЛБЕРГЕРА :  ");
+    doc << instrument(Tst::Spielberger).printHeading.toString();
     doc << kAnxietyPersonal.toString() << num(s, Sc::SpL) << kAnxietySituational.toString() << num(s, Sc::SPS)
         << QStringLiteral(".");
     doc.endLine();
@@ -115,7 +115,7 @@ void spielberger(Document &doc, const ScoreSet &s)
 
 void leonhard(Document &doc, const ScoreSet &s)
 {
-    doc << QStringLiteral("        ТЕСТ ЛЕОНГАРДА :  ");
+    doc << instrument(Tst::Leonhard).printHeading.toString();
     doc << labelled(QStringLiteral("  Тип личности: "), s, Sc::Le1) << labelled(QStringLiteral("; "), s, Sc::Le2)
         << QStringLiteral(";");
     doc.endLine();
@@ -133,7 +133,7 @@ void leonhard(Document &doc, const ScoreSet &s)
 
 void potemkina(Document &doc, const ScoreSet &s)
 {
-    doc << QStringLiteral("        ТЕСТ ПОТЕМКИНОЙ :  ")
+    doc << instrument(Tst::Potemkina).printHeading.toString()
         << QStringLiteral("  Ориентация личности в мотивационно-потребностной сфере: ");
     doc.endLine();
     doc << labelled(QStringLiteral("  "), s, Sc::PoAl) << labelled(QStringLiteral("; "), s, Sc::PoEg)
@@ -161,13 +161,13 @@ void ehlersLevel(Document &doc, const ScoreSet &s, Sc id, const QString &lowText
 void ehlersSuccess(Document &doc, const ScoreSet &s)
 {
     // The heading's M is the Latin letter, unlike the not-taken line.
-    doc.line(QStringLiteral("        ТЕСТ ЭЛЛЕРСА (MУ) :  ") + QStringLiteral("(Определение мотивации успеха)"));
+    doc.line(instrument(Tst::EhlersSuccess).printHeading.toString() + QStringLiteral("(Определение мотивации успеха)"));
     ehlersLevel(doc, s, Sc::ElMu, QStringLiteral("  ") + kEhlersBands[0].success.toString());
 }
 
 void ehlersFailure(Document &doc, const ScoreSet &s)
 {
-    doc.line(QStringLiteral("        ТЕСТ ЭЛЛЕРСА (ИН) :  ") +
+    doc.line(instrument(Tst::EhlersFailure).printHeading.toString() +
              QStringLiteral("(Определение мотивации избегания неудачи)"));
     ehlersLevel(doc, s, Sc::ElIn, QStringLiteral("  Низкая мотивация к избегания неудачи Км = "));
     doc.blank();
@@ -190,7 +190,7 @@ void cattell(Document &doc, const ScoreSet &s)
     const QString narrow = QStringLiteral("; ");
     const QString wide = QStringLiteral(";  ");
     const QString close = QStringLiteral(";");
-    doc.line(QStringLiteral("        ТЕСТ КЕТТЕЛА :  ") + QStringLiteral("(Акцентуация личности)"));
+    doc.line(instrument(Tst::Cattell).printHeading.toString() + QStringLiteral("(Акцентуация личности)"));
     doc << QStringLiteral(" 1.ИНТЕЛЛЕКТУАЛЬНЫЕ ОСОБЕННОСТИ: ") << capitalised(cattellPole(Sc::KLB))
         << QStringLiteral(" - ") << num(s, Sc::KLB) << pole(narrow, s, Sc::KLM) << close;
     doc.endLine();
@@ -242,7 +242,7 @@ void mmpi(Document &doc, const ScoreSet &s)
                                                     : scoreColumn(scale.value).label.toString();
         return lead + name + QStringLiteral(" - ") + num(s, scale.value);
     };
-    doc.line(QStringLiteral("        ТЕСТ MMPI :  "));
+    doc.line(instrument(Tst::Mmpi).printHeading.toString());
     int index = 0;
     for (std::size_t r = 0; r < kRowSizes.size(); ++r) {
         for (int i = 0; i < kRowSizes[r]; ++i, ++index)
@@ -255,7 +255,7 @@ void mmpi(Document &doc, const ScoreSet &s)
 
 void strelau(Document &doc, const ScoreSet &s)
 {
-    doc.line(QStringLiteral("        ТЕСТ СТРЕЛЯУ: "));
+    doc.line(instrument(Tst::Strelau).printHeading.toString());
     doc << QStringLiteral(" ") << capitalised(scoreColumn(Sc::StrV).label) << QStringLiteral(" - ") << num(s, Sc::StrV)
         << QStringLiteral("; торможения - ") << num(s, Sc::StrT) << labelled(QStringLiteral("; "), s, Sc::StrP)
         << QStringLiteral(".");
@@ -272,7 +272,7 @@ QStringList document(const QString &Famil, const QString &Imya, const QString &O
     doc.endLine();
     doc.line(QStringLiteral(" ") + QString(114, QLatin1Char('*')));
 
-    const auto section = [&](Tst test, const QString &notTaken, auto &&print) {
+    const auto section = [&](Tst test, auto &&print) {
         // A value outside its scale is damage: written as it is, and nothing is read from it.
         if (const QStringList outside = valuesOutsideScale(scores, test); !outside.isEmpty())
             doc.line(QStringLiteral("   Тест ") + instrument(test).name + kDamagedSection +
@@ -280,21 +280,19 @@ QStringList document(const QString &Famil, const QString &Imya, const QString &O
         else if (scores.isTaken(test))
             print();
         else
-            doc.line(notTaken);
+            doc.line(instrument(test).printNotTaken.toString());
     };
-    section(Tst::Keirsey, QStringLiteral("   Тест Кейрси - не пройден."), [&] { keirsey(doc, keirseyType); });
-    section(Tst::Mehrabian32, QStringLiteral("   ТЕСТ МЕХРАБИНА - не пройден."), [&] { mehrabian(doc, scores); });
-    section(Tst::Eysenck, QStringLiteral("   ТЕСТ АЙЗЕНКА - не пройден."), [&] { eysenck(doc, scores); });
-    section(Tst::Spielberger, QStringLiteral("   ТЕСТ СПИЛБЕРГЕРА - не пройден."), [&] { spielberger(doc, scores); });
-    section(Tst::Leonhard, QStringLiteral("   ТЕСТ ЛЕОНГАРДА - не пройден."), [&] { leonhard(doc, scores); });
-    section(Tst::Potemkina, QStringLiteral("   ТЕСТ ПОТЕМКИНОЙ - не пройден."), [&] { potemkina(doc, scores); });
-    section(Tst::EhlersSuccess, QStringLiteral("   ТЕСТ ЭЛЛЕРСА (МУ) - не пройден."),
-            [&] { ehlersSuccess(doc, scores); });
-    section(Tst::EhlersFailure, QStringLiteral("   ТЕСТ ЭЛЛЕРСА (ИН) - не пройден."),
-            [&] { ehlersFailure(doc, scores); });
-    section(Tst::Cattell, QStringLiteral("   ТЕСТ КЕТТЕЛА - не пройден."), [&] { cattell(doc, scores); });
-    section(Tst::Mmpi, QStringLiteral("   ТЕСТ MMPI - не пройден."), [&] { mmpi(doc, scores); });
-    section(Tst::Strelau, QStringLiteral("   ТЕСТ СТРЕЛЯУ - не пройден."), [&] { strelau(doc, scores); });
+    section(Tst::Keirsey, [&] { keirsey(doc, keirseyType); });
+    section(Tst::Mehrabian32, [&] { mehrabian(doc, scores); });
+    section(Tst::Eysenck, [&] { eysenck(doc, scores); });
+    section(Tst::Spielberger, [&] { spielberger(doc, scores); });
+    section(Tst::Leonhard, [&] { leonhard(doc, scores); });
+    section(Tst::Potemkina, [&] { potemkina(doc, scores); });
+    section(Tst::EhlersSuccess, [&] { ehlersSuccess(doc, scores); });
+    section(Tst::EhlersFailure, [&] { ehlersFailure(doc, scores); });
+    section(Tst::Cattell, [&] { cattell(doc, scores); });
+    section(Tst::Mmpi, [&] { mmpi(doc, scores); });
+    section(Tst::Strelau, [&] { strelau(doc, scores); });
     return doc.take();
 }
 

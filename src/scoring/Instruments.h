@@ -31,6 +31,11 @@ struct Instrument {
     std::span<const double> bounds; // the interpretation bounds on the value scale, lowest first
     // A test with a lie count (AzL): more lie answers than this annul a result. Null for a test without one.
     std::optional<int> mostLieAnswers;
+    // How the printed portrait heads the test's section, and the line it prints for a test not taken; the frame
+    // caption of the test on the portrait screen.
+    QStringView printHeading;
+    QStringView printNotTaken;
+    QStringView portraitCaption;
 
     int numTst() const { return numTstOf(test); }
     std::span<const Sc> scores() const { return scoresOfTest(test); }
