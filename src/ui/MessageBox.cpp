@@ -30,8 +30,9 @@ QMessageBox::StandardButton Boxes::choose(QWidget *parent, const QString &text, 
                                           QMessageBox::StandardButton defaultButton, const ButtonTexts &texts,
                                           const QString &title)
 {
-    if (m_answering) {
+    if (m_recording)
         m_shown.push_back({text, title, icon, buttons, defaultButton});
+    if (m_answering) {
         const auto answer = m_answerer ? m_answerer(m_shown.back()) : std::nullopt;
         return answer.value_or(defaultButton != QMessageBox::NoButton ? defaultButton : defaultAnswer(buttons));
     }
@@ -60,6 +61,7 @@ bool Boxes::askOkCancel(QWidget *parent, const QString &text, const QString &tit
 
 void Boxes::answerInstead(Answerer answerer)
 {
+    m_recording = true;
     m_answering = true;
     m_answerer = std::move(answerer);
 }

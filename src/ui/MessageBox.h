@@ -46,13 +46,15 @@ public:
     using Answerer = std::function<std::optional<QMessageBox::StandardButton>(const Shown &)>;
     void answerInstead(Answerer answerer = {});
     void setAnswerer(Answerer answerer);
-    // Off: the boxes are shown again (a test that reads a real box), the answerer kept for when it is on again.
+    // Off: the boxes are shown again, and still recorded (a test that reads a real box); the answerer is kept for
+    // when it is on again.
     void setAnswering(bool on) { m_answering = on; }
     // The boxes recorded since answerInstead() or the last clearShown(); none when no test asked.
     const std::vector<Shown> &shown() const { return m_shown; }
     void clearShown() { m_shown.clear(); }
 
 private:
+    bool m_recording = false; // from the first answerInstead() on
     bool m_answering = false;
     Answerer m_answerer;
     std::vector<Shown> m_shown;
