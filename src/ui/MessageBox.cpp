@@ -30,23 +30,24 @@ QMessageBox::StandardButton Boxes::choose(QWidget *parent, const QString &text, 
                                           QMessageBox::StandardButton defaultButton, const ButtonTexts &texts,
                                           const QString &title)
 {
+    const Shown box{text, title, icon, buttons, defaultButton};
     if (m_recording)
-        m_shown.push_back({text, title, icon, buttons, defaultButton});
+        m_shown.push_back(box);
     if (m_answering) {
-        const auto answer = m_answerer ? m_answerer(m_shown.back()) : std::nullopt;
+        const auto answer = m_answerer ? m_answerer(box) : std::nullopt;
         return answer.value_or(defaultButton != QMessageBox::NoButton ? defaultButton : defaultAnswer(buttons));
     }
-    QMessageBox box(icon, title, text, buttons, parent);
+    QMessageBox shown(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton) {
         // The default is the safe answer, and Esc or the close box give it too.
-        box.setDefaultButton(defaultButton);
-        box.setEscapeButton(defaultButton);
+        shown.setDefaultButton(defaultButton);
+        shown.setEscapeButton(defaultButton);
     } else if (buttons.testFlag(QMessageBox::Ok))
-        box.setDefaultButton(QMessageBox::Ok);
+        shown.setDefaultButton(QMessageBox::Ok);
     for (const auto &[which, label] : texts)
-        if (QAbstractButton *b = box.button(which))
+        if (QAbstractButton *b = shown.button(which))
             b->setText(label);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return static_cast<QMessageBox::StandardButton>(shown.exec());
 }
 
 void Boxes::error(QWidget *parent, const QString &text, const QString &title)
