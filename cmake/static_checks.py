@@ -3,10 +3,13 @@
 units, each once, several at a time, with the compile commands of the build.
 
 A unit whose preprocessed text, compile flags, clang-tidy configuration and clang-tidy version are those of an earlier
-clean pass is not checked again: the clean passes are recorded in the build folder (static-checks/passed/), so a run
-after a small change checks only the units the change reaches. A unit with a finding is never recorded.
+clean pass is not checked again, so a run after a small change checks only the units the change reaches. A unit with a
+finding is never recorded. The record names the source folder by a placeholder, so every checkout of the project on
+the machine shares it (like ccache's base_dir): a new checkout of a tree checked elsewhere starts with its record.
+It lives in $XDG_CACHE_HOME/evrimo/static-checks (~/.cache/...), or where --record says.
 
-Usage: static_checks.py --build BUILD_DIR --source SOURCE_DIR [--clang-tidy PATH] [--jobs N] [--no-record] [REGEX]
+Usage: static_checks.py --build BUILD_DIR --source SOURCE_DIR [--clang-tidy PATH] [--jobs N] [--record DIR]
+                        [--no-record] [REGEX]
 REGEX (default "(src|tools|tests)/.*\\.cpp$") is matched against each unit's path relative to SOURCE_DIR.
 """
 import argparse
@@ -79,17 +82,19 @@ def configurations(path, source):
 
 
 def unit_key(entry, tool_version, source):
+    """The unit's checked inputs, with the source folder's path in them replaced by a placeholder."""
+    place = source.encode()
     digest = hashlib.sha256()
     digest.update(tool_version)
     for config in configurations(entry["file"], source):
-        digest.update(config.encode())
+        digest.update(os.path.relpath(config, source).encode())
         with open(config, "rb") as f:
             digest.update(f.read())
-    digest.update("\0".join(entry["arguments"]).encode())
+    digest.update("\0".join(entry["arguments"]).encode().replace(place, b"<source>"))
     pre = subprocess.run(preprocessing_command(entry["arguments"]), cwd=entry["directory"], capture_output=True)
     if pre.returncode != 0:
         return None  # clang-tidy reports what is wrong with the unit
-    digest.update(pre.stdout)
+    digest.update(pre.stdout.replace(place, b"<source>"))
     return digest.hexdigest()
 
 
@@ -104,6 +109,7 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--clang-tidy", default="clang-tidy")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--record", help="the folder of the record of clean passes")
     parser.add_argument("--no-record", action="store_true", help="check every unit and record no clean pass")
     parser.add_argument("regex", nargs="?", default=r"(src|tools|tests)/.*\.cpp$")
     opts = parser.parse_args()
@@ -127,7 +133,9 @@ def main():
         return 1
 
     work = os.path.join(build, "static-checks")
-    passed = os.path.join(work, "passed")
+    cache = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
+    passed = opts.record or os.path.join(cache, "evrimo", "static-checks")
+    os.makedirs(work, exist_ok=True)
     os.makedirs(passed, exist_ok=True)
     written = os.path.join(work, f"compile_commands.json.{os.getpid()}")
     with open(written, "w", encoding="utf-8") as f:
