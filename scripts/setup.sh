@@ -29,6 +29,11 @@ build() {
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
     [ $# -gt 0 ] && shift
     targets=("$@")
+    # ccache (packages.txt) keeps the objects of earlier builds: a build after a small change or a change of branch
+    # compiles only what changed.
+    if command -v ccache > /dev/null; then
+        options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
     cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" > /dev/null
     if [ ${#targets[@]} -gt 0 ]; then
         cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
@@ -63,11 +68,19 @@ run)
     ;;
 test)
     build "$root/build-test" -DEVRIMO_WERROR=ON -DEVRIMO_TESTS=ON
-    # A short fuzzing run of the two readers of outside files (longer: FUZZ_SECONDS=600 tools/fuzz-smoke.sh).
-    FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash "$root/tools/fuzz-smoke.sh"
+    # A short fuzzing run of the two readers of outside files (longer: FUZZ_SECONDS=600 tools/fuzz-smoke.sh), side by
+    # side with the tests, many of which wait on servers, windows and timers; its output follows theirs.
+    FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash "$root/tools/fuzz-smoke.sh" > "$root/build-test/fuzz-smoke.log" 2>&1 &
+    fuzz=$!
     cd "$root/build-test"
     # Tests labelled "slow" run only on demand: ctest -L slow
-    ctest --output-on-failure -j"$(nproc)" -LE slow
+    tests=0
+    ctest --output-on-failure -j"$(nproc)" -LE slow || tests=$?
+    fuzzed=0
+    wait "$fuzz" || fuzzed=$?
+    cat "$root/build-test/fuzz-smoke.log"
+    [ "$fuzzed" -eq 0 ] || echo "The fuzz smoke failed (build-test/fuzz-smoke.log)." >&2
+    [ "$tests" -eq 0 ] && [ "$fuzzed" -eq 0 ]
     ;;
 *)
     echo "usage: $0 run|test" >&2

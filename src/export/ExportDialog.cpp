@@ -75,7 +75,7 @@ ExportDialog::ExportDialog(Msg::Boxes &boxes, QWidget *parent) : QDialog(parent)
     layout->addWidget(subjects);
 
     auto *tests = new QGroupBox(QStringLiteral("Результаты тестов"), this);
-    auto *testGrid = new QGridLayout(tests);
+    auto *testGrid = new QGridLayout;
     for (const Instrument &in : instruments()) {
         auto *chk = new QCheckBox(
             QStringLiteral("%1. Тест %2 (вопросов: %3)").arg(in.numTst()).arg(in.name).arg(in.items), tests);
@@ -85,6 +85,7 @@ ExportDialog::ExportDialog(Msg::Boxes &boxes, QWidget *parent) : QDialog(parent)
         testGrid->addWidget(chk, i % 6, i / 6);
         m_chkTests << chk;
     }
+    tests->setLayout(testGrid);
     layout->addWidget(tests);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

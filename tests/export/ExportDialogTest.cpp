@@ -151,7 +151,8 @@ TEST_F(ExportDialogTest, ATakenNameIsReplacedOnlyWhenTheUserSaysSo)
     old.close();
     m_askFile = [&target](QWidget *, QString *filter) {
         *filter = kXlsxFilter;
-        return target;
+        // A copy of the test's own path, which the test reads afterwards: nothing to move.
+        return target; // NOLINT(performance-no-automatic-move)
     };
     const auto accept = [](ExportDialog *d) { press(d, "cmdOK"); };
 

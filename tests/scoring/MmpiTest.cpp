@@ -96,7 +96,8 @@ TestArrays matchingFirst(const MmpiScale &scale, int matched)
 
 TEST(MmpiKey, CountsDivisorsAndPrecisionPerScale)
 {
-    struct Row {
+    // A table of cases whose columns read in the order of the key: its padding costs nothing.
+    struct Row { // NOLINT(clang-analyzer-optin.performance.Padding)
         Sc value;
         const char *code;
         int routine, answer1, answer2, divisor;
@@ -353,7 +354,7 @@ TEST(ScoreMMPI, LastItemChangesNothing)
     for (const Answers base : {Answers([](int) { return 1; }), Answers([](int) { return 2; })}) {
         TestArrays answers = answersOf(base);
         const Result reference = scoreBoth(answers);
-        for (const qint16 other : {1, 2, 3}) {
+        for (const qint16 other : std::initializer_list<qint16>{1, 2, 3}) {
             answers.Otv[566] = other;
             const Result r = scoreBoth(answers);
             EXPECT_EQ(r.scores, reference.scores);
