@@ -38,7 +38,7 @@ struct FinishingSubject {
         state.Famil = QStringLiteral("Орлова");
         state.Imya = QStringLiteral("Анна");
         state.Otchest = QStringLiteral("Петровна");
-        state.NumTst = static_cast<int>(Tst::Keirsey);
+        state.NumTst = Tst::Keirsey;
         state.NamTst = QStringLiteral("Тест Кейрси");
         state.KolVopr = 70;
         state.KolVar = 2;
