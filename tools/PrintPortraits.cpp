@@ -6,7 +6,6 @@
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PortraitRender.h"
 #include "portrait/PrintedPortrait.h"
-#include "base/ToolCommandLine.h"
 #include "store/Runs.h"
 #include "store/Scores.h"
 #include "store/Store.h"

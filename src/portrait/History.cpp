@@ -1,10 +1,10 @@
 // History lines and the comparison of two runs.
 #include "History.h"
 
+#include "PrintedPortrait.h"
 #include "base/NumberFormat.h"
 #include "base/TestArrays.h"
 #include "base/mdlPsy.h"
-#include "PrintedPortrait.h"
 #include "scoring/Instruments.h"
 #include "scoring/ScaleKey.h"
 

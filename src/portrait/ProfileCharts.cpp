@@ -2,8 +2,8 @@
 #include "ProfileCharts.h"
 
 #include "Portrait.h"
-#include "base/NumberFormat.h"
 #include "PrintedPortrait.h"
+#include "base/NumberFormat.h"
 #include "scoring/Instruments.h"
 #include "scoring/MmpiKey.h"
 

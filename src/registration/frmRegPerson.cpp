@@ -3,10 +3,10 @@
 
 #include "base/mdlPsy.h"
 #include "registration/SubjectRecord.h"
+#include "store/Session.h"
 #include "ui/MessageBox.h"
 #include "ui/Waiting.h"
 #include "ui/WindowLayout.h"
-#include "store/Session.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // as the user asks. The window supplies the waits, the questions and the messages.
 #pragma once
 
-#include "journal/KeptRuns.h"
 #include "base/Result.h"
+#include "journal/KeptRuns.h"
 #include "store/Store.h"
 
 #include <QString>

@@ -195,20 +195,21 @@ void frmPsy::saveResult()
     };
     steps.tryAgain = [this](const store::Error &failure) {
         m_ctx.boxes.error(this, failure.message);
-        return m_ctx.boxes.askOkCancel(this, QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
+        return m_ctx.boxes.askOkCancel(this,
+                                       QStringLiteral("Результат теста не сохранён. Повторить сохранение результата?"));
     };
     switch (saveFinishedRun(*m_run, std::exchange(m_conn, {}), m_ctx.journal, m_ctx.state, steps)) {
     case ResultSaveEnd::Stored:
         break;
     case ResultSaveEnd::KeptOnThisComputer:
         m_ctx.boxes.show(this,
-                  QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
-                                 "при следующем подключении к ней."),
-                  QMessageBox::Information, QMessageBox::Ok);
+                         QStringLiteral("Результат теста сохранён на этом компьютере и будет записан в базу данных "
+                                        "при следующем подключении к ней."),
+                         QMessageBox::Information, QMessageBox::Ok);
         break;
     case ResultSaveEnd::Lost:
         m_ctx.boxes.error(this, QStringLiteral("Результат теста не сохранён ни в базе данных, ни на этом "
-                                        "компьютере: после выхода из программы он будет потерян."));
+                                               "компьютере: после выхода из программы он будет потерян."));
         break;
     }
 }

@@ -3,12 +3,12 @@
 
 #include "base/mdlPsy.h"
 #include "portrait/PortraitPrinter.h"
-#include "ui/MessageBox.h"
-#include "ui/Waiting.h"
-#include "ui/WindowLayout.h"
 #include "store/Session.h"
 #include "testing/ClickLabel.h"
 #include "testing/TestRun.h"
+#include "ui/MessageBox.h"
+#include "ui/Waiting.h"
+#include "ui/WindowLayout.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

@@ -5,7 +5,6 @@
 #include "PrintTestSupport.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintedPortrait.h"
-#include "ui/MessageBox.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 #include "ui/MessageBox.h"

@@ -5,7 +5,6 @@
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintedPortrait.h"
 #include "ui/MessageBox.h"
-#include "base/mdlPsy.h"
 
 #include <QDir>
 #include <QFile>

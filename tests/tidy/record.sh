@@ -49,6 +49,6 @@ for attempt in 1 2; do
         exit 1
     fi
     expect "1 checked (1 with findings), 0 unchanged" "$out"
-    expect "bugprone-suspicious-semicolon" "$out"
+    expect "bugprone-integer-division" "$out"
 done
 echo "the record of clean passes serves every checkout, follows the unit's headers and never holds a finding"
