@@ -2,9 +2,11 @@
 #include "GuiTestSupport.h"
 #include "app/ScreenFlow.h"
 #include "app/frmTitM.h"
+#include "install/Installation.h"
 #include "registration/frmRegPerson.h"
 #include "store/Session.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QTest>
@@ -49,10 +51,11 @@ TEST_F(Guide, F1OpensTheGuideFromEveryScreen)
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     flow.endProgram();
     deleteClosedScreens();
-    // The test program has no installed guide beside it: the source tree's guide, which exists.
-    const QUrl guide = QUrl::fromLocalFile(QStringLiteral(EVRIMO_SOURCE_DIR "/docs/ru/index.html"));
+    // The test program runs in the build tree, laid out as an installation: the guide beside it is the source tree's.
+    const QUrl guide = QUrl::fromLocalFile(install::guideFile(QCoreApplication::applicationDirPath()));
     EXPECT_EQ(viewer.opened, QList<QUrl>({guide, guide}));
-    EXPECT_TRUE(QFileInfo(guide.toLocalFile()).isFile());
+    EXPECT_EQ(QFileInfo(guide.toLocalFile()).canonicalFilePath(),
+              QFileInfo(QStringLiteral(EVRIMO_SOURCE_DIR "/docs/ru/index.html")).canonicalFilePath());
 }
 
 #include "GuideTest.moc"
