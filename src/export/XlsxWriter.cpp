@@ -43,6 +43,8 @@ namespace exporting {
     X(worksheet_write_string)
 
 struct XlsxLibrary {
+// `f` names a member, which cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define EVRIMO_XLSX_MEMBER(f) decltype(&::f) f = nullptr;
     EVRIMO_XLSX_FUNCTIONS(EVRIMO_XLSX_MEMBER)
 #undef EVRIMO_XLSX_MEMBER
