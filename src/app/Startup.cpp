@@ -166,6 +166,7 @@ void storeKeptRunsAtStart(const ScreenContext &ctx, QWidget *parent)
     // Nothing to do, and nothing to say, without kept runs; a database that cannot be opened now is reported by the
     // screen that needs it, and the runs wait for that.
     const journal::Journal &kept = ctx.journal.journal;
+    kept.removeUnfinishedWrites();
     auto files = kept.files();
     if (files && files->isEmpty())
         return;

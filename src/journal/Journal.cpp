@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -68,6 +69,46 @@ bool syncFolder(const QString &dir)
     return true;
 #endif
 }
+
+// A lock on the journal folder itself (no file of its own in it), released when it goes out of scope. Writers share
+// it while a temporary file of theirs exists; removing unfinished writes needs it alone.
+class FolderLock {
+public:
+    enum class Mode { Shared, ExclusiveIfFree };
+    FolderLock(const QString &dir, Mode mode)
+    {
+#ifdef Q_OS_UNIX
+        m_fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const int op = mode == Mode::Shared ? LOCK_SH : LOCK_EX | LOCK_NB;
+        int rc = 0;
+        while ((rc = ::flock(m_fd, op)) != 0 && errno == EINTR) {
+        }
+        m_held = rc == 0;
+#else
+        Q_UNUSED(dir)
+        m_held = mode == Mode::Shared;
+#endif
+    }
+    ~FolderLock()
+    {
+#ifdef Q_OS_UNIX
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+    bool held() const
+    {
+        return m_held;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
 
 // Whether a name in the folder is taken, by a file, a folder or a link (a dangling one included).
 bool taken(const QString &path)
@@ -161,6 +202,8 @@ store::Result<QString> Journal::write(const Entry &entry) const
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
         last = std::max(last, sequenceOf(name));
 
+    // Held until the entry is in place, so that a copy of the program starting now leaves this temporary file alone.
+    const FolderLock writing(m_directory, FolderLock::Mode::Shared);
     const QByteArray text = toJson(entry);
     const QString stamp = entry.finished.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
     // Another copy of the program may take the same number at the same moment: the rename then refuses to replace
@@ -255,6 +298,29 @@ store::Result<QString> Journal::setAside(const QString &path) const
         return failed(QStringLiteral("изменить"), path);
     syncFolder(m_directory);
     return aside;
+}
+
+int Journal::removeUnfinishedWrites() const
+{
+    if (!QFileInfo(m_directory).isDir())
+        return 0;
+    const FolderLock alone(m_directory, FolderLock::Mode::ExclusiveIfFree);
+    if (!alone.held())
+        return 0;
+    const QDir dir(m_directory);
+    int removed = 0;
+    // Only the temporary files this journal writes (a sequence number, the entry's suffix, the temporary one), and
+    // only plain files: whatever else is in the folder stays.
+    for (const QString &name :
+         dir.entryList({QStringLiteral("*") + kSuffix + kTempSuffix}, QDir::Files | QDir::Hidden)) {
+        if (sequenceOf(name) < 0 || QFileInfo(dir.filePath(name)).isSymLink())
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    if (removed > 0)
+        syncFolder(m_directory);
+    return removed;
 }
 
 } // namespace journal

@@ -35,6 +35,11 @@ public:
     store::Result<void> remove(const QString &path) const;
     // Moves an entry that cannot be read to a name that is never read again; the file is kept. Returns the new path.
     store::Result<QString> setAside(const QString &path) const;
+    // Removes the temporary files of writes that never finished (a program killed while writing an entry); the entry
+    // itself was never renamed into place, so nothing kept is lost. A writer holds a shared lock on the folder while
+    // its temporary file exists, and this needs the exclusive lock: when another copy of the program sharing the
+    // folder is writing, nothing is removed now and the next call tries again. Returns how many files were removed.
+    int removeUnfinishedWrites() const;
 
 private:
     QString m_directory;

@@ -127,6 +127,7 @@ QString databaseOf(const store::ConnectionPtr &conn)
 StoreReport storePending(const Journal &journal, const store::ConnectionPtr &conn)
 {
     StoreReport report;
+    journal.removeUnfinishedWrites();
     auto files = journal.files();
     if (!files) {
         report.journalFailure = files.error();

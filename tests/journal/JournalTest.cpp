@@ -27,6 +27,8 @@
 #include <map>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -347,6 +349,44 @@ TEST(Journal, UnreadableEntriesAreKeptAndReported)
         EXPECT_TRUE(journal::notice(again, told).problems.isEmpty());
         EXPECT_TRUE(QFileInfo::exists(o.file));
     }
+}
+
+// A copy of the program killed while writing an entry leaves its temporary file: the entry was never renamed into
+// place, so it is removed the next time kept runs are stored, but never while another copy is writing into the
+// same folder (it holds the folder's shared lock).
+TEST(Journal, AWriteCutShortIsRemovedOnlyWhenNobodyIsWriting)
+{
+    Fixture fx;
+    const QString kept = fx.write(fx.run(fx.anna, 4));
+    const QDir dir(fx.journal.directory());
+    const QString cutShort = dir.filePath(QStringLiteral("0000000002-20261214T100000000Z.run.tmp"));
+    const QString notOurs = dir.filePath(QStringLiteral("notes.tmp"));
+    for (const QString &path : {cutShort, notOurs}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(journal::toJson(fx.run(fx.oleg, 9)).left(40));
+    }
+
+    {
+        const int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_SH), 0);
+        const auto report = journal::storePending(fx.journal, fx.conn);
+        ::close(other);
+        ASSERT_EQ(report.outcomes.size(), 1);
+        EXPECT_EQ(report.outcomes.front().kind, Outcome::Kind::Stored);
+        EXPECT_TRUE(QFileInfo::exists(cutShort)) << "removed while another copy of the program was writing";
+    }
+    EXPECT_FALSE(QFileInfo::exists(kept));
+
+    const auto report = journal::storePending(fx.journal, fx.conn);
+    EXPECT_TRUE(report.outcomes.isEmpty()) << "a file cut short is no entry to report";
+    EXPECT_FALSE(QFileInfo::exists(cutShort));
+    EXPECT_TRUE(QFileInfo::exists(notOurs)) << "only the journal's own temporary files are removed";
+    EXPECT_NE(fx.stored(fx.oleg)[Sc::ElMu], Score::whole(9)) << "the run cut short was never stored";
+
+    // The folder works on as before.
+    EXPECT_TRUE(QFileInfo::exists(fx.write(fx.run(fx.oleg, 9))));
 }
 
 // A run whose subject is gone stays in the journal and is named to the user; the others are stored.
