@@ -245,7 +245,7 @@ BENCHMARK(BM_AddSubject)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void chooseTest(int numTst, const QString &name, int kolVopr, int kolVar)
 {
     MdlPsy &s = g_context->state;
-    s.NumTst = Tst{numTst};
+    s.NumTst = numTst;
     s.NamTst = name;
     s.KolVopr = kolVopr;
     s.KolVar = kolVar;
@@ -330,8 +330,8 @@ QVector<std::pair<Sc, Score>> mmpiRecord(const QVector<qint16> &answers)
         arrays.Otv[i] = answers[i - 1];
     ScoreSet scores;
     ScoringPass pass{arrays, scores, 0, QString()};
-    scoreTest(6, pass);
-    return resultRecord(6, scores, pass.AzL);
+    scoreTest(Tst::Mmpi, pass);
+    return resultRecord(Tst::Mmpi, scores, pass.AzL);
 }
 
 void saveBenchmark(benchmark::State &state, bool withRun)
@@ -361,7 +361,7 @@ void saveBenchmark(benchmark::State &state, bool withRun)
                                                finished,
                                                QStringLiteral("Класс-1"),
                                                answers,
-                                               keyVersionOf(6),
+                                               keyVersionOf(Tst::Mmpi),
                                                record,
                                                {},
                                                {},

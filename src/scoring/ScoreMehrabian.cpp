@@ -35,10 +35,10 @@ void scoreForm(const MehrabianForm &form, ScoringPass &pass)
 
 } // namespace
 
-double mehrabianMostPoints(int numTst)
+double mehrabianMostPoints(Tst test)
 {
     for (const MehrabianForm &form : kForms)
-        if (numTstOf(form.test) == numTst)
+        if (form.test == test)
             return static_cast<double>(form.divisor) / form.items;
     return 0;
 }

@@ -114,7 +114,7 @@ bool frmVybTst::prepareTest(const CatalogueRow &row)
 {
     MdlPsy &state = m_ctx.state;
     state.NamTst = row.NamTst;
-    state.NumTst = Tst{row.NumTst};
+    state.NumTst = row.NumTst;
     state.KolVopr = row.KolVopr;
     state.KolVar = row.KolVar;
 

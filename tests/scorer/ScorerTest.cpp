@@ -53,8 +53,9 @@ SheetResult programResult(int numTst, int kolVopr, int kolVar, const QVector<qin
     }
     ScoreSet scores;
     ScoringPass pass{arrays, scores, 0, QString()};
-    scoreTest(numTst, pass);
-    return {resultRecord(numTst, scores, pass.AzL), pass.txtSent, pass.AzL};
+    const Tst test = testOfNumber(numTst).value();
+    scoreTest(test, pass);
+    return {resultRecord(test, scores, pass.AzL), pass.txtSent, pass.AzL};
 }
 
 QString csvRow(const QString &id, const QVector<qint16> &answers)

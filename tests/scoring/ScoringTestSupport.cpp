@@ -45,11 +45,11 @@ Answers &Answers::points(int variant, int item, double value)
     return *this;
 }
 
-Outcome score(int numTst, const TestArrays &answers)
+Outcome score(Tst test, const TestArrays &answers)
 {
     ScoreSet scores;
     ScoringPass pass{answers, scores, 0, {}};
-    scoreTest(numTst, pass);
+    scoreTest(test, pass);
     return {scores, pass.txtSent, pass.AzL};
 }
 
