@@ -30,7 +30,7 @@ void scoreForm(const MehrabianForm &form, ScoringPass &pass)
     const double meh = sum.ratio2(form.divisor);
     pass.scores[Sc::Meh] = Score::ofDouble(meh);
 
-    pass.txtSent = kMehrabianLead.toString() + fmtNum(meh) + mehrabianOrientation(meh);
+    pass.resultText = kMehrabianLead.toString() + fmtNum(meh) + mehrabianOrientation(meh);
 }
 
 } // namespace

@@ -10,12 +10,12 @@
 #include <optional>
 
 // One scoring pass. The routines add into the test's values of `scores`, which hold 0 for this test
-// when the pass starts, and set their final form; they write the result text into txtSent.
+// when the pass starts, and set their final form; they write the result text into resultText.
 struct ScoringPass {
     const TestArrays &answers; // Otv and Bal of the run
     ScoreSet &scores;
-    int AzL = 0;     // the Eysenck lie count of this pass
-    QString txtSent; // the result text shown on the test screen
+    int AzL = 0;        // the Eysenck lie count of this pass
+    QString resultText; // shown on the test screen (txtSent)
 };
 
 // The routines of the instruments; each test's descriptor names its own.

@@ -126,7 +126,7 @@ void TestRun::score()
     if (m_test)
         scoreTest(*m_test, pass);
     m_AzL = pass.AzL;
-    m_resultText = pass.txtSent;
+    m_resultText = pass.resultText;
     m_record = m_test ? resultRecord(*m_test, m_scores, m_AzL) : QVector<std::pair<Sc, Score>>{};
 }
 

@@ -155,6 +155,11 @@ void frmVybTst::List1_KeyPress(int keyAscii)
 
 void frmVybTst::List1_SelectionChanged(const QItemSelection &added)
 {
+    keepOneLineChosen(added);
+}
+
+void frmVybTst::keepOneLineChosen(const QItemSelection &added)
+{
     QItemSelectionModel *lines = m_List1->selectionModel();
     const QModelIndex current = lines->currentIndex();
     if (!lines->hasSelection()) {
@@ -170,6 +175,11 @@ void frmVybTst::List1_SelectionChanged(const QItemSelection &added)
 }
 
 void frmVybTst::List1_CurrentChanged()
+{
+    selectLineUnderCursor();
+}
+
+void frmVybTst::selectLineUnderCursor()
 {
     QItemSelectionModel *lines = m_List1->selectionModel();
     const QModelIndex current = lines->currentIndex();
@@ -201,12 +211,22 @@ void frmVybTst::leave()
 
 void frmVybTst::Label1_Click()
 {
+    printPortrait();
+}
+
+void frmVybTst::printPortrait()
+{
     // The portrait of the current subject, on the default printer or as a PDF the user is told about;
     // the screen stays as it is.
     PrintPortrait(m_ctx, this);
 }
 
 void frmVybTst::Label2_Click()
+{
+    openPortrait();
+}
+
+void frmVybTst::openPortrait()
 {
     emit portraitRequested();
 }

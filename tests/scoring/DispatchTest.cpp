@@ -107,7 +107,7 @@ TEST(Dispatch, EachTestScoresOnlyItsOwnValues)
         const TestArrays answers = fullRun(testOf(row));
         ScoringPass pass{answers, scores, 0, {}};
         scoreTest(testOf(row), pass);
-        EXPECT_FALSE(pass.txtSent.isEmpty());
+        EXPECT_FALSE(pass.resultText.isEmpty());
         for (const auto &c : scoreColumns()) {
             const auto own = scoresOfTest(testOf(row));
             const bool isOwn = std::find(own.begin(), own.end(), c.id) != own.end();

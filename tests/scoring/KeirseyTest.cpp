@@ -85,7 +85,7 @@ TEST(Keirsey, SecondPassStartsCountingAfresh)
     scores.zeroTest(Tst::Keirsey); // a confirmed repeat
     ScoringPass second{answers, scores, 0, {}};
     ScoreKeirsey(second);
-    EXPECT_EQ(second.txtSent, first.txtSent);
+    EXPECT_EQ(second.resultText, first.resultText);
     EXPECT_EQ(scores[Sc::KeE], Score::ofDouble(0.4));
     EXPECT_EQ(scores[Sc::KeN], Score::ofDouble(0.2));
 }

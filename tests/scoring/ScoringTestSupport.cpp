@@ -50,7 +50,7 @@ Outcome score(Tst test, const TestArrays &answers)
     ScoreSet scores;
     ScoringPass pass{answers, scores, 0, {}};
     scoreTest(test, pass);
-    return {scores, pass.txtSent, pass.AzL};
+    return {scores, pass.resultText, pass.AzL};
 }
 
 std::vector<std::pair<int, int>> entriesOf(const ScaleKey &key)

@@ -77,8 +77,8 @@ TEST_P(WholeTestsOnBoth, MmpiByKeysStoresAllThirtyScales)
     ScoreSet expected;
     ScoringPass pass{answers, expected, 0, {}};
     scoreTest(Tst::Mmpi, pass);
-    EXPECT_EQ(resultText(psy), pass.txtSent);
-    EXPECT_FALSE(pass.txtSent.isEmpty());
+    EXPECT_EQ(resultText(psy), pass.resultText);
+    EXPECT_FALSE(pass.resultText.isEmpty());
     const ScoreSet s = db.stored(appState().KoD);
     for (Sc id : scoresOfTest(Tst::Mmpi)) {
         EXPECT_EQ(s[id], expected[id]) << scoreColumn(id).name;

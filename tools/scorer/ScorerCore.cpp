@@ -77,7 +77,7 @@ SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers)
     ScoreSet scores;
     ScoringPass pass{arrays, scores, 0, QString()};
     scoreTest(test.instrument->test, pass);
-    return {resultRecord(test.instrument->test, scores, pass.AzL), pass.txtSent, pass.AzL};
+    return {resultRecord(test.instrument->test, scores, pass.AzL), pass.resultText, pass.AzL};
 }
 
 QString formatSheetResult(const QString &id, const SheetResult &result)
@@ -85,7 +85,7 @@ QString formatSheetResult(const QString &id, const SheetResult &result)
     QString out = id + u'\n';
     for (const auto &[column, value] : result.record)
         out += QLatin1String(scoreColumn(column).name) + QStringLiteral(" =") + fmtNum(value) + u'\n';
-    out += result.txtSent + u'\n';
+    out += result.resultText + u'\n';
     return out;
 }
 
