@@ -7,6 +7,7 @@
 #include "app/AppContext.h"
 #include "app/ScreenFlow.h"
 #include "base/mdlPsy.h"
+#include "portrait/LinkedChartsAndPrinting.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintedPortrait.h"
 #include "portrait/frmPsyP.h"
@@ -547,7 +548,8 @@ int main(int argc, char **argv)
     }
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
-    AppContext context;
+    LinkedChartsAndPrinting charts;
+    AppContext context(journal::Journal::standardDirectory(), &charts);
     context.boxes.answerInstead(); // a box would wait for a hand that is not there; any box shown fails its benchmark
     ScreenFlow flow(context.screenContext());
     g_context = &context;

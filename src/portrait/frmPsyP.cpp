@@ -3,13 +3,14 @@
 
 #include "PortraitHistoryTab.h"
 #include "PortraitKeirseyTab.h"
-#include "PortraitProfilesTab.h"
 #include "PortraitTextTab.h"
 #include "base/mdlPsy.h"
 #include "store/Session.h"
+#include "ui/ChartsAndPrinting.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -53,7 +54,16 @@ frmPsyP::frmPsyP(const ScreenContext &ctx)
     m_SSTab1->addTab(m_thirdTab, QStringLiteral("Кеттел, MMPI"));
     m_history = new PortraitHistoryTab;
     m_SSTab1->addTab(m_history, QStringLiteral("История"));
-    m_profiles = new PortraitProfilesTab;
+    // The charts come from the part of the program loaded when first needed; without it the tab says so.
+    m_charts = m_ctx.charts.get(this);
+    if (m_charts) {
+        m_profiles = m_charts->newProfilesTab(nullptr);
+    } else {
+        auto *unavailable = new QLabel(QStringLiteral("Диаграммы профилей не могут быть показаны."));
+        unavailable->setObjectName(QStringLiteral("tabProf"));
+        unavailable->setAlignment(Qt::AlignCenter);
+        m_profiles = unavailable;
+    }
     m_SSTab1->addTab(m_profiles, QStringLiteral("Профили"));
     connect(m_SSTab1, &QTabWidget::currentChanged, this, &frmPsyP::SSTab1_Click);
 
@@ -115,8 +125,8 @@ void frmPsyP::SSTab1_Click()
 
 void frmPsyP::showChosenTab()
 {
-    if (m_SSTab1->currentWidget() == m_profiles && !m_profiles->built())
-        m_profiles->build(m_texts.scores);
+    if (m_charts && m_SSTab1->currentWidget() == m_profiles && !m_charts->profilesBuilt(m_profiles))
+        m_charts->buildProfiles(m_profiles, m_texts.scores);
 }
 
 void frmPsyP::cmdExit_Click()

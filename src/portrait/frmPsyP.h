@@ -8,7 +8,7 @@
 
 class PortraitHistoryTab;
 class PortraitKeirseyTab;
-class PortraitProfilesTab;
+struct ChartsAndPrinting;
 class PortraitTextTab;
 class QPushButton;
 class QTabWidget;
@@ -49,6 +49,7 @@ private:
     PortraitTextTab *m_secondTab;
     PortraitTextTab *m_thirdTab;
     PortraitHistoryTab *m_history;
-    PortraitProfilesTab *m_profiles;
+    const ChartsAndPrinting *m_charts = nullptr;
+    QWidget *m_profiles;
     QPushButton *m_cmdExit;
 };

@@ -6,6 +6,7 @@
 #include "store/Session.h"
 #include "testing/ClickLabel.h"
 #include "testing/TestRun.h"
+#include "ui/ChartsAndPrinting.h"
 #include "ui/MessageBox.h"
 #include "ui/Waiting.h"
 #include "ui/WindowLayout.h"
@@ -218,7 +219,8 @@ void frmVybTst::printPortrait()
 {
     // The portrait of the current subject, on the default printer or as a PDF the user is told about;
     // the screen stays as it is.
-    PrintPortrait(m_ctx, this);
+    if (const ChartsAndPrinting *charts = m_ctx.charts.get(this))
+        charts->printPortrait(m_ctx, this);
 }
 
 void frmVybTst::Label2_Click()
