@@ -7,6 +7,7 @@
 #include "app/AppContext.h"
 #include "app/ScreenFlow.h"
 #include "base/mdlPsy.h"
+#include "portrait/LinkedChartsAndPrinting.h"
 #include "portrait/PortraitPrinter.h"
 #include "portrait/PrintedPortrait.h"
 #include "portrait/frmPsyP.h"
@@ -245,7 +246,7 @@ BENCHMARK(BM_AddSubject)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void chooseTest(int numTst, const QString &name, int kolVopr, int kolVar)
 {
     MdlPsy &s = g_context->state;
-    s.NumTst = Tst{numTst};
+    s.NumTst = numTst;
     s.NamTst = name;
     s.KolVopr = kolVopr;
     s.KolVar = kolVar;
@@ -330,8 +331,8 @@ QVector<std::pair<Sc, Score>> mmpiRecord(const QVector<qint16> &answers)
         arrays.Otv[i] = answers[i - 1];
     ScoreSet scores;
     ScoringPass pass{arrays, scores, 0, QString()};
-    scoreTest(6, pass);
-    return resultRecord(6, scores, pass.AzL);
+    scoreTest(Tst::Mmpi, pass);
+    return resultRecord(Tst::Mmpi, scores, pass.AzL);
 }
 
 void saveBenchmark(benchmark::State &state, bool withRun)
@@ -361,7 +362,7 @@ void saveBenchmark(benchmark::State &state, bool withRun)
                                                finished,
                                                QStringLiteral("Класс-1"),
                                                answers,
-                                               keyVersionOf(6),
+                                               keyVersionOf(Tst::Mmpi),
                                                record,
                                                {},
                                                {},
@@ -547,7 +548,8 @@ int main(int argc, char **argv)
     }
     qInstallMessageHandler(quietMessages);
     QApplication app(argc, argv);
-    AppContext context;
+    LinkedChartsAndPrinting charts;
+    AppContext context(journal::Journal::standardDirectory(), &charts);
     context.boxes.answerInstead(); // a box would wait for a hand that is not there; any box shown fails its benchmark
     ScreenFlow flow(context.screenContext());
     g_context = &context;

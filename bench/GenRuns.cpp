@@ -70,7 +70,7 @@ int main(int argc, char **argv)
         sheets.write(line + '\n');
         ScoreSet scores;
         ScoringPass pass{arrays, scores, 0, QString()};
-        scoreTest(6, pass);
+        scoreTest(Tst::Mmpi, pass);
         const QDateTime finished = start.addSecs(60 * i);
         const store::RunRow run{0,
                                 codes[i % codes.size()],
@@ -79,8 +79,8 @@ int main(int argc, char **argv)
                                 finished,
                                 QStringLiteral("Класс-%1").arg(1 + i % 12),
                                 answers,
-                                keyVersionOf(6),
-                                resultRecord(6, scores, pass.AzL),
+                                keyVersionOf(Tst::Mmpi),
+                                resultRecord(Tst::Mmpi, scores, pass.AzL),
                                 {},
                                 {},
                                 {}};

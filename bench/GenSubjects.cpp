@@ -104,7 +104,7 @@ int main(int argc, char **argv)
         }
         if (rng.bounded(3) == 0) {
             s[Sc::Meh] = Score::ofDouble(hundredths(rng, 14, 100));
-            for (Sc id : scoresOfTest(12))
+            for (Sc id : scoresOfTest(Tst::Cattell))
                 s[id] = scoreColumn(id).single ? Score::ofSingle(float(hundredths(rng, 0, 100)))
                                                : Score::ofDouble(hundredths(rng, 0, 100));
         }

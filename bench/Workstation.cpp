@@ -167,7 +167,7 @@ int main(int argc, char **argv)
             const auto row = testRow(numTst);
             if (!row)
                 continue;
-            state.NumTst = Tst{row->NumTst};
+            state.NumTst = row->NumTst;
             state.NamTst = row->NamTst;
             state.KolVopr = row->KolVopr;
             state.KolVar = row->KolVar;

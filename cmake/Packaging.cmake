@@ -10,6 +10,8 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(EVRIMO_TOOLS evrimo-builddb evrimo-copydb evrimo-export evrimo-score evrimo-printportraits)
 install(TARGETS evrimo ${EVRIMO_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program's module of the profile charts and printing, which it loads from lib/evrimo beside its bin.
+install(TARGETS evrimo-charts LIBRARY DESTINATION lib/evrimo)
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/evrimo/content)
 

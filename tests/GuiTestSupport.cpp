@@ -1,6 +1,7 @@
 // Helpers shared by the tests of the windows.
 #include "GuiTestSupport.h"
 
+#include "portrait/LinkedChartsAndPrinting.h"
 #include "ui/MessageBox.h"
 
 #include <QApplication>
@@ -218,6 +219,7 @@ void GuiTest::TearDown()
 
 namespace {
 
+LinkedChartsAndPrinting g_charts; // the tests link the profile charts and printing in
 std::unique_ptr<AppContext> g_context;
 
 // Each test gets a context of its own before its fixture is made; after the fixture is gone, the windows the test left
@@ -225,7 +227,7 @@ std::unique_ptr<AppContext> g_context;
 class FreshContextPerTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override
     {
-        g_context = std::make_unique<AppContext>();
+        g_context = std::make_unique<AppContext>(journal::Journal::standardDirectory(), &g_charts);
         g_context->boxes.answerInstead([](const Msg::Shown &box) -> std::optional<QMessageBox::StandardButton> {
             if (!g_active)
                 return std::nullopt;

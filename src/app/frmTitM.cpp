@@ -157,6 +157,11 @@ void frmTitM::Form_KeyF1()
 
 void frmTitM::mnuFile_Click()
 {
+    requestRegistration();
+}
+
+void frmTitM::requestRegistration()
+{
     emit registrationRequested();
 }
 

@@ -17,6 +17,7 @@ public:
 
     // F1, on any screen: the user's guide.
     void Form_KeyF1();
+    // "Регистрация": requestRegistration().
     void mnuFile_Click();
     void mnuAnk_Click();
     void mnuExport_Click();
@@ -40,6 +41,8 @@ private:
     ScreenContext m_ctx;
     // Reads the database settings, says when there is none, and stores the runs kept from an earlier session.
     void prepareSession();
+    // Asks the flow for the registration of a subject.
+    void requestRegistration();
     store::Session &m_session;
     QAction *m_mnuFile;
     QAction *m_mnuAnk;

@@ -113,12 +113,6 @@ void ScoreSet::zeroTest(Tst test)
         (*this)[id] = Score::whole(0);
 }
 
-void ScoreSet::zeroTest(int numTst)
-{
-    if (const auto test = testOfNumber(numTst))
-        zeroTest(*test);
-}
-
 void ScoreSet::zeroAll()
 {
     m_values.fill(Score::whole(0));
@@ -130,10 +124,4 @@ bool ScoreSet::isTaken(Tst test) const
         if ((*this)[id].isPositive())
             return true;
     return false;
-}
-
-bool ScoreSet::isTaken(int numTst) const
-{
-    const auto test = testOfNumber(numTst);
-    return test && isTaken(*test);
 }

@@ -62,8 +62,9 @@ enum class Sc : int {
 inline constexpr int kScoreCount = static_cast<int>(Sc::Count);
 static_assert(kScoreCount == 83);
 
-// A test of the catalogue by its number NumTst. The twelve named are the instruments the program scores; a
-// catalogue may list other numbers, which can be run but have no descriptor and score nothing.
+// One of the twelve tests the program scores, by its number NumTst. A catalogue may list other numbers, which can be
+// run but have no descriptor and score nothing: those stay numbers, and a number becomes a Tst only through
+// testOfNumber(), so every Tst is one of the twelve.
 enum class Tst : int {
     Keirsey = 1,
     Mehrabian32,
@@ -83,7 +84,8 @@ constexpr int numTstOf(Tst t)
 {
     return static_cast<int>(t);
 }
-// Null for a number outside 1 to 12: such a test can be listed and run but scores nothing.
+// The one way from a number read from a database, a file or a command line to a test: null for a number outside 1 to
+// 12, which names no test the program scores (a catalogue test of such a number runs but scores nothing).
 std::optional<Tst> testOfNumber(int numTst);
 
 struct ScoreColumn {
@@ -100,8 +102,6 @@ const ScoreColumn &scoreColumn(Sc id);
 std::optional<Sc> scoreByName(QStringView name); // case-insensitive
 // The values a test stores (both Mehrabian forms give Meh).
 std::span<const Sc> scoresOfTest(Tst test);
-// The same by number; empty for a number outside 1 to 12.
-std::span<const Sc> scoresOfTest(int numTst);
 
 class ScoreSet {
 public:
@@ -114,11 +114,9 @@ public:
 
     // Sets the values of one test to the whole number 0.
     void zeroTest(Tst test);
-    void zeroTest(int numTst);
     void zeroAll();
-    // A test counts as taken when any of its values is above 0; tests outside 1 to 12 never are.
+    // A test counts as taken when any of its values is above 0.
     bool isTaken(Tst test) const;
-    bool isTaken(int numTst) const;
     bool operator==(const ScoreSet &o) const = default;
 
 private:

@@ -13,7 +13,7 @@
 // them back if it ends without a result and the stored ones cannot be read.
 struct RepeatNote {
     qint32 kod = 0;
-    Tst numTst{};
+    Tst test = Tst::Keirsey;
     ScoreSet scores;
     int AzL = 0;
 };
@@ -24,8 +24,9 @@ struct MdlPsy {
     QString Famil, Imya, Otchest;
     qint16 RegMode = 0; // 0: new subject from the entry fields, 1: a stored subject from the list
 
-    // The current test, as listed in the catalogue.
-    Tst NumTst{};
+    // The current test, as listed in the catalogue: its number there, which may name a test the program does not
+    // score; test() is the test it scores as, null for such a number.
+    int NumTst = 0;
     QString NamTst;
     int KolVopr = 0;
     int KolVar = 0;
@@ -39,4 +40,6 @@ struct MdlPsy {
 
     // Set between the confirmation of a repeat and the start of its run.
     std::optional<RepeatNote> repeatNote;
+
+    std::optional<Tst> test() const { return testOfNumber(NumTst); }
 };

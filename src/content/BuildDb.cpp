@@ -214,7 +214,7 @@ CatalogueFaults loadCatalogue(const QString &dir, Content &content, QStringList 
 
         if (ok) {
             // The question count and the answer numbers come from the test's descriptor.
-            if (const Instrument *req = instrumentOf(Tst{e.numTst})) {
+            if (const Instrument *req = instrumentOf(e.numTst)) {
                 if (e.kolVopr != req->items) {
                     fault(QStringLiteral("тест %1 оценивается по %2 вопросам, а в каталоге KolVopr = %3")
                               .arg(e.numTst)
@@ -316,7 +316,8 @@ void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Conte
             q.numTst = *num;
             q.numVopr = *vopr;
             ++counts[q.numTst];
-            const double maxPoints = maxPointsPerItem(q.numTst);
+            const auto scored = testOfNumber(q.numTst);
+            const double maxPoints = scored ? maxPointsPerItem(*scored) : 0;
             for (int k = 1; k <= 7; ++k) {
                 const QString varCol = QStringLiteral("Var%1").arg(k);
                 const QString balCol = QStringLiteral("Bal%1").arg(k);

@@ -174,13 +174,13 @@ std::optional<QList<int>> parseNumberList(const QString &text, int low, int high
     return out;
 }
 
-QList<Sc> scoreColumnsOf(const QList<int> &tests)
+QList<Sc> scoreColumnsOf(const QList<Tst> &tests)
 {
     QList<Sc> out;
     for (const auto &c : scoreColumns()) {
         bool chosen = tests.isEmpty();
-        for (int numTst : tests)
-            for (Sc id : scoresOfTest(numTst))
+        for (Tst test : tests)
+            for (Sc id : scoresOfTest(test))
                 chosen = chosen || id == c.id;
         if (chosen)
             out << c.id;

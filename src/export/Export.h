@@ -16,7 +16,7 @@ namespace exporting {
 // What the user chose to export.
 struct Selection {
     store::SubjectFilter subjects;
-    QList<int> tests; // NumTst 1..12; empty: every test
+    QList<Tst> tests; // empty: every test
 };
 
 // A list of numbers as the user types it, "1,2,5" (blanks allowed, repeats dropped), each within low..high; null
@@ -24,7 +24,7 @@ struct Selection {
 std::optional<QList<int>> parseNumberList(const QString &text, int low, int high);
 
 // The score columns of the chosen tests, in the order of the descriptors; every column when none is chosen.
-QList<Sc> scoreColumnsOf(const QList<int> &tests);
+QList<Sc> scoreColumnsOf(const QList<Tst> &tests);
 
 // The header of a score column: its Russian label and, in brackets, its column name: "Экстраверсия (E) [KeE]".
 QString scoreHeader(Sc id);

@@ -111,9 +111,10 @@ store::Result<Selection> ExportDialog::selection() const
         for (int kod : *codes)
             s.subjects.codes << kod;
     }
-    for (QCheckBox *chk : m_chkTests)
-        if (chk->isChecked())
-            s.tests << static_cast<int>(m_chkTests.indexOf(chk)) + 1;
+    // The boxes stand in the order of the descriptors.
+    for (qsizetype i = 0; i < m_chkTests.size(); ++i)
+        if (m_chkTests[i]->isChecked())
+            s.tests << instruments()[std::size_t(i)].test;
     if (s.tests.isEmpty())
         return store::Error{QStringLiteral("Отметьте хотя бы один тест.")};
     if (s.tests.size() == m_chkTests.size())

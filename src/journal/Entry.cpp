@@ -138,9 +138,12 @@ std::optional<QString> entryFault(const Entry &e)
     const QString lead = QStringLiteral("запись не подходит к тесту %1: ").arg(e.NumTst);
     if (e.KolVar < 1 || e.KolVar > kMostVariants)
         return lead + QStringLiteral("вариантов ответа %1, а может быть от 1 до %2").arg(e.KolVar).arg(kMostVariants);
-    if (const auto why = answersFault(e.NumTst, e.answers, e.KolVar))
+    const auto test = testOfNumber(e.NumTst);
+    if (!test)
+        return lead + noSuchTest(e.NumTst);
+    if (const auto why = answersFault(*test, e.answers, e.KolVar))
         return lead + *why;
-    if (const auto why = recordFault(e.NumTst, e.record))
+    if (const auto why = recordFault(*test, e.record))
         return lead + *why;
     return std::nullopt;
 }

@@ -179,7 +179,7 @@ void applyStored(const StoreReport &report, MdlPsy &state)
             continue;
         for (const auto &[id, value] : o.entry->record)
             state.scores[id] = value;
-        if (const Instrument *descriptor = instrumentOf(Tst{o.entry->NumTst}); descriptor && descriptor->countsLies())
+        if (const Instrument *descriptor = instrumentOf(o.entry->NumTst); descriptor && descriptor->countsLies())
             state.AzL = o.entry->AzL;
     }
 }

@@ -37,14 +37,14 @@ store::Result<QVector<store::RunRow>> subjectHistory(const store::ConnectionPtr 
 
 QString historyTestName(int numTst)
 {
-    const Instrument *descriptor = instrumentOf(Tst{numTst});
+    const Instrument *descriptor = instrumentOf(numTst);
     return descriptor ? QStringLiteral("Тест %1, № %2").arg(descriptor->name).arg(numTst)
                       : QStringLiteral("Тест %1").arg(numTst);
 }
 
 bool annulled(const store::RunRow &run)
 {
-    const Instrument *descriptor = instrumentOf(Tst{run.NumTst});
+    const Instrument *descriptor = instrumentOf(run.NumTst);
     if (!descriptor || !descriptor->countsLies())
         return false;
     TestArrays answers;
@@ -82,7 +82,8 @@ QStringList compareRuns(const store::RunRow &a, const store::RunRow &b)
     const store::RunRow &now = aFirst ? b : a;
     QStringList lines{historyTestName(now.NumTst) + QStringLiteral(": ") + when(before.finished) +
                       QStringLiteral(" → ") + when(now.finished)};
-    for (Sc id : scoresOfTest(now.NumTst)) {
+    const auto test = testOfNumber(now.NumTst);
+    for (Sc id : test ? scoresOfTest(*test) : std::span<const Sc>{}) {
         Score was, is;
         for (const auto &[column, value] : before.values)
             if (column == id)

@@ -7,8 +7,9 @@
 #include "ui/Screens.h"
 
 class PortraitHistoryTab;
-class PortraitProfilesTab;
-class QGroupBox;
+class PortraitKeirseyTab;
+struct ChartsAndPrinting;
+class PortraitTextTab;
 class QPushButton;
 class QTabWidget;
 
@@ -33,29 +34,22 @@ public:
     // The choice in the list of runs changed: two runs of one test show the difference of their values.
     void lstRuns_SelectionChanged();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     ScreenContext m_ctx;
     // The next behaviour page, after the last the first again.
     void turnBehaviourPage();
     // Draws the profile charts the first time their tab is shown.
     void showChosenTab();
-    bool m_boxPressed = false; // a left press in a box of the behaviour frame awaits its release
-    void buildFirstTab(QWidget *tab);
-    void buildSecondTab(QWidget *tab);
-    void buildThirdTab(QWidget *tab);
-    QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption);
-    QWidget *makeBox(QGroupBox *frame, const char *name, bool multiLine);
-    // Puts the texts of m_texts into the frames and boxes.
+    // Puts the texts of m_texts into the frames and boxes of the three text tabs.
     void showTexts();
-    void showBehaviourPage();
 
     PortraitTexts m_texts;
     QTabWidget *m_SSTab1;
+    PortraitKeirseyTab *m_keirsey;
+    PortraitTextTab *m_secondTab;
+    PortraitTextTab *m_thirdTab;
     PortraitHistoryTab *m_history;
-    PortraitProfilesTab *m_profiles;
-    QGroupBox *m_FraOP = nullptr;
+    const ChartsAndPrinting *m_charts = nullptr;
+    QWidget *m_profiles;
     QPushButton *m_cmdExit;
 };

@@ -5,29 +5,21 @@
 
 #include <cmath>
 
-double maxPointsPerItem(int numTst)
+double maxPointsPerItem(Tst test)
 {
-    const auto test = testOfNumber(numTst);
-    if (!test || !instrument(*test).usesPoints)
+    if (!instrument(test).usesPoints)
         return 0;
-    return *test == Tst::Spielberger ? spielbergerMostPoints() : mehrabianMostPoints(numTst);
+    return test == Tst::Spielberger ? spielbergerMostPoints() : mehrabianMostPoints(test);
 }
-
-namespace {
 
 QString noSuchTest(int numTst)
 {
     return QStringLiteral("теста с номером %1 нет").arg(numTst);
 }
 
-} // namespace
-
-std::optional<QString> answersFault(int numTst, const QVector<qint16> &answers, int variants)
+std::optional<QString> answersFault(Tst test, const QVector<qint16> &answers, int variants)
 {
-    const auto test = testOfNumber(numTst);
-    if (!test)
-        return noSuchTest(numTst);
-    const int items = instrument(*test).items;
+    const int items = instrument(test).items;
     if (answers.size() != items)
         return QStringLiteral("ответов %1, а вопросов в тесте %2").arg(answers.size()).arg(items);
     for (qsizetype i = 0; i < answers.size(); ++i)
@@ -39,12 +31,9 @@ std::optional<QString> answersFault(int numTst, const QVector<qint16> &answers, 
     return std::nullopt;
 }
 
-std::optional<QString> recordFault(int numTst, const QVector<std::pair<Sc, Score>> &record)
+std::optional<QString> recordFault(Tst test, const QVector<std::pair<Sc, Score>> &record)
 {
-    const auto test = testOfNumber(numTst);
-    if (!test)
-        return noSuchTest(numTst);
-    const auto own = scoresOfTest(numTst);
+    const auto own = scoresOfTest(test);
     const auto names = [](auto begin, auto end, auto name) {
         QStringList list;
         for (auto it = begin; it != end; ++it)
@@ -57,9 +46,9 @@ std::optional<QString> recordFault(int numTst, const QVector<std::pair<Sc, Score
     if (!sameColumns)
         return QStringLiteral("столбцы результата (%1) не те, что у теста %2 (%3)")
             .arg(names(record.begin(), record.end(), [](const auto &p) { return p.first; }))
-            .arg(numTst)
+            .arg(numTstOf(test))
             .arg(names(own.begin(), own.end(), [](Sc id) { return id; }));
-    const int most = instrument(*test).items;
+    const int most = instrument(test).items;
     for (const auto &[id, value] : record) {
         if (value.isNull())
             continue;
@@ -67,34 +56,29 @@ std::optional<QString> recordFault(int numTst, const QVector<std::pair<Sc, Score
         if (!std::isfinite(v) || v < 0 || v > most)
             return QStringLiteral("значение %1 = %2, а у теста %3 значения от 0 до %4")
                 .arg(QString::fromLatin1(scoreColumn(id).name), QString::number(v, 'g', 17))
-                .arg(numTst)
+                .arg(numTstOf(test))
                 .arg(most);
     }
     return std::nullopt;
 }
 
-int keyVersionOf(int numTst)
+int keyVersionOf(Tst test)
 {
-    const auto test = testOfNumber(numTst);
-    return test ? instrument(*test).keyVersion : 0;
+    return instrument(test).keyVersion;
 }
 
-void scoreTest(int numTst, ScoringPass &pass)
+void scoreTest(Tst test, ScoringPass &pass)
 {
-    const auto test = testOfNumber(numTst);
-    if (!test)
-        return;
-    for (ScoringRoutine routine : instrument(*test).routines)
+    for (ScoringRoutine routine : instrument(test).routines)
         if (routine)
             routine(pass);
 }
 
-QVector<std::pair<Sc, Score>> resultRecord(int numTst, const ScoreSet &scores, int AzL)
+QVector<std::pair<Sc, Score>> resultRecord(Tst test, const ScoreSet &scores, int AzL)
 {
     QVector<std::pair<Sc, Score>> record;
-    const Instrument *descriptor = instrumentOf(Tst{numTst});
-    const bool annulled = descriptor && descriptor->annulledBy(AzL);
-    for (Sc id : scoresOfTest(numTst))
+    const bool annulled = instrument(test).annulledBy(AzL);
+    for (Sc id : scoresOfTest(test))
         record.append({id, annulled ? Score::whole(0) : scores[id]});
     return record;
 }

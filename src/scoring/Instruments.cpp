@@ -383,12 +383,6 @@ std::span<const Sc> scoresOfTest(Tst test)
     return std::span<const Sc>(kIds).subspan(first, end - first);
 }
 
-std::span<const Sc> scoresOfTest(int numTst)
-{
-    const auto test = testOfNumber(numTst);
-    return test ? scoresOfTest(*test) : std::span<const Sc>{};
-}
-
 std::span<const Instrument> instruments()
 {
     return kInstruments;
@@ -399,10 +393,10 @@ const Instrument &instrument(Tst test)
     return kInstruments[numTstOf(test) - 1];
 }
 
-const Instrument *instrumentOf(Tst test)
+const Instrument *instrumentOf(int numTst)
 {
-    const auto named = testOfNumber(numTstOf(test));
-    return named ? &instrument(*named) : nullptr;
+    const auto test = testOfNumber(numTst);
+    return test ? &instrument(*test) : nullptr;
 }
 
 bool shownVariantCount(int kolVar)

@@ -47,8 +47,9 @@ struct Instrument {
 // All twelve in test-number order.
 std::span<const Instrument> instruments();
 const Instrument &instrument(Tst test);
-// The descriptor of a test of the catalogue; null for a number outside 1 to 12, which has none.
-const Instrument *instrumentOf(Tst test);
+// The descriptor of the test a number read from outside names (through testOfNumber); null for a number outside 1 to
+// 12, which has none.
+const Instrument *instrumentOf(int numTst);
 
 // The numbers of answer variants a test's questions may offer: those the test screen can show with their texts.
 inline constexpr std::array kShownVariantCounts{2, 3, 4, 7};

@@ -58,7 +58,7 @@ private:
 };
 
 // The most points a variant may carry in the tests scored by points, from each form's divisor and items.
-double mehrabianMostPoints(int numTst);
+double mehrabianMostPoints(Tst test);
 double spielbergerMostPoints();
 
 // Adds points to a value in its own precision (a single-precision value sums in single precision).

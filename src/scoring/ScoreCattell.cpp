@@ -78,5 +78,5 @@ void ScoreCattell(ScoringPass &pass)
             text += QStringLiteral(" (") + opposite.toString() + QStringLiteral(" - ") +
                     number(pass.scores, factor, true) + QStringLiteral(")");
     }
-    pass.txtSent = text + QStringLiteral(".");
+    pass.resultText = text + QStringLiteral(".");
 }

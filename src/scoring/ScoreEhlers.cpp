@@ -53,7 +53,7 @@ void ScoreEhlersMu(ScoringPass &pass)
     addPoints(pass.scores, Sc::ElMu, scalePoints(kMuKey, pass.answers));
     finishRatio(pass.scores, Sc::ElMu, kMuKey.divisor);
     const double value = pass.scores.d(Sc::ElMu);
-    pass.txtSent = kEhlersBands[ehlersBandOf(value)].success.toString() + fmtNum(value);
+    pass.resultText = kEhlersBands[ehlersBandOf(value)].success.toString() + fmtNum(value);
 }
 
 void ScoreEhlersIn(ScoringPass &pass)
@@ -69,5 +69,5 @@ void ScoreEhlersIn(ScoringPass &pass)
     addPoints(pass.scores, Sc::ElIn, points);
     finishRatio(pass.scores, Sc::ElIn, kEhlersInDivisor);
     const double value = pass.scores.d(Sc::ElIn);
-    pass.txtSent = kEhlersBands[ehlersBandOf(value)].avoidance.toString() + fmtNum(value);
+    pass.resultText = kEhlersBands[ehlersBandOf(value)].avoidance.toString() + fmtNum(value);
 }

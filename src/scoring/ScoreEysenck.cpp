@@ -37,7 +37,7 @@ void ScoreEysenck(ScoringPass &pass)
     if (instrument(Tst::Eysenck).annulledBy(pass.AzL)) {
         pass.scores[Sc::AzE] = Score::ofDouble(0);
         pass.scores[Sc::AzN] = Score::ofDouble(0);
-        pass.txtSent = QStringLiteral("Ваши ответы не были искренние! Результат аннулирован.");
+        pass.resultText = QStringLiteral("Ваши ответы не были искренние! Результат аннулирован.");
         return;
     }
 
@@ -48,9 +48,9 @@ void ScoreEysenck(ScoringPass &pass)
     const double e = pass.scores.d(Sc::AzE);
     const double n = pass.scores.d(Sc::AzN);
     if (temperamentUndetermined(e, n)) {
-        pass.txtSent = kTemperamentUndetermined.toString();
+        pass.resultText = kTemperamentUndetermined.toString();
         return;
     }
-    pass.txtSent = QStringLiteral("Тип - ") + temperamentOf(e, n).name.toString() + QStringLiteral(": E= ") +
-                   fmtNum(e) + QStringLiteral(",   N= ") + fmtNum(n);
+    pass.resultText = QStringLiteral("Тип - ") + temperamentOf(e, n).name.toString() + QStringLiteral(": E= ") +
+                      fmtNum(e) + QStringLiteral(",   N= ") + fmtNum(n);
 }

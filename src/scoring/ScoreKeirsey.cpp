@@ -49,5 +49,5 @@ void ScoreKeirsey(ScoringPass &pass)
         pass.scores[loser] = Score::ofDouble(setsLoser ? 0.0 : pass.scores.d(loser));
         formula += QStringLiteral("  ") + keirseyLetter(winner) + QStringLiteral(" = ") + fmtNum(lead);
     }
-    pass.txtSent = QStringLiteral("Ваша пси-формула: ") + formula;
+    pass.resultText = QStringLiteral("Ваша пси-формула: ") + formula;
 }

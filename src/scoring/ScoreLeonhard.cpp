@@ -43,5 +43,5 @@ void ScoreLeonhard(ScoringPass &pass)
             text += QStringLiteral("; ");
         text += scoreColumn(k.scale).label.toString() + QStringLiteral(" - ") + fmtNum(pass.scores[k.scale]);
     }
-    pass.txtSent = text + QStringLiteral(". ") + kPronouncedSentence.toString();
+    pass.resultText = text + QStringLiteral(". ") + kPronouncedSentence.toString();
 }

@@ -47,7 +47,7 @@ void resultText(std::span<const MmpiScale> key, ScoringPass &pass)
                 fmtNum(pass.scores[value]);
     }
     text += QLatin1Char('.');
-    pass.txtSent = text;
+    pass.resultText = text;
 }
 
 } // namespace

@@ -30,15 +30,15 @@ void scoreForm(const MehrabianForm &form, ScoringPass &pass)
     const double meh = sum.ratio2(form.divisor);
     pass.scores[Sc::Meh] = Score::ofDouble(meh);
 
-    pass.txtSent = kMehrabianLead.toString() + fmtNum(meh) + mehrabianOrientation(meh);
+    pass.resultText = kMehrabianLead.toString() + fmtNum(meh) + mehrabianOrientation(meh);
 }
 
 } // namespace
 
-double mehrabianMostPoints(int numTst)
+double mehrabianMostPoints(Tst test)
 {
     for (const MehrabianForm &form : kForms)
-        if (numTstOf(form.test) == numTst)
+        if (form.test == test)
             return static_cast<double>(form.divisor) / form.items;
     return 0;
 }

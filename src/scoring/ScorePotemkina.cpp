@@ -44,5 +44,5 @@ void ScorePotemkina(ScoringPass &pass)
             text += QStringLiteral("; ");
         text += scoreColumn(scale).label.toString() + QStringLiteral(" - ") + fmtNum(pass.scores[scale]);
     }
-    pass.txtSent = text + QStringLiteral(". ") + kPronouncedSentence.toString();
+    pass.resultText = text + QStringLiteral(". ") + kPronouncedSentence.toString();
 }

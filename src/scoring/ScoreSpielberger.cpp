@@ -48,6 +48,6 @@ void ScoreSpielberger(ScoringPass &pass)
             scoreColumn(block.scale).single ? Score::ofSingle(static_cast<float>(ratio)) : Score::ofDouble(ratio);
     }
 
-    pass.txtSent = kAnxietyPersonal.toString() + fmtNum(pass.scores[Sc::SpL]) + kAnxietySituational.toString() +
-                   fmtNum(pass.scores[Sc::SPS]);
+    pass.resultText = kAnxietyPersonal.toString() + fmtNum(pass.scores[Sc::SpL]) + kAnxietySituational.toString() +
+                      fmtNum(pass.scores[Sc::SPS]);
 }

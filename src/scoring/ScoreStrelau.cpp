@@ -54,5 +54,5 @@ void ScoreStrelau(ScoringPass &pass)
         text += &k == &kKey.front() ? capitalised(label) : QStringLiteral(";  ") + label.toString();
         text += QStringLiteral(" - ") + fmtNum(pass.scores[k.scale]);
     }
-    pass.txtSent = text + QStringLiteral("; ") + kStrelauSentence.toString();
+    pass.resultText = text + QStringLiteral("; ") + kStrelauSentence.toString();
 }

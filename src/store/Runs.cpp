@@ -59,7 +59,8 @@ struct RunColumns {
                 why =
                     QStringLiteral("на месте ответа на вопрос %1 знак «%2», а не цифра").arg(i + 1).arg(answerText[i]);
         run.keyVersion = r.field(keyVersion).toInt();
-        for (Sc id : scoresOfTest(run.NumTst))
+        const auto test = testOfNumber(run.NumTst);
+        for (Sc id : test ? scoresOfTest(*test) : std::span<const Sc>{})
             run.values.append(
                 {id, Score::fromVariant(r.field(scores[static_cast<std::size_t>(id)]), scoreColumn(id).single)});
         run.Famil = r.field(famil).toString();

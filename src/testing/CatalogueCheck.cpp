@@ -50,7 +50,7 @@ store::Error refusal(const CatalogueRow &row, const QString &reason)
 // The limits every row must keep; for tests 1 to 12, what their scoring reads.
 std::optional<QString> countFault(const CatalogueRow &row)
 {
-    if (const Instrument *info = instrumentOf(Tst{row.NumTst})) {
+    if (const Instrument *info = instrumentOf(row.NumTst)) {
         if (row.KolVopr != info->items)
             return QStringLiteral("в каталоге указано вопросов") + fmtNum(row.KolVopr) + QStringLiteral(", а нужно") +
                    fmtNum(info->items);
@@ -119,10 +119,7 @@ std::optional<CatalogueRow> matchCatalogueLine(const QVector<CatalogueRow> &rows
 
 QString repeatQuestion(Tst test)
 {
-    const Instrument *descriptor = instrumentOf(test);
-    if (!descriptor)
-        return {};
-    return QStringLiteral("Тест ") + descriptor->name + QStringLiteral(" Вами уже пройден! Повторить?");
+    return QStringLiteral("Тест ") + instrument(test).name + QStringLiteral(" Вами уже пройден! Повторить?");
 }
 
 store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const CatalogueRow &row)
@@ -133,8 +130,8 @@ store::Result<void> checkCatalogueRow(const store::ConnectionPtr &conn, const Ca
     if (const auto c = forbiddenCharacter(row.NamTst))
         return refusal(row, QStringLiteral("в названии теста есть управляющий знак ") + codePointName(*c));
 
-    const Instrument *info = instrumentOf(Tst{row.NumTst});
-    const double mostPoints = maxPointsPerItem(row.NumTst);
+    const Instrument *info = instrumentOf(row.NumTst);
+    const double mostPoints = info ? maxPointsPerItem(info->test) : 0;
     // The variant texts the test screen loads, and so shows.
     const int shownVariants = shownVariantCount(row.KolVar) ? row.KolVar : 0;
     auto rs = store::questionRows(conn, row.NumTst);

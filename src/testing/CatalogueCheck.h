@@ -27,7 +27,7 @@ store::Result<QVector<CatalogueRow>> loadCatalogue(const store::ConnectionPtr &c
 // The row whose line equals `selected` (both trimmed at the ends); the last of several equal lines wins.
 std::optional<CatalogueRow> matchCatalogueLine(const QVector<CatalogueRow> &rows, const QString &selected);
 
-// The question asked before a test already taken is repeated; empty for a number outside 1 to 12.
+// The question asked before a test already taken is repeated.
 QString repeatQuestion(Tst test);
 
 // What any catalogue row must give, whatever its test number: the test screen and the scoring work within these.

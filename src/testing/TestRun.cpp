@@ -11,6 +11,7 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -20,18 +21,23 @@ constexpr int kLabels = 7;
 
 void rememberValuesBeforeRepeat(MdlPsy &state)
 {
-    state.repeatNote = RepeatNote{state.KoD, state.NumTst, state.scores, state.AzL};
+    // A test the program does not score has no values to keep.
+    if (const auto test = state.test())
+        state.repeatNote = RepeatNote{state.KoD, *test, state.scores, state.AzL};
+    else
+        state.repeatNote.reset();
 }
 
 bool startCurrentTest(MdlPsy &state, const std::function<bool(const QString &question)> &confirmRepeat)
 {
-    if (!state.scores.isTaken(state.NumTst))
+    const auto test = state.test();
+    if (!test || !state.scores.isTaken(*test))
         return true;
-    if (!confirmRepeat(repeatQuestion(state.NumTst)))
+    if (!confirmRepeat(repeatQuestion(*test)))
         return false;
     rememberValuesBeforeRepeat(state);
-    state.scores.zeroTest(state.NumTst);
-    if (const Instrument *descriptor = instrumentOf(state.NumTst); descriptor && descriptor->countsLies())
+    state.scores.zeroTest(*test);
+    if (instrument(*test).countsLies())
         state.AzL = 0;
     return true;
 }
@@ -43,16 +49,16 @@ TestRun TestRun::fromState(MdlPsy &state)
     run.m_imya = state.Imya;
     run.m_otchest = state.Otchest;
     if (auto &note = state.repeatNote) {
-        if (note->kod == run.m_kod && note->numTst == run.m_numTst)
+        if (note->kod == run.m_kod && note->test == run.m_test)
             run.m_before = ValuesBefore{note->scores, note->AzL};
         note.reset();
     }
     return run;
 }
 
-TestRun::TestRun(qint32 kod, Tst test, QString namTst, int kolVopr, int kolVar, TestArrays arrays)
-    : m_kod(kod), m_numTst(test), m_namTst(std::move(namTst)), m_kolVopr(kolVopr), m_kolVar(kolVar),
-      m_arrays(std::move(arrays)), m_started(QDateTime::currentDateTimeUtc())
+TestRun::TestRun(qint32 kod, int numTst, QString namTst, int kolVopr, int kolVar, TestArrays arrays)
+    : m_kod(kod), m_numTst(numTst), m_test(testOfNumber(numTst)), m_namTst(std::move(namTst)), m_kolVopr(kolVopr),
+      m_kolVar(kolVar), m_arrays(std::move(arrays)), m_started(QDateTime::currentDateTimeUtc())
 {
     if (m_arrays.questions() != std::max(m_kolVopr, 0) || m_arrays.variants() != std::max(m_kolVar, 0))
         m_arrays = TestArrays::create(m_kolVopr, m_kolVar);
@@ -62,7 +68,7 @@ store::Result<void> TestRun::load(const store::ConnectionPtr &conn)
 {
     if (auto row = store::ensureScoresRow(conn, m_kod); !row)
         return row.error();
-    return loadQuestions(conn, numTstOf(m_numTst), m_kolVar, m_arrays);
+    return loadQuestions(conn, m_numTst, m_kolVar, m_arrays);
 }
 
 QString TestRun::counterLine() const
@@ -116,10 +122,12 @@ void TestRun::score()
 {
     m_scores = ScoreSet{};
     ScoringPass pass{m_arrays, m_scores, 0, QString()};
-    scoreTest(numTstOf(m_numTst), pass);
+    // A test the program does not score gives no result text and no record.
+    if (m_test)
+        scoreTest(*m_test, pass);
     m_AzL = pass.AzL;
-    m_resultText = pass.txtSent;
-    m_record = resultRecord(numTstOf(m_numTst), m_scores, m_AzL);
+    m_resultText = pass.resultText;
+    m_record = m_test ? resultRecord(*m_test, m_scores, m_AzL) : QVector<std::pair<Sc, Score>>{};
 }
 
 journal::Entry TestRun::entry(const QString &database) const
@@ -131,7 +139,7 @@ journal::Entry TestRun::entry(const QString &database) const
     e.Famil = m_famil;
     e.Imya = m_imya;
     e.Otchest = m_otchest;
-    e.NumTst = numTstOf(m_numTst);
+    e.NumTst = m_numTst;
     e.NamTst = m_namTst;
     e.KolVopr = std::max(m_kolVopr, 0);
     e.KolVar = std::max(m_kolVar, 0);
@@ -142,7 +150,7 @@ journal::Entry TestRun::entry(const QString &database) const
     e.record = m_record;
     e.AzL = m_AzL;
     e.resultText = m_resultText;
-    e.keyVersion = keyVersionOf(numTstOf(m_numTst));
+    e.keyVersion = m_test ? keyVersionOf(*m_test) : 0;
     return e;
 }
 
@@ -207,16 +215,17 @@ void TestRun::restoreValues(MdlPsy &state, const store::ConnectionPtr &conn) con
         return;
     if (m_before)
         state.AzL = m_before->AzL;
+    const std::span<const Sc> values = m_test ? scoresOfTest(*m_test) : std::span<const Sc>{};
     if (conn) {
         auto stored = store::loadScores(conn, m_kod);
         if (stored && stored->has_value()) {
-            for (Sc id : scoresOfTest(m_numTst))
+            for (Sc id : values)
                 state.scores[id] = (**stored)[id];
             return;
         }
     }
     if (m_before)
-        for (Sc id : scoresOfTest(m_numTst))
+        for (Sc id : values)
             state.scores[id] = m_before->scores[id];
 }
 
@@ -232,6 +241,6 @@ void TestRun::applyTo(MdlPsy &state) const
         return;
     for (const auto &[id, value] : m_record)
         state.scores[id] = value;
-    if (const Instrument *descriptor = instrumentOf(m_numTst); descriptor && descriptor->countsLies())
+    if (m_test && instrument(*m_test).countsLies())
         state.AzL = m_AzL;
 }

@@ -33,14 +33,16 @@ public:
     // The subject and the test as they stand in the shared state now; the arrays are the run's own copy. The run takes
     // the state's repeat note along when it is for this subject and test; the note goes either way.
     static TestRun fromState(MdlPsy &state);
-    // The run is started now; its subject has no names until fromState gives them.
-    TestRun(qint32 kod, Tst test, QString namTst, int kolVopr, int kolVar, TestArrays arrays);
+    // The run of catalogue test numTst is started now; its subject has no names until fromState gives them.
+    TestRun(qint32 kod, int numTst, QString namTst, int kolVopr, int kolVar, TestArrays arrays);
 
     // Gives the subject its row of results if it has none, and loads the questions of the test in question order.
     store::Result<void> load(const store::ConnectionPtr &conn);
 
     qint32 kod() const { return m_kod; }
-    Tst numTst() const { return m_numTst; }
+    int numTst() const { return m_numTst; }
+    // The test the run is scored as; null for a catalogue number outside 1 to 12, which scores and stores nothing.
+    std::optional<Tst> test() const { return m_test; }
     int kolVopr() const { return m_kolVopr; }
     int kolVar() const { return m_kolVar; }
     const TestArrays &arrays() const { return m_arrays; }
@@ -95,7 +97,8 @@ public:
 
 private:
     qint32 m_kod;
-    Tst m_numTst;
+    int m_numTst;
+    std::optional<Tst> m_test;
     QString m_namTst;
     int m_kolVopr;
     int m_kolVar;

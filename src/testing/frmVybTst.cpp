@@ -6,6 +6,7 @@
 #include "store/Session.h"
 #include "testing/ClickLabel.h"
 #include "testing/TestRun.h"
+#include "ui/ChartsAndPrinting.h"
 #include "ui/MessageBox.h"
 #include "ui/Waiting.h"
 #include "ui/WindowLayout.h"
@@ -114,7 +115,7 @@ bool frmVybTst::prepareTest(const CatalogueRow &row)
 {
     MdlPsy &state = m_ctx.state;
     state.NamTst = row.NamTst;
-    state.NumTst = Tst{row.NumTst};
+    state.NumTst = row.NumTst;
     state.KolVopr = row.KolVopr;
     state.KolVar = row.KolVar;
 
@@ -155,6 +156,11 @@ void frmVybTst::List1_KeyPress(int keyAscii)
 
 void frmVybTst::List1_SelectionChanged(const QItemSelection &added)
 {
+    keepOneLineChosen(added);
+}
+
+void frmVybTst::keepOneLineChosen(const QItemSelection &added)
+{
     QItemSelectionModel *lines = m_List1->selectionModel();
     const QModelIndex current = lines->currentIndex();
     if (!lines->hasSelection()) {
@@ -170,6 +176,11 @@ void frmVybTst::List1_SelectionChanged(const QItemSelection &added)
 }
 
 void frmVybTst::List1_CurrentChanged()
+{
+    selectLineUnderCursor();
+}
+
+void frmVybTst::selectLineUnderCursor()
 {
     QItemSelectionModel *lines = m_List1->selectionModel();
     const QModelIndex current = lines->currentIndex();
@@ -201,12 +212,23 @@ void frmVybTst::leave()
 
 void frmVybTst::Label1_Click()
 {
+    printPortrait();
+}
+
+void frmVybTst::printPortrait()
+{
     // The portrait of the current subject, on the default printer or as a PDF the user is told about;
     // the screen stays as it is.
-    PrintPortrait(m_ctx, this);
+    if (const ChartsAndPrinting *charts = m_ctx.charts.get(this))
+        charts->printPortrait(m_ctx, this);
 }
 
 void frmVybTst::Label2_Click()
+{
+    openPortrait();
+}
+
+void frmVybTst::openPortrait()
 {
     emit portraitRequested();
 }

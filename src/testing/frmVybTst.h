@@ -27,7 +27,9 @@ public:
     void cmdExit_Click();
     void List1_DblClick();
     void List1_KeyPress(int keyAscii);
+    // " Печатать": printPortrait().
     void Label1_Click();
+    // "Смотреть": openPortrait().
     void Label2_Click();
     void lblPsyPp_Click();
 
@@ -52,9 +54,16 @@ protected:
     void leave() override;
 
 private:
-    // Keeps the selected line and the line under the cursor of List1 one and the same.
     void List1_SelectionChanged(const QItemSelection &added);
     void List1_CurrentChanged();
+    // Keep the selected line and the line under the cursor of List1 one and the same.
+    void keepOneLineChosen(const QItemSelection &added);
+    void selectLineUnderCursor();
+
+    // Prints the current subject's portrait.
+    void printPortrait();
+    // Asks the flow for the portrait screen of the current subject.
+    void openPortrait();
 
     // The choice of a test, by "Дальше", a double-click or Enter in the list.
     void choose();

@@ -1,6 +1,7 @@
 // What a window is handed from the application context: the shared state and the program's services.
 #pragma once
 
+class ChartsAndPrintingSource;
 struct MdlPsy;
 class ScreenRegister;
 namespace Msg {
@@ -21,4 +22,5 @@ struct ScreenContext {
     Msg::Boxes &boxes;
     ScreenRegister &screens;
     journal::ProgramJournal &journal;
+    ChartsAndPrintingSource &charts; // the profile charts and printing, loaded when first used
 };

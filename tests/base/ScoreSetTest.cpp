@@ -20,27 +20,31 @@ TEST(ScoreSet, ValuesPerTest)
 {
     const std::pair<int, size_t> counts[] = {{1, 8}, {2, 1}, {3, 1},  {4, 2},  {5, 2},   {6, 30}, {7, 10},
                                              {8, 8}, {9, 1}, {10, 1}, {11, 3}, {12, 17}, {0, 0},  {13, 0}};
-    for (auto [test, n] : counts)
-        EXPECT_EQ(scoresOfTest(test).size(), n) << test;
-    EXPECT_EQ(scoreColumn(scoresOfTest(6).front()).name, std::string("MMA"));
-    EXPECT_EQ(scoreColumn(scoresOfTest(6).back()).name, std::string("MMN"));
+    for (auto [numTst, n] : counts) {
+        const auto test = testOfNumber(numTst);
+        EXPECT_EQ(test ? scoresOfTest(*test).size() : 0, n) << numTst;
+    }
+    EXPECT_EQ(scoreColumn(scoresOfTest(Tst::Mmpi).front()).name, std::string("MMA"));
+    EXPECT_EQ(scoreColumn(scoresOfTest(Tst::Mmpi).back()).name, std::string("MMN"));
     EXPECT_EQ(scoreByName(QStringLiteral("kle")), Sc::KLE);
 }
 
 TEST(ScoreSet, TakenWhenAnyValueAboveZero)
 {
     ScoreSet s;
-    for (int t = 0; t <= 13; ++t)
-        EXPECT_FALSE(s.isTaken(t)) << t;
+    for (int t = 0; t <= 13; ++t) {
+        const auto test = testOfNumber(t);
+        EXPECT_FALSE(test && s.isTaken(*test)) << t;
+    }
     s[Sc::Le5] = Score::ofDouble(0.25);
-    EXPECT_TRUE(s.isTaken(7));
+    EXPECT_TRUE(s.isTaken(Tst::Leonhard));
     s[Sc::Meh] = Score::ofDouble(0.5);
-    EXPECT_TRUE(s.isTaken(2));
-    EXPECT_TRUE(s.isTaken(3));
+    EXPECT_TRUE(s.isTaken(Tst::Mehrabian32));
+    EXPECT_TRUE(s.isTaken(Tst::Mehrabian30));
     s[Sc::KeE] = Score::null();
-    EXPECT_FALSE(s.isTaken(1));
-    s.zeroTest(7);
-    EXPECT_FALSE(s.isTaken(7));
+    EXPECT_FALSE(s.isTaken(Tst::Keirsey));
+    s.zeroTest(Tst::Leonhard);
+    EXPECT_FALSE(s.isTaken(Tst::Leonhard));
     EXPECT_EQ(s[Sc::Le5].kind(), Score::Kind::Whole);
 }
 

@@ -113,9 +113,9 @@ TEST(ExportCsv, FieldsAreQuotedAndNeverRunAsFormulas)
 TEST(ExportSelection, TestsChooseTheirColumnsInDescriptorOrder)
 {
     EXPECT_EQ(scoreColumnsOf({}).size(), kScoreCount);
-    EXPECT_EQ(scoreColumnsOf({2}), QList<Sc>{Sc::Meh});
-    EXPECT_EQ(scoreColumnsOf({3}), QList<Sc>{Sc::Meh});
-    EXPECT_EQ(scoreColumnsOf({5, 4}), (QList<Sc>{Sc::AzE, Sc::AzN, Sc::SPS, Sc::SpL}));
+    EXPECT_EQ(scoreColumnsOf({Tst::Mehrabian32}), QList<Sc>{Sc::Meh});
+    EXPECT_EQ(scoreColumnsOf({Tst::Mehrabian30}), QList<Sc>{Sc::Meh});
+    EXPECT_EQ(scoreColumnsOf({Tst::Spielberger, Tst::Eysenck}), (QList<Sc>{Sc::AzE, Sc::AzN, Sc::SPS, Sc::SpL}));
     EXPECT_EQ(scoreHeader(Sc::KeE), QStringLiteral("Экстраверсия (E) [KeE]"));
     EXPECT_EQ(parseNumberList(QStringLiteral(" 1, 2,5,2"), 1, 12), (QList<int>{1, 2, 5}));
     EXPECT_FALSE(parseNumberList(QStringLiteral("1,x"), 1, 12));
@@ -188,7 +188,7 @@ TEST_F(ExportDb, SubjectsAreFilteredAndCarryTheirCurrentScores)
     };
     for (const auto &k : cases) {
         RecordingWriter w;
-        auto done = exportResults(conn, Selection{k.filter, {5}}, w);
+        auto done = exportResults(conn, Selection{k.filter, {Tst::Spielberger}}, w);
         ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
         ASSERT_EQ(w.headers.size(), 2);
         EXPECT_EQ(w.headers[0].columns.mid(9),
@@ -199,7 +199,7 @@ TEST_F(ExportDb, SubjectsAreFilteredAndCarryTheirCurrentScores)
         EXPECT_EQ(got, k.codes);
     }
     RecordingWriter w;
-    ASSERT_TRUE(exportResults(conn, Selection{{std::nullopt, std::nullopt, {a, b}}, {5}}, w).ok());
+    ASSERT_TRUE(exportResults(conn, Selection{{std::nullopt, std::nullopt, {a, b}}, {Tst::Spielberger}}, w).ok());
     const QList<Cell> &first = w.rows[0][0];
     EXPECT_EQ(first[1].text, QStringLiteral("Ёлкина"));
     EXPECT_EQ(first[5].kind, Cell::Kind::Text); // the status as the registration list names it

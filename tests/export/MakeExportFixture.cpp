@@ -95,7 +95,7 @@ int main(int argc, char **argv)
             // About a third of the tests not taken: all their values 0, now and then a null among them.
             for (int t = 1; t <= kTestCount; ++t)
                 if (rng.bounded(3) == 0)
-                    for (Sc id : scoresOfTest(t))
+                    for (Sc id : scoresOfTest(testOfNumber(t).value()))
                         scores[id] = rng.bounded(10) == 0 ? Score::null() : Score::whole(0);
             if (auto r = store::insertScores(conn.value(), kod, scores); !r)
                 return fail(r.error());

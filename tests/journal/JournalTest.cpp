@@ -250,7 +250,7 @@ TEST_P(JournalOnBoth, AStoredRunKeepsEveryValueExactly)
                                      {Sc::MMCn, Score::ofDouble(1e-300)}};
     // Every column of the test, in its order: the chosen values, the rest a plain fraction.
     e.record.clear();
-    for (Sc id : scoresOfTest(6))
+    for (Sc id : scoresOfTest(Tst::Mmpi))
         e.record.append({id, chosen.contains(id) ? chosen.at(id) : Score::ofDouble(0.25)});
     fx.write(e);
     const auto report = journal::storePending(fx.journal, fx.conn);
@@ -648,9 +648,9 @@ TEST(Journal, WhatIsNotARegularFileIsSetAsideWithoutHangingOrFillingTheMemory)
 // aside and named; the subject's row and the runs stay as they are, and the run after it is stored.
 TEST(Journal, AnEntryThatDoesNotFitItsTestIsRefused)
 {
-    const auto columnsOf = [](int numTst, Score value) {
+    const auto columnsOf = [](Tst test, Score value) {
         QVector<std::pair<Sc, Score>> record;
-        for (Sc id : scoresOfTest(numTst))
+        for (Sc id : scoresOfTest(test))
             record.append({id, value});
         return record;
     };
@@ -665,25 +665,25 @@ TEST(Journal, AnEntryThatDoesNotFitItsTestIsRefused)
         {"test 1 carrying MMPI values",
          [&](Entry &e) {
              asTest(e, Tst::Keirsey, 70);
-             e.record = columnsOf(6, Score::ofDouble(0.42));
+             e.record = columnsOf(Tst::Mmpi, Score::ofDouble(0.42));
          },
          "столбцы результата (MMA"},
         {"-1e308 as Keirsey values",
          [&](Entry &e) {
              asTest(e, Tst::Keirsey, 70);
-             e.record = columnsOf(1, Score::ofDouble(-1e308));
+             e.record = columnsOf(Tst::Keirsey, Score::ofDouble(-1e308));
          },
          "значение KeE = -1e+308"},
         {"3 answers for a 3-item test declared as test 1",
          [&](Entry &e) {
              asTest(e, Tst::Keirsey, 3);
-             e.record = columnsOf(1, Score::ofDouble(0.5));
+             e.record = columnsOf(Tst::Keirsey, Score::ofDouble(0.5));
          },
          "ответов 3, а вопросов в тесте 70"},
         {"MMPI answers cut to 100 of 566",
          [&](Entry &e) {
              asTest(e, Tst::Mmpi, 100);
-             e.record = columnsOf(6, Score::ofDouble(0.11));
+             e.record = columnsOf(Tst::Mmpi, Score::ofDouble(0.11));
          },
          "ответов 100, а вопросов в тесте 566"},
         {"an answer beyond the test's variants", [](Entry &e) { e.answers[7] = 5; },

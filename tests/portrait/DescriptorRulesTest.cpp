@@ -83,9 +83,9 @@ TEST(DescriptorRules, LieRuleAnnulsOnlyTheTestThatCountsLies)
         const int most = i.mostLieAnswers.value_or(5);
         EXPECT_FALSE(i.annulledBy(most));
         EXPECT_EQ(i.annulledBy(most + 1), i.countsLies());
-        for (const auto &[id, value] : resultRecord(i.numTst(), marked, most))
+        for (const auto &[id, value] : resultRecord(i.test, marked, most))
             EXPECT_EQ(value, marked[id]);
-        for (const auto &[id, value] : resultRecord(i.numTst(), marked, most + 1))
+        for (const auto &[id, value] : resultRecord(i.test, marked, most + 1))
             EXPECT_EQ(value, i.countsLies() ? Score::whole(0) : marked[id]);
     }
     EXPECT_EQ(instrument(Tst::Eysenck).mostLieAnswers, 5);

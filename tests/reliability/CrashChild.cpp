@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         } else if (path == QLatin1String("result")) {
             // Every value of one run carries the run's number, so a mixed row shows at once.
             QVector<std::pair<Sc, Score>> values;
-            for (Sc id : scoresOfTest(6)) {
+            for (Sc id : scoresOfTest(Tst::Mmpi)) {
                 const bool single = scoreColumn(id).single;
                 values.push_back({id, single ? Score::ofSingle(float(n)) : Score::ofDouble(double(n) + 0.25)});
             }
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
             // Run n finishes n seconds into the day, and its values carry its number: the run row and the scores
             // row must name the same run.
             QVector<std::pair<Sc, Score>> values;
-            for (Sc id : scoresOfTest(6)) {
+            for (Sc id : scoresOfTest(Tst::Mmpi)) {
                 const bool single = scoreColumn(id).single;
                 values.push_back({id, single ? Score::ofSingle(float(n)) : Score::ofDouble(double(n) + 0.25)});
             }

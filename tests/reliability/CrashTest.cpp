@@ -121,7 +121,7 @@ TEST(Crash, ResultRecordIsAllFromOneRun)
         const ScoreSet &set = **s;
         // Either the zeros of the new row or the values of exactly one run.
         const double run = set.d(Sc::MMA) == 0 ? 0 : set.d(Sc::MMA) - 0.25;
-        for (Sc id : scoresOfTest(6)) {
+        for (Sc id : scoresOfTest(Tst::Mmpi)) {
             const double expected = run == 0 ? 0 : (scoreColumn(id).single ? run : run + 0.25);
             ASSERT_EQ(set.d(id), expected) << scoreColumn(id).name << " after kill " << i;
         }

@@ -12,7 +12,7 @@ inline TestRun ehlersRun(int n)
     state.Famil = QStringLiteral("Крашев");
     state.Imya = QStringLiteral("Пётр");
     state.Otchest = QStringLiteral("Ильич");
-    state.NumTst = Tst::EhlersSuccess;
+    state.NumTst = numTstOf(Tst::EhlersSuccess);
     state.NamTst = QStringLiteral("Тест Элерса (МУ)");
     state.KolVopr = 41;
     state.KolVar = 2;

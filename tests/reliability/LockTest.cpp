@@ -107,7 +107,7 @@ TEST_F(Lock, TestStartsWhileAnotherProgramWritesWhenTheRowOfResultsExists)
     const qint32 withoutRow =
         db.addPersonOnly(QStringLiteral("Безрядов"), QStringLiteral("Ян"), QStringLiteral("Ильич"));
     MdlPsy &state = appState();
-    state.NumTst = Tst{13};
+    state.NumTst = 13;
     state.NamTst = QStringLiteral("Опрос");
     state.KolVopr = 2;
     state.KolVar = 3;

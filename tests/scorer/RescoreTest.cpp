@@ -57,17 +57,17 @@ struct ChangedKey {
         ScoreSet scores;
         ScoringPass pass{arrays, scores, 0, QString()};
         scoreMmpiWith(key, pass);
-        return resultRecord(kMmpi, scores, 0);
+        return resultRecord(Tst::Mmpi, scores, 0);
     }
 
     RunScorer scorer() const
     {
-        return {[this](int n, const QVector<qint16> &answers) -> std::optional<Values> {
-                    if (n != kMmpi)
+        return {[this](Tst test, const QVector<qint16> &answers) -> std::optional<Values> {
+                    if (test != Tst::Mmpi)
                         return std::nullopt;
                     return score(answers);
                 },
-                [](int n) { return n == kMmpi ? kMmpiKeyVersion + 1 : keyVersionOf(n); },
+                [](Tst test) { return test == Tst::Mmpi ? kMmpiKeyVersion + 1 : keyVersionOf(test); },
                 {},
                 {}};
     }
@@ -90,8 +90,8 @@ Values programValues(const QVector<qint16> &answers)
         arrays.Otv[i] = answers[i - 1];
     ScoreSet scores;
     ScoringPass pass{arrays, scores, 0, QString()};
-    scoreTest(kMmpi, pass);
-    return resultRecord(kMmpi, scores, pass.AzL);
+    scoreTest(Tst::Mmpi, pass);
+    return resultRecord(Tst::Mmpi, scores, pass.AzL);
 }
 
 class RescoreOnBoth : public ::testing::TestWithParam<Backend> {

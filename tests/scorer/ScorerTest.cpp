@@ -53,8 +53,9 @@ SheetResult programResult(int numTst, int kolVopr, int kolVar, const QVector<qin
     }
     ScoreSet scores;
     ScoringPass pass{arrays, scores, 0, QString()};
-    scoreTest(numTst, pass);
-    return {resultRecord(numTst, scores, pass.AzL), pass.txtSent, pass.AzL};
+    const Tst test = testOfNumber(numTst).value();
+    scoreTest(test, pass);
+    return {resultRecord(test, scores, pass.AzL), pass.resultText, pass.AzL};
 }
 
 QString csvRow(const QString &id, const QVector<qint16> &answers)
@@ -136,7 +137,7 @@ protected:
 
 void expectSame(const SheetResult &got, const SheetResult &want)
 {
-    EXPECT_EQ(got.txtSent, want.txtSent);
+    EXPECT_EQ(got.resultText, want.resultText);
     EXPECT_EQ(got.AzL, want.AzL);
     ASSERT_EQ(got.record.size(), want.record.size());
     for (qsizetype c = 0; c < want.record.size(); ++c) {
@@ -174,7 +175,7 @@ TEST_F(Scorer, GivesWhatTheProgramsScoringGives)
             SCOPED_TRACE(testing::Message() << "test " << c.numTst << ", seed " << seed);
             const QVector<qint16> answers = mixedAnswers(c.kolVopr, c.kolVar, seed);
             const SheetResult want = programResult(c.numTst, c.kolVopr, c.kolVar, answers, c.points);
-            ASSERT_FALSE(want.txtSent.isEmpty());
+            ASSERT_FALSE(want.resultText.isEmpty());
             expectSame(scoreSheet(test, answers), want);
         }
     }
@@ -189,7 +190,7 @@ TEST_F(Scorer, AnAnnulledEysenckRunShowsTheZerosItStores)
     ASSERT_GT(want.AzL, 5) << "the answers must hold six lie answers";
 
     const QString out = formatSheetResult(QStringLiteral("a"), scoreSheet(load(4), answers));
-    EXPECT_EQ(out, QStringLiteral("a\nAzE = 0\nAzN = 0\n") + want.txtSent + u'\n');
+    EXPECT_EQ(out, QStringLiteral("a\nAzE = 0\nAzN = 0\n") + want.resultText + u'\n');
 }
 
 TEST_F(Scorer, RefusesACatalogueThatDoesNotFitTheScoring)

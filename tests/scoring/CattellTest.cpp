@@ -72,7 +72,7 @@ TEST(Cattell, Cases)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = score(12, c.answers);
+        const Outcome r = score(Tst::Cattell, c.answers);
         for (std::size_t s = 0; s < kOrder.size(); ++s)
             EXPECT_EQ(r.scores[kOrder[s]], valueOf(kOrder[s], c.values[s])) << scoreColumn(kOrder[s]).name;
         EXPECT_EQ(r.text, testDataParagraph(QString::fromUtf8(c.textFile)));
@@ -82,7 +82,7 @@ TEST(Cattell, Cases)
 // 7 of 12 points is .58; its complement is written as .42 in either precision.
 TEST(Cattell, ComplementOfTheRoundedValue)
 {
-    const Outcome r = score(12, Answers(105, 3, 2).set({19, 9, 102}, 1)); // one more point on A, I and Q4
+    const Outcome r = score(Tst::Cattell, Answers(105, 3, 2).set({19, 9, 102}, 1)); // one more point on A, I and Q4
     EXPECT_EQ(r.scores[Sc::KLA], Score::ofDouble(0.58));
     EXPECT_EQ(r.scores[Sc::KLI], Score::ofSingle(0.58f));
     EXPECT_EQ(r.scores[Sc::KLQ4], Score::ofSingle(0.58f));
@@ -94,8 +94,8 @@ TEST(Cattell, ComplementOfTheRoundedValue)
 
 TEST(Cattell, DistortionAndNAreStoredButNotShown)
 {
-    const Outcome base = score(12, Answers(105, 3, 2));
-    const Outcome r = score(12, Answers(105, 3, 2).set({1, 18, 35, 52, 69, 86, 103}, 3).set({12, 29, 46}, 1));
+    const Outcome base = score(Tst::Cattell, Answers(105, 3, 2));
+    const Outcome r = score(Tst::Cattell, Answers(105, 3, 2).set({1, 18, 35, 52, 69, 86, 103}, 3).set({12, 29, 46}, 1));
     EXPECT_NE(r.scores[Sc::KLMD], base.scores[Sc::KLMD]);
     EXPECT_NE(r.scores[Sc::KLN], base.scores[Sc::KLN]);
     EXPECT_EQ(r.text, base.text);

@@ -35,7 +35,7 @@ TestArrays motivationToAvoidFailure(int points)
 }
 
 struct EhlersCase {
-    int test;
+    Tst test;
     int points;
     double value;
     const char *text;
@@ -85,31 +85,32 @@ TEST(Ehlers, MotivationToAvoidFailureKey)
 TEST(Ehlers, Cases)
 {
     const EhlersCase cases[] = {
-        {9, 0, 0, "Низкая мотивация к успеху Км =  0"},
-        {9, 8, 0.25, "Низкая мотивация к успеху Км =  .25"},
-        {9, 9, 0.28, "Средний уровень мотивации Км =  .28"},
-        {9, 15, 0.47, "Средний уровень мотивации Км =  .47"},
-        {9, 16, 0.5, "Умеренно высокий уровень мотивации Км =  .5"},
-        {9, 20, 0.62, "Умеренно высокий уровень мотивации Км =  .62"},
-        {9, 21, 0.66, "Слишком высокий уровень мотивации Км =  .66"},
-        {9, 32, 1, "Слишком высокий уровень мотивации Км =  1"},
-        {10, 0, 0, "Низкая мотивация к избеганию неудач, защите Км =  0"},
-        {10, 8, 0.27, "Низкая мотивация к избеганию неудач, защите Км =  .27"},
-        {10, 9, 0.3, "Средний уровень мотивации к избеганию неудач, защите Км =  .3"},
-        {10, 15, 0.5, "Умеренно высокий уровень мотивации к избеганию неудач, защите  Км =  .5"},
-        {10, 18, 0.6, "Умеренно высокий уровень мотивации к избеганию неудач, защите  Км =  .6"},
-        {10, 19, 0.63, "Слишком высокий уровень мотивации к избеганию неудач, защите Км =  .63"},
-        {10, 30, 1, "Слишком высокий уровень мотивации к избеганию неудач, защите Км =  1"},
+        {Tst::EhlersSuccess, 0, 0, "Низкая мотивация к успеху Км =  0"},
+        {Tst::EhlersSuccess, 8, 0.25, "Низкая мотивация к успеху Км =  .25"},
+        {Tst::EhlersSuccess, 9, 0.28, "Средний уровень мотивации Км =  .28"},
+        {Tst::EhlersSuccess, 15, 0.47, "Средний уровень мотивации Км =  .47"},
+        {Tst::EhlersSuccess, 16, 0.5, "Умеренно высокий уровень мотивации Км =  .5"},
+        {Tst::EhlersSuccess, 20, 0.62, "Умеренно высокий уровень мотивации Км =  .62"},
+        {Tst::EhlersSuccess, 21, 0.66, "Слишком высокий уровень мотивации Км =  .66"},
+        {Tst::EhlersSuccess, 32, 1, "Слишком высокий уровень мотивации Км =  1"},
+        {Tst::EhlersFailure, 0, 0, "Низкая мотивация к избеганию неудач, защите Км =  0"},
+        {Tst::EhlersFailure, 8, 0.27, "Низкая мотивация к избеганию неудач, защите Км =  .27"},
+        {Tst::EhlersFailure, 9, 0.3, "Средний уровень мотивации к избеганию неудач, защите Км =  .3"},
+        {Tst::EhlersFailure, 15, 0.5, "Умеренно высокий уровень мотивации к избеганию неудач, защите  Км =  .5"},
+        {Tst::EhlersFailure, 18, 0.6, "Умеренно высокий уровень мотивации к избеганию неудач, защите  Км =  .6"},
+        {Tst::EhlersFailure, 19, 0.63, "Слишком высокий уровень мотивации к избеганию неудач, защите Км =  .63"},
+        {Tst::EhlersFailure, 30, 1, "Слишком высокий уровень мотивации к избеганию неудач, защите Км =  1"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "test " << c.test << ", " << c.points << " points");
-        const TestArrays answers = c.test == 9 ? motivationToSucceed(c.points) : motivationToAvoidFailure(c.points);
+        SCOPED_TRACE(testing::Message() << "test " << numTstOf(c.test) << ", " << c.points << " points");
+        const TestArrays answers =
+            c.test == Tst::EhlersSuccess ? motivationToSucceed(c.points) : motivationToAvoidFailure(c.points);
         const Outcome r = score(c.test, answers);
-        const Sc value = c.test == 9 ? Sc::ElMu : Sc::ElIn;
+        const Sc value = c.test == Tst::EhlersSuccess ? Sc::ElMu : Sc::ElIn;
         EXPECT_EQ(r.scores[value], Score::ofDouble(c.value));
         EXPECT_EQ(r.text, QString::fromUtf8(c.text));
         // each test leaves the other's value alone
-        EXPECT_EQ(r.scores[c.test == 9 ? Sc::ElIn : Sc::ElMu], Score::whole(0));
+        EXPECT_EQ(r.scores[c.test == Tst::EhlersSuccess ? Sc::ElIn : Sc::ElMu], Score::whole(0));
     }
 }
 
@@ -119,15 +120,15 @@ TEST(Ehlers, OnlyTheScoringAnswersOfAnItemCount)
         TestArrays a = motivationToAvoidFailure(0);
         for (auto [item, answer] : answers)
             a.Otv[item] = static_cast<qint16>(answer);
-        return score(10, a).scores.d(Sc::ElIn);
+        return score(Tst::EhlersFailure, a).scores.d(Sc::ElIn);
     };
     EXPECT_EQ(in({{3, 2}, {7, 1}}), 0.0);
     EXPECT_EQ(in({{3, 1}}), 0.03);
     EXPECT_EQ(in({{3, 3}, {7, 3}}), 0.07);
 
-    const Outcome base = score(9, motivationToSucceed(10));
+    const Outcome base = score(Tst::EhlersSuccess, motivationToSucceed(10));
     TestArrays unkeyedFlipped = motivationToSucceed(10);
     for (int i : {1, 11, 12, 19, 23, 33, 34, 35, 40})
         unkeyedFlipped.Otv[i] = static_cast<qint16>(3 - unkeyedFlipped.Otv[i]);
-    EXPECT_EQ(score(9, unkeyedFlipped).scores, base.scores);
+    EXPECT_EQ(score(Tst::EhlersSuccess, unkeyedFlipped).scores, base.scores);
 }

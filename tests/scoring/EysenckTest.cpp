@@ -82,7 +82,7 @@ TEST(Eysenck, Cases)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = score(4, c.answers);
+        const Outcome r = score(Tst::Eysenck, c.answers);
         EXPECT_EQ(r.AzL, c.lies);
         EXPECT_EQ(r.scores[Sc::AzE], Score::ofDouble(c.e));
         EXPECT_EQ(r.scores[Sc::AzN], Score::ofDouble(c.n));
@@ -92,11 +92,11 @@ TEST(Eysenck, Cases)
 
 TEST(Eysenck, UnkeyedItemsChangeNothing)
 {
-    const Outcome base = score(4, eysenck(2, 13, 9));
+    const Outcome base = score(Tst::Eysenck, eysenck(2, 13, 9));
     TestArrays flipped = eysenck(2, 13, 9);
     for (int i : {5, 15, 20, 29, 32, 34, 37, 41, 51})
         flipped.Otv[i] = 1;
-    const Outcome r = score(4, flipped);
+    const Outcome r = score(Tst::Eysenck, flipped);
     EXPECT_EQ(r.scores, base.scores);
     EXPECT_EQ(r.text, base.text);
 }

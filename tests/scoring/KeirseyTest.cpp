@@ -68,7 +68,7 @@ TEST(Keirsey, Cases)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = score(1, c.answers);
+        const Outcome r = score(Tst::Keirsey, c.answers);
         EXPECT_EQ(r.text, QString::fromUtf8(c.text));
         for (std::size_t v = 0; v < kValues.size(); ++v) {
             EXPECT_EQ(r.scores[kValues[v]], Score::ofDouble(c.values[v])) << scoreColumn(kValues[v]).name;
@@ -82,10 +82,10 @@ TEST(Keirsey, SecondPassStartsCountingAfresh)
     ScoreSet scores;
     ScoringPass first{answers, scores, 0, {}};
     ScoreKeirsey(first);
-    scores.zeroTest(1); // a confirmed repeat
+    scores.zeroTest(Tst::Keirsey); // a confirmed repeat
     ScoringPass second{answers, scores, 0, {}};
     ScoreKeirsey(second);
-    EXPECT_EQ(second.txtSent, first.txtSent);
+    EXPECT_EQ(second.resultText, first.resultText);
     EXPECT_EQ(scores[Sc::KeE], Score::ofDouble(0.4));
     EXPECT_EQ(scores[Sc::KeN], Score::ofDouble(0.2));
 }

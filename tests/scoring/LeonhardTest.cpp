@@ -102,7 +102,7 @@ TEST(Leonhard, Cases)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = score(7, c.answers);
+        const Outcome r = score(Tst::Leonhard, c.answers);
         for (std::size_t s = 0; s < kScales.size(); ++s)
             EXPECT_EQ(r.scores[kScales[s]], valueOf(kScales[s], c.values[s])) << scoreColumn(kScales[s]).name;
         EXPECT_EQ(r.text, QString::fromUtf8(c.text));
@@ -111,8 +111,8 @@ TEST(Leonhard, Cases)
 
 TEST(Leonhard, UnkeyedItemsChangeNothing)
 {
-    const Outcome base = score(7, Answers(88, 2, 2));
-    const Outcome r = score(7, Answers(88, 2, 2).set({16, 51, 80}, 1));
+    const Outcome base = score(Tst::Leonhard, Answers(88, 2, 2));
+    const Outcome r = score(Tst::Leonhard, Answers(88, 2, 2).set({16, 51, 80}, 1));
     EXPECT_EQ(r.scores, base.scores);
     EXPECT_EQ(r.text, base.text);
 }

@@ -16,7 +16,7 @@ TestArrays pointSum(int items, int sum)
 
 struct MehrabianCase {
     const char *name;
-    int test;
+    Tst test;
     TestArrays answers;
     double meh;
     const char *text;
@@ -27,16 +27,20 @@ struct MehrabianCase {
 TEST(Mehrabian, Cases)
 {
     const MehrabianCase cases[] = {
-        {"163 of 224 rounds to .73", 2, pointSum(32, 163), 0.73,
+        {"163 of 224 rounds to .73", Tst::Mehrabian32, pointSum(32, 163), 0.73,
          "Ваш коэффициент мотивации =  .73 - ориентация на успех."},
-        {"161 of 224 rounds to .72", 2, pointSum(32, 161), 0.72, "Ваш коэффициент мотивации =  .72"},
-        {"57 of 210 rounds to .27", 3, pointSum(30, 57), 0.27, "Ваш коэффициент мотивации =  .27 - избегание неудач."},
-        {"59 of 210 rounds to .28", 3, pointSum(30, 59), 0.28, "Ваш коэффициент мотивации =  .28"},
-        {"all worth 7, form 32", 2, pointSum(32, 224), 1, "Ваш коэффициент мотивации =  1 - ориентация на успех."},
-        {"all worth 7, form 30", 3, pointSum(30, 210), 1, "Ваш коэффициент мотивации =  1 - ориентация на успех."},
-        {"all worth 4, form 32", 2, pointSum(32, 128), 0.57, "Ваш коэффициент мотивации =  .57"},
-        {"all worth 4, form 30", 3, pointSum(30, 120), 0.57, "Ваш коэффициент мотивации =  .57"},
-        {"all worth 1, form 30", 3, pointSum(30, 30), 0.14, "Ваш коэффициент мотивации =  .14 - избегание неудач."},
+        {"161 of 224 rounds to .72", Tst::Mehrabian32, pointSum(32, 161), 0.72, "Ваш коэффициент мотивации =  .72"},
+        {"57 of 210 rounds to .27", Tst::Mehrabian30, pointSum(30, 57), 0.27,
+         "Ваш коэффициент мотивации =  .27 - избегание неудач."},
+        {"59 of 210 rounds to .28", Tst::Mehrabian30, pointSum(30, 59), 0.28, "Ваш коэффициент мотивации =  .28"},
+        {"all worth 7, form 32", Tst::Mehrabian32, pointSum(32, 224), 1,
+         "Ваш коэффициент мотивации =  1 - ориентация на успех."},
+        {"all worth 7, form 30", Tst::Mehrabian30, pointSum(30, 210), 1,
+         "Ваш коэффициент мотивации =  1 - ориентация на успех."},
+        {"all worth 4, form 32", Tst::Mehrabian32, pointSum(32, 128), 0.57, "Ваш коэффициент мотивации =  .57"},
+        {"all worth 4, form 30", Tst::Mehrabian30, pointSum(30, 120), 0.57, "Ваш коэффициент мотивации =  .57"},
+        {"all worth 1, form 30", Tst::Mehrabian30, pointSum(30, 30), 0.14,
+         "Ваш коэффициент мотивации =  .14 - избегание неудач."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +58,7 @@ TEST(Mehrabian, PointsOfTheChosenVariantOfEachItem)
     for (int i = 2; i <= 32; i += 2)
         for (int k = 1; k <= 7; ++k)
             a.points(k, i, 8 - k);
-    const Outcome r = score(2, a); // 16 items of 7 and 16 of 1 point: 128 / 224
+    const Outcome r = score(Tst::Mehrabian32, a); // 16 items of 7 and 16 of 1 point: 128 / 224
     EXPECT_EQ(r.scores[Sc::Meh], Score::ofDouble(0.57));
 }
 
@@ -64,7 +68,7 @@ TEST(Mehrabian, AnswersWithoutPointsAddNothing)
     Answers a(30, 7, 7);
     a.pointsByVariant({1, 2, 3, 4, 5, 6, 7});
     a.range(1, 15, 0);
-    const Outcome r = score(3, a); // 15 * 7 = 105 of 210
+    const Outcome r = score(Tst::Mehrabian30, a); // 15 * 7 = 105 of 210
     EXPECT_EQ(r.scores[Sc::Meh], Score::ofDouble(0.5));
     EXPECT_EQ(r.text, QStringLiteral("Ваш коэффициент мотивации =  .5"));
 }
@@ -74,13 +78,14 @@ TEST(Mehrabian, AnswersWithoutPointsAddNothing)
 TEST(Mehrabian, FractionalPointsSumExactly)
 {
     struct Case {
-        int test;
+        Tst test;
         double points;
         double meh;
     };
-    for (const Case &c : {Case{2, 0.875, 0.12}, Case{2, 2.625, 0.38}, Case{3, 1.3, 0.19}, Case{3, 6.65, 0.95}}) {
+    for (const Case &c : {Case{Tst::Mehrabian32, 0.875, 0.12}, Case{Tst::Mehrabian32, 2.625, 0.38},
+                          Case{Tst::Mehrabian30, 1.3, 0.19}, Case{Tst::Mehrabian30, 6.65, 0.95}}) {
         SCOPED_TRACE(c.points);
-        Answers a(c.test == 2 ? 32 : 30, 7, 1);
+        Answers a(c.test == Tst::Mehrabian32 ? 32 : 30, 7, 1);
         a.pointsByVariant({c.points, 1, 1, 1, 1, 1, 1});
         EXPECT_EQ(score(c.test, a).scores[Sc::Meh], Score::ofDouble(c.meh));
     }

@@ -42,7 +42,7 @@ Result scoreBoth(const TestArrays &answers)
     ScoringPass pass{answers, r.scores, 0, {}};
     ScoreMMPI1(pass);
     ScoreMMPI2(pass);
-    r.text = pass.txtSent;
+    r.text = pass.resultText;
     return r;
 }
 
@@ -373,7 +373,7 @@ TEST(ScoreMMPI, EachRoutineFillsItsOwnScales)
     ScoringPass pass{answers, scores, 0, {}};
 
     ScoreMMPI1(pass);
-    EXPECT_TRUE(pass.txtSent.isEmpty());
+    EXPECT_TRUE(pass.resultText.isEmpty());
     for (int i = 0; i < kMmpiScales; ++i) {
         const Score &v = scores[MmpiKey[i].value];
         if (i < 15) {
@@ -384,7 +384,7 @@ TEST(ScoreMMPI, EachRoutineFillsItsOwnScales)
     }
 
     ScoreMMPI2(pass);
-    EXPECT_EQ(pass.txtSent, scoreBoth(answers).text);
+    EXPECT_EQ(pass.resultText, scoreBoth(answers).text);
     for (const ScoreColumn &column : scoreColumns()) {
         if (column.test != Tst::Mmpi) {
             EXPECT_EQ(scores[column.id], untouched[column.id]) << column.name;

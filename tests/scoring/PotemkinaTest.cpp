@@ -82,7 +82,7 @@ TEST(Potemkina, Cases)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = score(8, c.answers);
+        const Outcome r = score(Tst::Potemkina, c.answers);
         for (std::size_t s = 0; s < kScales.size(); ++s)
             EXPECT_EQ(r.scores[kScales[s]], valueOf(kScales[s], c.values[s])) << scoreColumn(kScales[s]).name;
         EXPECT_EQ(r.text, QString::fromUtf8(c.text));

@@ -45,12 +45,12 @@ Answers &Answers::points(int variant, int item, double value)
     return *this;
 }
 
-Outcome score(int numTst, const TestArrays &answers)
+Outcome score(Tst test, const TestArrays &answers)
 {
     ScoreSet scores;
     ScoringPass pass{answers, scores, 0, {}};
-    scoreTest(numTst, pass);
-    return {scores, pass.txtSent, pass.AzL};
+    scoreTest(test, pass);
+    return {scores, pass.resultText, pass.AzL};
 }
 
 std::vector<std::pair<int, int>> entriesOf(const ScaleKey &key)

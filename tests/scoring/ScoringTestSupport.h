@@ -31,7 +31,7 @@ struct Outcome {
     int AzL = 0;
 };
 // One pass of the dispatch over a new subject's scores.
-Outcome score(int numTst, const TestArrays &answers);
+Outcome score(Tst test, const TestArrays &answers);
 
 // The entries (item, keyed answer) of a scale in the order of its key.
 std::vector<std::pair<int, int>> entriesOf(const ScaleKey &key);

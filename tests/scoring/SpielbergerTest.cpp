@@ -44,7 +44,7 @@ TEST(Spielberger, Cases)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = score(5, c.answers);
+        const Outcome r = score(Tst::Spielberger, c.answers);
         EXPECT_EQ(r.scores[Sc::SpL], Score::ofSingle(c.personal));
         EXPECT_EQ(r.scores[Sc::SPS], Score::ofDouble(c.situational));
         EXPECT_EQ(r.text, QString::fromUtf8(c.text));
@@ -53,11 +53,11 @@ TEST(Spielberger, Cases)
 
 TEST(Spielberger, BlocksAreIndependent)
 {
-    const Outcome low = score(5, spielberger(2, 1));
-    const Outcome high = score(5, spielberger(2, 4));
+    const Outcome low = score(Tst::Spielberger, spielberger(2, 1));
+    const Outcome high = score(Tst::Spielberger, spielberger(2, 4));
     EXPECT_EQ(high.scores[Sc::SpL], low.scores[Sc::SpL]);
     EXPECT_NE(high.scores[Sc::SPS], low.scores[Sc::SPS]);
-    const Outcome other = score(5, spielberger(3, 1));
+    const Outcome other = score(Tst::Spielberger, spielberger(3, 1));
     EXPECT_EQ(other.scores[Sc::SPS], low.scores[Sc::SPS]);
 }
 
@@ -67,7 +67,7 @@ TEST(Spielberger, VariantsBeyondFourAddNothing)
     Answers a(40, 7, 5);
     a.pointsByVariant({1, 2, 3, 4, 4, 4, 4});
     a.range(21, 40, 7);
-    const Outcome r = score(5, a);
+    const Outcome r = score(Tst::Spielberger, a);
     EXPECT_EQ(r.scores[Sc::SpL], Score::ofSingle(0));
     EXPECT_EQ(r.scores[Sc::SPS], Score::ofDouble(0));
 }
@@ -92,7 +92,7 @@ TEST(Spielberger, FractionalPointsSumExactly)
         SCOPED_TRACE(c.name);
         Answers a(40, 4, c.answer);
         a.pointsByVariant(c.points);
-        const Outcome r = score(5, a);
+        const Outcome r = score(Tst::Spielberger, a);
         EXPECT_EQ(r.scores[Sc::SpL], Score::ofSingle(c.personal));
         EXPECT_EQ(r.scores[Sc::SPS], Score::ofDouble(c.situational));
     }

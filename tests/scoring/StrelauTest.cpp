@@ -85,7 +85,7 @@ TEST(Strelau, Cases)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome r = score(11, c.answers);
+        const Outcome r = score(Tst::Strelau, c.answers);
         EXPECT_EQ(r.scores[Sc::StrV], Score::ofDouble(c.excitation));
         EXPECT_EQ(r.scores[Sc::StrT], Score::ofDouble(c.inhibition));
         EXPECT_EQ(r.scores[Sc::StrP], Score::ofSingle(c.mobility));
@@ -95,10 +95,11 @@ TEST(Strelau, Cases)
 
 TEST(Strelau, ItemsThatNeverMoveAValue)
 {
-    const Outcome base = score(11, Answers(134, 3, 2));
+    const Outcome base = score(Tst::Strelau, Answers(134, 3, 2));
     for (int answer : {1, 3}) {
-        EXPECT_EQ(score(11, Answers(134, 3, 2).set(36, answer)).scores[Sc::StrT], base.scores[Sc::StrT]) << answer;
-        const Outcome r = score(11, Answers(134, 3, 2).set({17, 35, 58, 104}, answer));
+        EXPECT_EQ(score(Tst::Strelau, Answers(134, 3, 2).set(36, answer)).scores[Sc::StrT], base.scores[Sc::StrT])
+            << answer;
+        const Outcome r = score(Tst::Strelau, Answers(134, 3, 2).set({17, 35, 58, 104}, answer));
         EXPECT_EQ(r.scores, base.scores) << answer;
         EXPECT_EQ(r.text, base.text) << answer;
     }

@@ -166,7 +166,7 @@ TEST_P(StoreOnBoth, ScoresRoundTripInTheirOwnPrecision)
     EXPECT_EQ(s[Sc::KeE].kind(), server() ? Score::Kind::Double : Score::Kind::Whole);
     EXPECT_EQ(s[Sc::KeE].toDouble(), 0.0);
     EXPECT_TRUE(s[Sc::Meh].isNull());
-    EXPECT_FALSE(s.isTaken(2));
+    EXPECT_FALSE(s.isTaken(Tst::Mehrabian32));
 }
 
 TEST_P(StoreOnBoth, SubjectGetsBothRowsWithTheSameCode)

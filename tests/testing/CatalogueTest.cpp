@@ -47,10 +47,12 @@ TEST(Catalogue, RepeatRuleOfTheTwelveTests)
     for (const Case &c : cases) {
         ScoreSet s;
         s[c.value] = Score::ofDouble(0.05);
-        EXPECT_EQ(s.isTaken(c.numTst), c.numTst <= 12) << c.numTst;
-        EXPECT_EQ(repeatQuestion(Tst{c.numTst}), QString::fromUtf8(c.question)) << c.numTst;
+        // A number outside 1 to 12 names no test the program scores: never taken, never asked about.
+        const auto test = testOfNumber(c.numTst);
+        EXPECT_EQ(test && s.isTaken(*test), c.numTst <= 12) << c.numTst;
+        EXPECT_EQ(test ? repeatQuestion(*test) : QString(), QString::fromUtf8(c.question)) << c.numTst;
         s[c.value] = Score::null();
-        EXPECT_FALSE(s.isTaken(c.numTst)) << "a null value does not count, test " << c.numTst;
+        EXPECT_FALSE(test && s.isTaken(*test)) << "a null value does not count, test " << c.numTst;
     }
 }
 
@@ -219,7 +221,7 @@ TEST(TestRunner, QuestionsInOrderAndMissingRowsStayEmpty)
     EvrimoDb db;
     db.addQuestions(14, 2, 4);
     const qint32 kod = db.addPersonOnly(QStringLiteral("Без"), QStringLiteral("Строки"), QStringLiteral("Итогов"));
-    TestRun run(kod, Tst{14}, QStringLiteral("Опрос"), 3, 4, TestArrays::create(3, 4));
+    TestRun run(kod, 14, QStringLiteral("Опрос"), 3, 4, TestArrays::create(3, 4));
     ASSERT_TRUE(run.load(db.conn).ok());
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM PsyP WHERE KoD = ?"), {kod}), 1)
         << "a subject without a row of results gets one before the run";
@@ -237,6 +239,13 @@ TEST(TestRunner, QuestionsInOrderAndMissingRowsStayEmpty)
     EXPECT_EQ(run.arrays().answer(1), 4);
     EXPECT_EQ(run.arrays().answer(3), 2);
     EXPECT_EQ(run.counterLine(), QStringLiteral("Опрос   3/ 3"));
+
+    // A number outside 1 to 12 runs, and scores and stores nothing.
+    EXPECT_EQ(run.test(), std::nullopt);
+    run.score();
+    EXPECT_TRUE(run.resultText().isEmpty());
+    EXPECT_TRUE(run.record().isEmpty());
+    EXPECT_EQ(run.scores(), ScoreSet{});
 }
 
 TEST(TestRunner, VariantsLoadOnlyForTwoThreeFourOrSeven)
@@ -250,7 +259,7 @@ TEST(TestRunner, VariantsLoadOnlyForTwoThreeFourOrSeven)
         EvrimoDb db;
         db.addQuestions(20, 1, 7);
         const qint32 kod = db.addSubject(QStringLiteral("Вариантов"));
-        TestRun run(kod, Tst{20}, QStringLiteral("Опрос"), 1, c.kolVar, TestArrays::create(1, c.kolVar));
+        TestRun run(kod, 20, QStringLiteral("Опрос"), 1, c.kolVar, TestArrays::create(1, c.kolVar));
         ASSERT_TRUE(run.load(db.conn).ok());
         EXPECT_EQ(run.shownLabels(), c.labels) << c.kolVar;
         EXPECT_EQ(run.variant(1, 1).isEmpty(), !c.texts) << c.kolVar;
@@ -264,7 +273,7 @@ TEST(TestRunner, ScoresFromZeroWhateverTheSharedStateHolds)
     const qint32 kod = db.addSubject(QStringLiteral("Свежев"));
     MdlPsy &state = appState();
     state.KoD = kod;
-    state.NumTst = Tst::EhlersSuccess;
+    state.NumTst = numTstOf(Tst::EhlersSuccess);
     state.NamTst = QStringLiteral("Элерс");
     state.KolVopr = 41;
     state.KolVar = 2;

@@ -26,7 +26,7 @@ constexpr int kEysenck = static_cast<int>(Tst::Eysenck);
 void setTest(ScoreSet &scores, int numTst, double base)
 {
     double v = base;
-    for (Sc id : scoresOfTest(numTst)) {
+    for (Sc id : scoresOfTest(testOfNumber(numTst).value())) {
         scores[id] = Score::ofDouble(v);
         v += 0.01;
     }
@@ -43,7 +43,7 @@ MdlPsy subjectChoosing(int numTst)
     setTest(state.scores, kKeirsey, 0.3);
     setTest(state.scores, kEysenck, 0.5);
     state.AzL = 5;
-    state.NumTst = Tst{numTst};
+    state.NumTst = numTst;
     state.NamTst = QStringLiteral("Тест");
     state.KolVopr = 3;
     state.KolVar = 2;
@@ -54,7 +54,7 @@ MdlPsy subjectChoosing(int numTst)
 // The same scores with the values of test `numTst` at 0.
 ScoreSet withTestZeroed(ScoreSet scores, int numTst)
 {
-    for (Sc id : scoresOfTest(numTst))
+    for (Sc id : scoresOfTest(testOfNumber(numTst).value()))
         scores[id] = Score::whole(0);
     return scores;
 }
@@ -120,7 +120,7 @@ TEST(RepeatRule, ATakenTestRepeatsOnlyWhenConfirmed)
             return c.answer;
         });
         EXPECT_EQ(starts, c.starts);
-        EXPECT_EQ(asked, c.asked ? QStringList{repeatQuestion(Tst{c.numTst})} : QStringList{});
+        EXPECT_EQ(asked, c.asked ? QStringList{repeatQuestion(testOfNumber(c.numTst).value())} : QStringList{});
         EXPECT_EQ(state.scores, c.zeroed ? withTestZeroed(before.scores, c.numTst) : before.scores);
         EXPECT_EQ(state.AzL, c.azlAfter);
         // The next run started takes what a confirmed repeat remembered; here none follows, so the note goes now.
@@ -159,9 +159,9 @@ TEST(RepeatRule, LeavingEarlyTakesTheStoredValuesWhenTheDatabaseHasThem)
     std::optional<TestRun> run;
     const MdlPsy before = startRepeat(state, run);
     run->leave(state, conn);
-    for (Sc id : scoresOfTest(kKeirsey))
+    for (Sc id : scoresOfTest(Tst::Keirsey))
         EXPECT_DOUBLE_EQ(state.scores.d(id), id == Sc::KeE ? 0.9 : 0.0) << scoreColumn(id).name;
-    for (Sc id : scoresOfTest(kEysenck))
+    for (Sc id : scoresOfTest(Tst::Eysenck))
         EXPECT_EQ(state.scores[id], before.scores[id]) << scoreColumn(id).name;
 }
 
@@ -205,7 +205,7 @@ TEST(StoringARun, ARunThatDoesNotFitItsTestIsRefused)
     const auto &conn = db.conn;
     const auto &kod = db.kod;
     const ScoreSet before = **store::loadScores(conn, kod);
-    TestRun run(kod, Tst{kKeirsey}, QStringLiteral("Тест Кейрси"), 3, 2, TestArrays::create(3, 2));
+    TestRun run(kod, kKeirsey, QStringLiteral("Тест Кейрси"), 3, 2, TestArrays::create(3, 2));
     for (int i = 0; i < 3; ++i)
         run.answer(1);
     ASSERT_TRUE(run.completed());

@@ -38,7 +38,7 @@ struct FinishingSubject {
         state.Famil = QStringLiteral("Орлова");
         state.Imya = QStringLiteral("Анна");
         state.Otchest = QStringLiteral("Петровна");
-        state.NumTst = Tst::Keirsey;
+        state.NumTst = numTstOf(Tst::Keirsey);
         state.NamTst = QStringLiteral("Тест Кейрси");
         state.KolVopr = 70;
         state.KolVar = 2;

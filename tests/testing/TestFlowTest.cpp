@@ -349,7 +349,7 @@ TEST_P(TestFlowOnBoth, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     frmPsy *psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
     ASSERT_EQ(appBoxes().shown().size(), 1u);
-    EXPECT_FALSE(appState().scores.isTaken(1));
+    EXPECT_FALSE(appState().scores.isTaken(Tst::Keirsey));
     answerKeirsey(psy, 1, 5, 5);
     expectBox(QStringLiteral("Прервать тест? Ответы не будут сохранены."), QMessageBox::Yes);
     click(child<QPushButton>(psy, QStringLiteral("cmdExit")));
@@ -361,7 +361,7 @@ TEST_P(TestFlowOnBoth, RepeatQuestionCancelChangesNothingAndOkRunsAfresh)
     psy = chooseTest(0);
     ASSERT_NE(psy, nullptr);
     ASSERT_EQ(appBoxes().shown().size(), 1u);
-    EXPECT_FALSE(appState().scores.isTaken(1));
+    EXPECT_FALSE(appState().scores.isTaken(Tst::Keirsey));
     EXPECT_DOUBLE_EQ(db.stored(kod).d(Sc::KeE), 0.6) << "nothing is stored before the run ends";
 
     answerKeirsey(psy, 1, 70, 10);
@@ -771,7 +771,7 @@ TEST_F(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
                 .ok());
         chooseSubject(QStringLiteral("Орлов Иван Петрович"));
         const ScoreSet before = appState().scores;
-        ASSERT_TRUE(before.isTaken(1));
+        ASSERT_TRUE(before.isTaken(Tst::Keirsey));
 
         // The lock is taken while the repeat question is open, after the choice has read the catalogue.
         QTimer answerer;

@@ -76,17 +76,17 @@ TEST_P(WholeTestsOnBoth, MmpiByKeysStoresAllThirtyScales)
     // The same answers scored directly give the values and the text the screen must show and store.
     ScoreSet expected;
     ScoringPass pass{answers, expected, 0, {}};
-    scoreTest(6, pass);
-    EXPECT_EQ(resultText(psy), pass.txtSent);
-    EXPECT_FALSE(pass.txtSent.isEmpty());
+    scoreTest(Tst::Mmpi, pass);
+    EXPECT_EQ(resultText(psy), pass.resultText);
+    EXPECT_FALSE(pass.resultText.isEmpty());
     const ScoreSet s = db.stored(appState().KoD);
-    for (Sc id : scoresOfTest(6)) {
+    for (Sc id : scoresOfTest(Tst::Mmpi)) {
         EXPECT_EQ(s[id], expected[id]) << scoreColumn(id).name;
         EXPECT_EQ(s[id].kind(), scoreColumn(id).single ? Score::Kind::Single : Score::Kind::Double)
             << scoreColumn(id).name;
     }
-    EXPECT_TRUE(s.isTaken(6));
-    EXPECT_FALSE(s.isTaken(1));
+    EXPECT_TRUE(s.isTaken(Tst::Mmpi));
+    EXPECT_FALSE(s.isTaken(Tst::Keirsey));
 
     // Beside the scores, the run itself: every answer in order, the key's version and the values it gave.
     auto runs = store::loadRuns(db.conn, appState().KoD);
@@ -98,7 +98,7 @@ TEST_P(WholeTestsOnBoth, MmpiByKeysStoresAllThirtyScales)
     for (int i = 1; i <= 566; ++i)
         ASSERT_EQ(run.answers[i - 1], answers.Otv[i]) << "question " << i;
     EXPECT_EQ(run.keyVersion, kMmpiKeyVersion);
-    EXPECT_EQ(run.values, resultRecord(6, expected, 0));
+    EXPECT_EQ(run.values, resultRecord(Tst::Mmpi, expected, 0));
     EXPECT_EQ(run.workstation, QSysInfo::machineHostName());
     EXPECT_TRUE(run.started.isValid() && run.started <= run.finished);
 }

@@ -121,7 +121,9 @@ int exportMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
         if (!list)
             return usage(QStringLiteral("Неверный список тестов: ") + parser.value(tests) +
                          QStringLiteral(" (номера от 1 до %1).").arg(kTestCount));
-        request.selection.tests = *list;
+        for (int numTst : *list)
+            if (const auto test = testOfNumber(numTst))
+                request.selection.tests << *test;
     }
 
     if (request.ifExists == exporting::IfExists::Refuse)

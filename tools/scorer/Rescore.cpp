@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 
 namespace scorer {
 namespace {
@@ -46,20 +47,14 @@ struct Latest {
 QList<int> testsSharingColumns(int numTst)
 {
     QList<int> tests;
-    const auto own = scoresOfTest(numTst);
+    const auto test = testOfNumber(numTst);
+    const auto own = test ? scoresOfTest(*test) : std::span<const Sc>{};
     for (const Instrument &i : instruments())
         if (!own.empty() && !i.scores().empty() && i.scores().front() == own.front())
             tests << i.numTst();
     if (tests.isEmpty())
         tests << numTst;
     return tests;
-}
-
-// The answer variants of the test's descriptor.
-int variantsOf(int numTst)
-{
-    const auto test = testOfNumber(numTst);
-    return test ? instrument(*test).variants : 0;
 }
 
 QString testName(int numTst)
@@ -73,7 +68,7 @@ QString testName(int numTst)
 
 store::Result<RunScorer> programScorer(const store::ConnectionPtr &conn, std::optional<int> numTst)
 {
-    auto tests = std::make_shared<std::map<int, ScorableTest>>();
+    auto tests = std::make_shared<std::map<Tst, ScorableTest>>();
     RunScorer scorer;
     for (const Instrument &i : instruments()) {
         const int n = i.numTst();
@@ -87,22 +82,22 @@ store::Result<RunScorer> programScorer(const store::ConnectionPtr &conn, std::op
                     << QStringLiteral("Прохождения теста %1 не пересчитаны: %2").arg(n).arg(loaded.error().message);
                 continue;
             }
-            tests->emplace(n, std::move(loaded.value()));
+            tests->emplace(i.test, std::move(loaded.value()));
         } else {
             tests->emplace(
-                n, ScorableTest{n, QString(), i.items, i.variants, &i, TestArrays::create(i.items, i.variants)});
+                i.test, ScorableTest{n, QString(), i.items, i.variants, &i, TestArrays::create(i.items, i.variants)});
         }
     }
-    scorer.score = [tests](int n, const QVector<qint16> &answers) -> std::optional<Values> {
-        const auto found = tests->find(n);
+    scorer.score = [tests](Tst test, const QVector<qint16> &answers) -> std::optional<Values> {
+        const auto found = tests->find(test);
         if (found == tests->end())
             return std::nullopt;
         return scoreSheet(found->second, answers).record;
     };
-    scorer.misfit = [tests](int n, const QVector<qint16> &answers) -> std::optional<QString> {
+    scorer.misfit = [tests](Tst test, const QVector<qint16> &answers) -> std::optional<QString> {
         // A test scored by points offers the variants of its catalogue row; the others those of their descriptor.
-        const auto found = tests->find(n);
-        return answersFault(n, answers, found != tests->end() ? found->second.KolVar : variantsOf(n));
+        const auto found = tests->find(test);
+        return answersFault(test, answers, found != tests->end() ? found->second.KolVar : instrument(test).variants);
     };
     scorer.keyVersion = keyVersionOf;
     return scorer;
@@ -124,13 +119,19 @@ store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::
     QVector<store::RunRow> keyOnly;           // each run that only needs the current version
     QHash<QPair<qint32, int>, Latest> latest; // by subject and the first column of the test
     QSet<int> unscoredTests;
-    const auto misfit = scorer.misfit ? scorer.misfit : [](int n, const QVector<qint16> &answers) {
-        return answersFault(n, answers, variantsOf(n));
+    const auto misfit = scorer.misfit ? scorer.misfit : [](Tst test, const QVector<qint16> &answers) {
+        return answersFault(test, answers, instrument(test).variants);
+    };
+    // The runs that pass the checks of the walk are of one of the twelve tests.
+    const auto keyVersion = [&scorer](const store::RunRow &run) {
+        const auto test = testOfNumber(run.NumTst);
+        return test ? scorer.keyVersion(*test) : 0;
     };
     // The runs of tests that share the chosen test's columns are walked too, to know which run was stored last.
     const QList<int> walkedTests = numTst ? testsSharingColumns(*numTst) : QList<int>();
     auto walked = store::walkRuns(conn, walkedTests, [&](const store::RunRow &run, const QString &fault) {
-        const auto columns = scoresOfTest(run.NumTst);
+        const auto test = testOfNumber(run.NumTst);
+        const auto columns = test ? scoresOfTest(*test) : std::span<const Sc>{};
         if (run.KoD != 0) {
             // A run of the subject, usable or not, is the one stored last so far: the row holds its values, or
             // another program's, never an earlier run's.
@@ -145,11 +146,11 @@ store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::
             report.skipped.append({run, fault});
             return;
         }
-        if (const auto why = misfit(run.NumTst, run.answers)) {
+        if (const auto why = test ? misfit(*test, run.answers) : std::optional<QString>(noSuchTest(run.NumTst))) {
             report.skipped.append({run, QStringLiteral("ответы не подходят к тесту: ") + *why});
             return;
         }
-        const std::optional<Values> now = scorer.score(run.NumTst, run.answers);
+        const std::optional<Values> now = scorer.score(*test, run.answers);
         if (!now) {
             ++report.unscored;
             unscoredTests.insert(run.NumTst);
@@ -158,7 +159,7 @@ store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::
         if (!sameValues(run.values, *now)) {
             report.changes.append({run, *now});
             latest[{run.KoD, static_cast<int>(columns.front())}].changedTo = now;
-        } else if (run.keyVersion != scorer.keyVersion(run.NumTst)) {
+        } else if (run.keyVersion != scorer.keyVersion(*test)) {
             keyOnly.append(run);
         }
     });
@@ -208,10 +209,10 @@ store::Result<RescoreReport> rescoreRuns(const store::ConnectionPtr &conn, std::
         return report;
 
     for (const RunChange &c : std::as_const(report.changes))
-        if (auto done = store::updateRunValues(conn, c.run.rowNo, scorer.keyVersion(c.run.NumTst), c.now); !done)
+        if (auto done = store::updateRunValues(conn, c.run.rowNo, keyVersion(c.run), c.now); !done)
             return done.error();
     for (const store::RunRow &r : std::as_const(keyOnly))
-        if (auto done = store::updateRunKeyVersion(conn, r.rowNo, scorer.keyVersion(r.NumTst)); !done)
+        if (auto done = store::updateRunKeyVersion(conn, r.rowNo, keyVersion(r)); !done)
             return done.error();
     for (auto it = latest.cbegin(); it != latest.cend(); ++it) {
         if (!it->changedTo)

@@ -21,13 +21,13 @@ using Values = QVector<std::pair<Sc, Score>>;
 // How a run is scored now. `score` gives the values a run of the test with these answers stores, or nothing for a
 // test it cannot score; `keyVersion` the version of the key it scores with.
 struct RunScorer {
-    std::function<std::optional<Values>(int numTst, const QVector<qint16> &answers)> score;
-    std::function<int(int numTst)> keyVersion;
+    std::function<std::optional<Values>(Tst test, const QVector<qint16> &answers)> score;
+    std::function<int(Tst test)> keyVersion;
     // Tests that cannot be rescored, each with the reason (a test scored by points whose questions cannot be read).
     QStringList unavailable;
     // Why a run's answers cannot be a run of the test (their count, an answer beyond its variants), or nothing when
     // they fit. When unset, the variants are those of the test's descriptor.
-    std::function<std::optional<QString>(int numTst, const QVector<qint16> &answers)> misfit;
+    std::function<std::optional<QString>(Tst test, const QVector<qint16> &answers)> misfit;
 };
 
 // The program's own routines and keys, for the tests `numTst` names (all twelve without a number). The tests scored by

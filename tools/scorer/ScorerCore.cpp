@@ -12,7 +12,7 @@ namespace scorer {
 
 store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, int numTst)
 {
-    const Instrument *info = instrumentOf(Tst{numTst});
+    const Instrument *info = instrumentOf(numTst);
     if (!info)
         return store::Error{
             QStringLiteral("Тест %1 программа не оценивает: оцениваются тесты с 1 по %2.").arg(numTst).arg(kTestCount)};
@@ -76,8 +76,8 @@ SheetResult scoreSheet(const ScorableTest &test, const QVector<qint16> &answers)
         arrays.Otv[i] = answers[i - 1];
     ScoreSet scores;
     ScoringPass pass{arrays, scores, 0, QString()};
-    scoreTest(test.NumTst, pass);
-    return {resultRecord(test.NumTst, scores, pass.AzL), pass.txtSent, pass.AzL};
+    scoreTest(test.instrument->test, pass);
+    return {resultRecord(test.instrument->test, scores, pass.AzL), pass.resultText, pass.AzL};
 }
 
 QString formatSheetResult(const QString &id, const SheetResult &result)
@@ -85,7 +85,7 @@ QString formatSheetResult(const QString &id, const SheetResult &result)
     QString out = id + u'\n';
     for (const auto &[column, value] : result.record)
         out += QLatin1String(scoreColumn(column).name) + QStringLiteral(" =") + fmtNum(value) + u'\n';
-    out += result.txtSent + u'\n';
+    out += result.resultText + u'\n';
     return out;
 }
 

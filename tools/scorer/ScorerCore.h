@@ -36,7 +36,7 @@ store::Result<ScorableTest> loadScorableTest(const store::ConnectionPtr &conn, i
 
 struct SheetResult {
     QVector<std::pair<Sc, Score>> record; // the values the test stores, as the result record writes them
-    QString txtSent;                      // the result text of the test screen
+    QString resultText;                   // as the test screen shows it
     int AzL = 0;
 };
 

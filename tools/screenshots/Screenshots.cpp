@@ -8,6 +8,7 @@
 #include "content/BuildDb.h"
 #include "install/Installation.h"
 #include "install/frmFirstStart.h"
+#include "portrait/LinkedChartsAndPrinting.h"
 #include "portrait/frmPsyP.h"
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
@@ -114,7 +115,8 @@ int main(int argc, char **argv)
     QDir::setCurrent(work.path());
     const QString content = install::bundledContentDir(QCoreApplication::applicationDirPath());
 
-    AppContext context;
+    LinkedChartsAndPrinting charts;
+    AppContext context(journal::Journal::standardDirectory(), &charts);
     context.boxes.answerInstead(); // no message box waits for an answer
     store::Session &session = context.session;
     session.loadDbSettings();
