@@ -18,8 +18,8 @@ QStringList requiredColumns(const QString &table)
                 QStringLiteral("Otchest"),    QStringLiteral("mf"),        QStringLiteral("NumStatus"),
                 QStringLiteral("NumVozGrup"), QStringLiteral("NumTipObr"), QStringLiteral("CurDate")};
     if (table == QLatin1String("PerPsyTst"))
-        return {QStringLiteral("RowNo"), QStringLiteral("NumTst"), QStringLiteral("NamTst"), QStringLiteral("KolVopr"),
-                QStringLiteral("KolVar")};
+        return {QStringLiteral("RowNo"),   QStringLiteral("NumTst"), QStringLiteral("NamTst"),
+                QStringLiteral("KolVopr"), QStringLiteral("KolVar"), QStringLiteral("Instr")};
     if (table == QLatin1String("Psy")) {
         QStringList cols{QStringLiteral("RowNo"), QStringLiteral("NumTst"), QStringLiteral("NumVopr"),
                          QStringLiteral("Sent")};
@@ -134,11 +134,20 @@ SchemaStep submissionsStep()
     return s;
 }
 
+// Each test's instruction to the subject, read before its first question: a text beside the test's catalogue row. A
+// database from before has none, and its tests start at the first question as they did.
+SchemaStep instructionsStep()
+{
+    SchemaStep s;
+    s << SchemaStatement(QStringLiteral("ALTER TABLE PerPsyTst ADD COLUMN Instr TEXT"));
+    return s;
+}
+
 } // namespace
 
 const SchemaSteps &schemaSteps()
 {
-    static const SchemaSteps steps{firstStep(), runsStep(), submissionsStep()};
+    static const SchemaSteps steps{firstStep(), runsStep(), submissionsStep(), instructionsStep()};
     Q_ASSERT(steps.size() == kSchemaVersion);
     return steps;
 }
