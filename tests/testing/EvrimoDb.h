@@ -14,6 +14,7 @@
 #include "store/Session.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
+#include "testing/frmInstr.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
 #include "ui/MessageBox.h"
@@ -39,6 +40,7 @@ template <class W> void closeScreen()
 inline void closeAllScreens()
 {
     closeScreen<frmPsy>();
+    closeScreen<frmInstr>();
     closeScreen<frmVybTst>();
     closeScreen<frmRegPerson>();
     closeScreen<frmPsyP>();
