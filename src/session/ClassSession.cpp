@@ -191,16 +191,16 @@ struct Seat {
     bool progressKnown = false;
     QDateTime lastSeen;
     QStringList results;
-    QVector<int> pendingFinish; // tests answered whole whose run the database could not take yet
+    QVector<int> pendingFinish;       // tests answered whole whose run the database could not take yet
     QHash<int, QString> journalFiles; // their runs kept on this computer meanwhile
-    QStringList tokens;                // digests of the cookies handed out
+    QStringList tokens;               // digests of the cookies handed out
 };
 
 class SessionServer {
 public:
     SessionServer(ClassSession &owner, ClassSession::Connector connect)
-        : m_owner(owner), m_connect(std::move(connect)),
-          m_journal(journal::Journal::standardDirectory()), m_workstation(QSysInfo::machineHostName())
+        : m_owner(owner), m_connect(std::move(connect)), m_journal(journal::Journal::standardDirectory()),
+          m_workstation(QSysInfo::machineHostName())
     {
     }
     ~SessionServer() { stop(); }
@@ -317,8 +317,8 @@ store::Result<void> SessionServer::loadTests(const store::ConnectionPtr &conn, c
         test.kolVar = row->KolVar;
         test.arrays = TestArrays::create(row->KolVopr, row->KolVar);
         const Instrument *descriptor = instrumentOf(t);
-        if (auto loaded = loadQuestions(conn, row->NumTst, row->KolVar, test.arrays,
-                                        descriptor && descriptor->usesPoints);
+        if (auto loaded =
+                loadQuestions(conn, row->NumTst, row->KolVar, test.arrays, descriptor && descriptor->usesPoints);
             !loaded)
             return loaded.error();
         QJsonArray items;
@@ -326,8 +326,8 @@ store::Result<void> SessionServer::loadTests(const store::ConnectionPtr &conn, c
             QJsonArray variants;
             for (int k = 1; k <= test.shownVariants(); ++k)
                 variants.append(test.arrays.QVar[k][i]);
-            items.append(QJsonObject{{QStringLiteral("text"), test.arrays.QSent[i]},
-                                     {QStringLiteral("variants"), variants}});
+            items.append(
+                QJsonObject{{QStringLiteral("text"), test.arrays.QSent[i]}, {QStringLiteral("variants"), variants}});
         }
         test.json = QJsonDocument(QJsonObject{{QStringLiteral("number"), numTstOf(t)},
                                               {QStringLiteral("name"), test.name},
@@ -434,8 +434,8 @@ store::Result<void> SessionServer::start(SessionOptions &options)
         m_http = std::make_unique<httplib::Server>();
     }
     listen();
-    const std::string host = utf8(m_options.listenAddress.isEmpty() ? QStringLiteral("0.0.0.0")
-                                                                    : m_options.listenAddress);
+    const std::string host =
+        utf8(m_options.listenAddress.isEmpty() ? QStringLiteral("0.0.0.0") : m_options.listenAddress);
     int bound = 0;
     if (m_options.port == 0)
         bound = m_http->bind_to_any_port(host);
@@ -456,6 +456,9 @@ store::Result<void> SessionServer::start(SessionOptions &options)
     saveState();
     httplib::Server *http = m_http.get();
     m_thread = std::thread([http] { http->listen_after_bind(); });
+    // Listening has begun before start() returns: a stop() before that would find nothing to stop and wait for ever.
+    for (int waited = 0; !http->is_running() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return {};
 }
 
@@ -885,8 +888,8 @@ void SessionServer::onRegister(const httplib::Request &req, httplib::Response &r
         if (!conn)
             return refuse(res, 503, kNoDatabase);
         // The page's identifier makes a registration whose reply was lost come back to its subject, not a second.
-        auto kod = store::addSubject(conn.value(), subject,
-                                     QStringLiteral("class:") + m_sessionId + u':' + id.toLower());
+        auto kod =
+            store::addSubject(conn.value(), subject, QStringLiteral("class:") + m_sessionId + u':' + id.toLower());
         if (!kod) {
             dropConnection();
             return refuse(res, 503, kNoDatabase);
@@ -990,8 +993,8 @@ void SessionServer::onAnswer(const httplib::Request &req, httplib::Response &res
         if (!conn)
             return refuse(res, 503, kNoDatabase);
         const store::ProgressKey key{m_sessionId, seat->KoD, numTstOf(test.test)};
-        auto stored = store::storeAnswer(conn.value(), key,
-                                         {*item, *answer, QDateTime::currentDateTimeUtc(), id.toLower()});
+        auto stored =
+            store::storeAnswer(conn.value(), key, {*item, *answer, QDateTime::currentDateTimeUtc(), id.toLower()});
         if (!stored) {
             dropConnection();
             return refuse(res, 503, kNoDatabase);
@@ -1014,9 +1017,8 @@ void SessionServer::onAnswer(const httplib::Request &req, httplib::Response &res
         QJsonObject state = stateOf(*seat);
         for (auto it = outcome.constBegin(); it != outcome.constEnd(); ++it)
             state.insert(it.key(), it.value());
-        state.insert(QStringLiteral("stored"), stored.value() == store::AnswerStoring::Added
-                                                   ? QStringLiteral("now")
-                                                   : QStringLiteral("before"));
+        state.insert(QStringLiteral("stored"),
+                     stored.value() == store::AnswerStoring::Added ? QStringLiteral("now") : QStringLiteral("before"));
         reply(res, 200, state);
         moved = true;
     }
