@@ -1047,10 +1047,11 @@ TEST_P(StoreOnBoth, ADatabaseOfTheFirstVersionGetsAnEmptyTableOfRuns)
         ASSERT_TRUE(saveTestScores(c, addSubject(c, subject(QStringLiteral("Давний"))).value(),
                                    {{Sc::Meh, Score::ofDouble(0.5)}})
                         .ok());
-        // As the first version left it: no table of runs, none of submissions.
+        // As the first version left it: no table of runs, none of submissions, no instructions, no runs in progress.
         run(c, QStringLiteral("DROP TABLE Runs"));
         run(c, QStringLiteral("DROP TABLE Submissions"));
         run(c, QStringLiteral("ALTER TABLE PerPsyTst DROP COLUMN Instr"));
+        run(c, QStringLiteral("DROP TABLE RunsInProgress"));
         run(c, QStringLiteral("UPDATE EvrimoSchema SET Version = 1"));
     }
     auto c = reopen();
@@ -1073,7 +1074,9 @@ TEST_P(StoreOnBoth, ADatabaseOfTheThirdVersionGainsInstructionsAndKeepsItsCatalo
         auto c = fresh();
         ASSERT_TRUE(c);
         ASSERT_TRUE(insertCatalogueRow(c, 4, QStringLiteral("Тест Айзенка"), 57, 2).ok());
+        // As the third version left it: no instructions, no table of runs in progress.
         run(c, QStringLiteral("ALTER TABLE PerPsyTst DROP COLUMN Instr"));
+        run(c, QStringLiteral("DROP TABLE RunsInProgress"));
         run(c, QStringLiteral("UPDATE EvrimoSchema SET Version = 3"));
     }
     auto c = reopen();
