@@ -1,6 +1,7 @@
 // The screen flow: the windows' signals connected to the screens that follow them.
 #include "ScreenFlow.h"
 
+#include "classroom/frmClass.h"
 #include "export/ExportDialog.h"
 #include "frmTitM.h"
 #include "install/FirstStart.h"
@@ -31,6 +32,7 @@ void ScreenFlow::attach(frmTitM &main)
     // The export reads the database through a connection of its own, closed when it is done.
     connect(&main, &frmTitM::exportRequested, this,
             [this, &main] { exporting::runExportDialog(&main, m_ctx.session, m_ctx.boxes); });
+    connect(&main, &frmTitM::classRequested, this, [this] { showClass(); });
     connect(&main, &frmTitM::exitRequested, this, &ScreenFlow::endProgram);
     connect(&main, &frmTitM::databaseRequested, this, [this, &main] { chooseDatabase(&main); });
 }
@@ -42,6 +44,22 @@ void ScreenFlow::chooseDatabase(QWidget *parent)
                          frmFirstStart::Reason::Menu);
     if (dialog.exec() == QDialog::Accepted)
         m_ctx.session.drop(); // the next screen opens the database chosen
+}
+
+frmClass *ScreenFlow::showClass()
+{
+    if (auto *open = m_ctx.screens.find<frmClass>()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto *w = new frmClass(m_ctx);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    m_ctx.screens.remember(typeid(frmClass), w);
+    w->show();
+    w->load();
+    return w;
 }
 
 template <class W> W *ScreenFlow::show(Screen::LoadResult *loaded)

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class frmAnk;
+class frmClass;
 class frmInstr;
 class frmPsy;
 class frmPsyP;
@@ -41,6 +42,10 @@ public:
 
     // "База данных…": the choice of the first start, over `parent`; a database chosen is used from the next screen on.
     void chooseDatabase(QWidget *parent);
+
+    // "Класс": the class session's window, one instance, beside the screens (a session runs on while pupils are tested
+    // on this computer too). It works on a connection of its own.
+    frmClass *showClass();
 
 private:
     void connectScreen(frmRegPerson *reg);

@@ -38,6 +38,20 @@ qint32 toSelection(EvrimoDb &db)
     return kod;
 }
 
+const QString kRepeat = QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?");
+
+// As toSelection, for a subject with a stored Keirsey result, chosen after it was stored: memory holds that result.
+qint32 toSelectionWithKeirseyTaken(EvrimoDb &db)
+{
+    const qint32 kod = toSelection(db);
+    EXPECT_TRUE(
+        store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}}).ok());
+    click(appScreens().find<frmVybTst>(), "cmdBack");
+    click(appScreens().find<frmRegPerson>(), "cmdFind");
+    click(appScreens().find<frmRegPerson>(), "cmdNext");
+    return kod;
+}
+
 // Chooses line `row` of the catalogue with "Дальше".
 void choose(int row)
 {
@@ -176,18 +190,11 @@ TEST_F(InstructionFlow, ATestWithoutAnInstructionStartsAtOnce)
 TEST_F(InstructionFlow, BackFromTheInstructionOfARepeatKeepsTheResultThatStands)
 {
     EvrimoDb db;
-    const qint32 kod = toSelection(db);
-    ASSERT_TRUE(
-        store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}}).ok());
-    // Chosen again, so that memory holds the stored result.
-    click(appScreens().find<frmVybTst>(), "cmdBack");
-    click(appScreens().find<frmRegPerson>(), "cmdFind");
-    click(appScreens().find<frmRegPerson>(), "cmdNext");
+    const qint32 kod = toSelectionWithKeirseyTaken(db);
     const ScoreSet before = appState().scores;
     ASSERT_EQ(before, db.stored(kod));
 
-    const QString repeat = QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?");
-    expectBox(repeat, QMessageBox::Ok);
+    expectBox(kRepeat, QMessageBox::Ok);
     choose(0);
     ASSERT_NE(appScreens().find<frmInstr>(), nullptr);
     EXPECT_NE(appState().scores, before) << "the confirmed repeat set the values to 0";
@@ -196,12 +203,12 @@ TEST_F(InstructionFlow, BackFromTheInstructionOfARepeatKeepsTheResultThatStands)
     ASSERT_NE(appScreens().find<frmVybTst>(), nullptr);
     EXPECT_EQ(appState().scores, before) << "memory kept the zeros of a repeat that never ran";
 
-    expectBox(repeat, QMessageBox::Cancel);
+    expectBox(kRepeat, QMessageBox::Cancel);
     choose(0);
     EXPECT_EQ(appScreens().find<frmInstr>(), nullptr);
     EXPECT_NE(appScreens().find<frmVybTst>(), nullptr);
     ASSERT_EQ(appBoxes().shown().size(), 2u);
-    EXPECT_EQ(appBoxes().shown()[1].text, repeat);
+    EXPECT_EQ(appBoxes().shown()[1].text, kRepeat);
 }
 
 // The instruction cannot be read (another program holds the file, taken while the repeat question is open): the
@@ -209,22 +216,16 @@ TEST_F(InstructionFlow, BackFromTheInstructionOfARepeatKeepsTheResultThatStands)
 TEST_F(InstructionFlow, AnInstructionThatCannotBeReadIsToldAndTheChoiceUndone)
 {
     EvrimoDb db;
-    const qint32 kod = toSelection(db);
-    ASSERT_TRUE(
-        store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}}).ok());
-    click(appScreens().find<frmVybTst>(), "cmdBack");
-    click(appScreens().find<frmRegPerson>(), "cmdFind");
-    click(appScreens().find<frmRegPerson>(), "cmdNext");
+    toSelectionWithKeirseyTaken(db);
     const ScoreSet before = appState().scores;
 
-    const QString repeat = QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?");
     QTimer answerer;
     answerer.setInterval(10);
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        if (box->text() == repeat)
+        if (box->text() == kRepeat)
             db.exec(QStringLiteral("BEGIN EXCLUSIVE"));
         box->button(QMessageBox::Ok)->click();
     });
@@ -244,8 +245,8 @@ TEST_F(InstructionFlow, AnInstructionThatCannotBeReadIsToldAndTheChoiceUndone)
     EXPECT_EQ(appState().scores, before) << "memory kept the zeros of the repeat";
 
     appBoxes().clearShown();
-    expectBox(repeat, QMessageBox::Cancel);
+    expectBox(kRepeat, QMessageBox::Cancel);
     choose(0);
     ASSERT_EQ(appBoxes().shown().size(), 1u);
-    EXPECT_EQ(appBoxes().shown()[0].text, repeat);
+    EXPECT_EQ(appBoxes().shown()[0].text, kRepeat);
 }
