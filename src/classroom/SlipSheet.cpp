@@ -21,8 +21,9 @@
 namespace classroom {
 namespace {
 
-constexpr int kColumns = 2;
-constexpr int kRows = 5;
+constexpr qsizetype kColumns = 2;
+constexpr qsizetype kRows = 5;
+constexpr qsizetype kPerPage = kColumns * kRows;
 constexpr int kPdfResolution = 600;
 
 // Draws `text` on one line of `box`, in a size that fits its width: a long name or address is made smaller, never cut
@@ -82,10 +83,12 @@ bool paintSlips(QPagedPaintDevice &device, const QVector<session::Slip> &slips, 
     const qreal w = qreal(page.width()) / kColumns;
     const qreal h = qreal(page.height()) / kRows;
     for (qsizetype i = 0; i < slips.size(); ++i) {
-        const qsizetype onPage = i % (kColumns * kRows);
+        const qsizetype onPage = i % kPerPage;
         if (i > 0 && onPage == 0 && !device.newPage())
             return false;
-        const QRectF frame(qreal(onPage % kColumns) * w, qreal(onPage / kColumns) * h, w, h);
+        const qsizetype column = onPage % kColumns;
+        const qsizetype row = onPage / kColumns;
+        const QRectF frame(qreal(column) * w, qreal(row) * h, w, h);
         paintSlip(p, frame, slips[i], address, group, qr);
     }
     return p.end();
