@@ -1047,9 +1047,10 @@ TEST_P(StoreOnBoth, ADatabaseOfTheFirstVersionGetsAnEmptyTableOfRuns)
         ASSERT_TRUE(saveTestScores(c, addSubject(c, subject(QStringLiteral("Давний"))).value(),
                                    {{Sc::Meh, Score::ofDouble(0.5)}})
                         .ok());
-        // As the first version left it: no table of runs, none of submissions.
+        // As the first version left it: no table of runs, none of submissions, none of runs in progress.
         run(c, QStringLiteral("DROP TABLE Runs"));
         run(c, QStringLiteral("DROP TABLE Submissions"));
+        run(c, QStringLiteral("DROP TABLE RunsInProgress"));
         run(c, QStringLiteral("UPDATE EvrimoSchema SET Version = 1"));
     }
     auto c = reopen();
