@@ -110,7 +110,7 @@ std::optional<int> intField(const QJsonObject &o, const QString &name)
 // An identifier the page made (hex digits and hyphens, 8 to 64 of them); empty when it is not one.
 QString idField(const QJsonObject &o, const QString &name)
 {
-    const QString id = o.value(name).toString();
+    QString id = o.value(name).toString();
     if (id.size() < 8 || id.size() > 64)
         return {};
     for (QChar c : id)
@@ -506,7 +506,7 @@ void SessionServer::listen()
             res.set_content(res.status == 413 ? "Запрос слишком велик." : "Нет такой страницы.",
                             "text/plain; charset=utf-8");
     });
-    http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+    http.set_exception_handler([](const httplib::Request &, httplib::Response &res, const std::exception_ptr &) {
         refuse(res, 500, QStringLiteral("Ошибка сервера."));
     });
     const auto page = [](const std::string &body, const char *type) {

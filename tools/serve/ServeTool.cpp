@@ -156,7 +156,7 @@ int serveMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
         opts.port = static_cast<quint16>(p->constFirst());
     }
     if (parser.isSet(minutes)) {
-        const auto m = numberList(parser.value(minutes), 1, 24 * 60);
+        const auto m = numberList(parser.value(minutes), 1, 24LL * 60);
         if (!m || m->size() != 1)
             return usage(QStringLiteral("Неверное число минут: ") + parser.value(minutes));
         opts.minutes = m->constFirst();
