@@ -149,17 +149,22 @@ int serveMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
     opts.showResult = parser.isSet(showResult);
     if (parser.isSet(listen))
         opts.listenAddress = parser.value(listen);
+    // One whole number of an option, from `least` to `most`.
+    const auto oneNumber = [&parser](const QCommandLineOption &option, qint64 least, qint64 most) {
+        const auto n = numberList(parser.value(option), least, most);
+        return n && n->size() == 1 ? std::optional<int>(n->constFirst()) : std::nullopt;
+    };
     if (parser.isSet(port)) {
-        const auto p = numberList(parser.value(port), 0, 65535);
-        if (!p || p->size() != 1)
+        const auto p = oneNumber(port, 0, 65535);
+        if (!p)
             return usage(QStringLiteral("Неверный порт: ") + parser.value(port));
-        opts.port = static_cast<quint16>(p->constFirst());
+        opts.port = static_cast<quint16>(*p);
     }
     if (parser.isSet(minutes)) {
-        const auto m = numberList(parser.value(minutes), 1, 24LL * 60);
-        if (!m || m->size() != 1)
+        const auto m = oneNumber(minutes, 1, 24LL * 60);
+        if (!m)
             return usage(QStringLiteral("Неверное число минут: ") + parser.value(minutes));
-        opts.minutes = m->constFirst();
+        opts.minutes = *m;
     }
     if (parser.isSet(cert) != parser.isSet(key))
         return usage(QStringLiteral("Для HTTPS укажите и --cert, и --key."));
