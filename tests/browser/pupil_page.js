@@ -70,9 +70,11 @@ process.on('exit', () => {
 });
 
 // Starts evrimo-serve and reads its address and the pupils' codes from what it prints.
+// Without subjects' codes (kods empty) the pupils register themselves with the session's code.
 async function startServer(port, kods) {
-    const proc = childProcess.spawn(args.serve, ['--database', database, '--tests', '1,4', '--codes', kods.join(','),
-                                                 '--listen', '127.0.0.1', '--port', String(port), '--state', stateFile],
+    const join = kods.length > 0 ? ['--codes', kods.join(','), '--state', stateFile] : ['--self-register'];
+    const proc = childProcess.spawn(args.serve, ['--database', database, '--tests', '1,4', ...join, '--listen',
+                                                 '127.0.0.1', '--port', String(port)],
                                     {stdio: ['pipe', 'pipe', 'inherit']});
     let out = '';
     const codes = {};
@@ -83,8 +85,11 @@ async function startServer(port, kods) {
             out += chunk;
             for (const m of out.matchAll(/Код испытуемого (\d+) \([^)]*\): ([\d-]+)/g))
                 codes[m[1]] = m[2];
+            const session = out.match(/Код сеанса: ([\d-]+)/);
+            if (session)
+                codes.session = session[1];
             const a = out.match(/Адрес: (\S+)/);
-            if (a && Object.keys(codes).length === kods.length) {
+            if (a && Object.keys(codes).length === Math.max(kods.length, 1)) {
                 clearTimeout(timer);
                 resolve(a[1]);
             }
@@ -345,6 +350,28 @@ async function main() {
         await b.goto(server.address);
         await waitForScreen(b, 'ended');
         assert.equal(await visibleScreen(b), 'ended');
+
+        // A session where pupils register themselves: the form passes axe, and the pupil learns his own code.
+        step('a pupil registers himself');
+        await stopServer(server);
+        server = await startServer(port, []);
+        const contextD = await browser.createBrowserContext();
+        const d = await contextD.newPage();
+        await d.setViewport(sizes.phone);
+        await join(d, server.address, server.codes.session);
+        await waitForScreen(d, 'register');
+        await axe(d, 'the registration, phone');
+        await d.click('#registerForm button[type="submit"]');
+        await d.waitForFunction(() => document.getElementById('registerError').textContent !== '');
+        assert.equal(await d.$eval('#registerError', (e) => e.textContent), 'Укажите фамилию, имя и отчество!');
+        await d.type('#famil', 'Орлова'); // a stored subject's names: a new subject all the same
+        await d.type('#imya', 'Анна');
+        await d.type('#otchest', 'Петровна');
+        await d.select('#sex', 'Ж');
+        await d.click('#registerForm button[type="submit"]');
+        await waitForScreen(d, 'intro');
+        assert.match(await d.$eval('#personalCode', (e) => e.textContent), /^Ваш код: [\d-]{24}\. /);
+        assert.equal(sql("SELECT COUNT(*) FROM Person WHERE Famil = 'Орлова'"), '2');
     } finally {
         await browser.close();
         await stopServer(server).catch(() => {});
