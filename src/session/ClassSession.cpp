@@ -110,7 +110,7 @@ std::optional<int> intField(const QJsonObject &o, const QString &name)
 // An identifier the page made (hex digits and hyphens, 8 to 64 of them); empty when it is not one.
 QString idField(const QJsonObject &o, const QString &name)
 {
-    const QString id = o.value(name).toString();
+    QString id = o.value(name).toString();
     if (id.size() < 8 || id.size() > 64)
         return {};
     for (QChar c : id)
@@ -250,6 +250,8 @@ private:
     QJsonObject stateOf(const Seat &seat) const;
     void changed() { emit m_owner.participantsChanged(); }
 
+    // A try to join or register: counted against the address, refused after the end; its body, or null when refused.
+    std::optional<QJsonObject> joinAttempt(const httplib::Request &req, httplib::Response &res);
     void onJoin(const httplib::Request &req, httplib::Response &res);
     void onRegister(const httplib::Request &req, httplib::Response &res);
     void onState(const httplib::Request &req, httplib::Response &res);
@@ -506,7 +508,7 @@ void SessionServer::listen()
             res.set_content(res.status == 413 ? "Запрос слишком велик." : "Нет такой страницы.",
                             "text/plain; charset=utf-8");
     });
-    http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+    http.set_exception_handler([](const httplib::Request &, httplib::Response &res, const std::exception_ptr &) {
         refuse(res, 500, QStringLiteral("Ошибка сервера."));
     });
     const auto page = [](const std::string &body, const char *type) {
@@ -819,17 +821,29 @@ QJsonObject SessionServer::stateOf(const Seat &seat) const
     return state;
 }
 
+std::optional<QJsonObject> SessionServer::joinAttempt(const httplib::Request &req, httplib::Response &res)
+{
+    if (rateLimited(req.remote_addr)) {
+        refuse(res, 429, kTooManyTries);
+        return std::nullopt;
+    }
+    if (endedNow()) {
+        refuse(res, 410, kEnded);
+        return std::nullopt;
+    }
+    auto body = bodyObject(req);
+    if (!body)
+        refuse(res, 400, kBadRequest);
+    return body;
+}
+
 void SessionServer::onJoin(const httplib::Request &req, httplib::Response &res)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (rateLimited(req.remote_addr))
-            return refuse(res, 429, kTooManyTries);
-        if (endedNow())
-            return refuse(res, 410, kEnded);
-        const auto body = bodyObject(req);
+        const auto body = joinAttempt(req, res);
         if (!body)
-            return refuse(res, 400, kBadRequest);
+            return;
         const QString digits = typedCode(body->value(QStringLiteral("code")).toString());
         if (digits.isEmpty())
             return refuse(res, 403, kWrongCode);
@@ -855,13 +869,9 @@ void SessionServer::onRegister(const httplib::Request &req, httplib::Response &r
 {
     {
         std::lock_guard lock(m_mutex);
-        if (rateLimited(req.remote_addr))
-            return refuse(res, 429, kTooManyTries);
-        if (endedNow())
-            return refuse(res, 410, kEnded);
-        const auto body = bodyObject(req);
+        const auto body = joinAttempt(req, res);
         if (!body)
-            return refuse(res, 400, kBadRequest);
+            return;
         if (m_sessionCode.isEmpty() || typedCode(body->value(QStringLiteral("code")).toString()) != m_sessionCode)
             return refuse(res, 403, kWrongCode);
         const QString id = idField(*body, QStringLiteral("id"));

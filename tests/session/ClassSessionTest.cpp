@@ -586,3 +586,64 @@ TEST_P(SessionOnBoth, WithTheSessionCodeAPupilRegistersOnceAndLearnsNothingOfOth
 }
 
 } // namespace
+
+namespace {
+
+// The database server goes away in the middle of a test: the answer is refused for the page to keep and send again,
+// and once the server is back the same answer finishes the run, stored once.
+TEST(SessionDatabaseAway, AnAnswerTheDatabaseCouldNotTakeIsTakenWhenItIsBackAndCountedOnce)
+{
+    OwnPgServer own(false);
+    ASSERT_TRUE(own.server()) << own.error().toStdString();
+    ScopedServerDatabase db(*own.server());
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ASSERT_TRUE(content::writeServerDatabase(bundledContent(), db.location(), {}).ok());
+    const auto connect = [&db] { return store::Connection::openServer(db.location(), {}); };
+    qint32 kod = 0;
+    {
+        auto conn = connect(); // let go before the server is stopped
+        ASSERT_TRUE(conn.ok());
+        auto added = store::addSubject(conn.value(),
+                                       {QStringLiteral("Орлова"), QStringLiteral("Анна"), QStringLiteral("Петровна"),
+                                        QStringLiteral("Ж"), 9, 6, 6, QDate(2026, 1, 1)});
+        ASSERT_TRUE(added.ok());
+        kod = added.value();
+    }
+
+    session::SessionOptions options;
+    options.tests = {Tst::Eysenck};
+    options.subjects = {kod};
+    options.listenAddress = QStringLiteral("127.0.0.1");
+    options.port = 0;
+    session::ClassSession classSession(connect);
+    ASSERT_TRUE(classSession.start(options).ok());
+    Page p(classSession.port());
+    ASSERT_TRUE(p.join(classSession.slips().front().code));
+    for (int i = 1; i < 57; ++i)
+        ASSERT_EQ(p.answer(4, i, eysenckAnswer(i), answerId(4, i))->status, 200) << i;
+
+    ASSERT_TRUE(own.stopFast());
+    auto away = p.answer(4, 57, eysenckAnswer(57), answerId(4, 57));
+    ASSERT_TRUE(away);
+    EXPECT_EQ(away->status, 503);
+    EXPECT_EQ(errorOf(away), QStringLiteral("Сервер не может записать ответ: база данных недоступна."));
+
+    ASSERT_TRUE(own.start());
+    auto back = p.answer(4, 57, eysenckAnswer(57), answerId(4, 57));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->status, 200) << errorOf(back).toStdString();
+    EXPECT_TRUE(json(back->body).value(QStringLiteral("finished")).toBool());
+    EXPECT_EQ(p.answer(4, 57, eysenckAnswer(57), answerId(4, 57))->status, 200); // its reply lost, sent once more
+    auto after = connect();
+    ASSERT_TRUE(after.ok());
+    auto runs = store::loadRuns(after.value(), kod);
+    ASSERT_TRUE(runs.ok());
+    ASSERT_EQ(runs->size(), 1);
+    QVector<qint16> given;
+    for (int i = 1; i <= 57; ++i)
+        given << static_cast<qint16>(eysenckAnswer(i));
+    EXPECT_EQ(runs->front().answers, given);
+    EXPECT_EQ(adminValue(*own.server(), db.name(), QStringLiteral("SELECT COUNT(*) FROM RunsInProgress")).toInt(), 0);
+}
+
+} // namespace

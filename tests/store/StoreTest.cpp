@@ -1047,7 +1047,8 @@ TEST_P(StoreOnBoth, ADatabaseOfTheFirstVersionGetsAnEmptyTableOfRuns)
         ASSERT_TRUE(saveTestScores(c, addSubject(c, subject(QStringLiteral("Давний"))).value(),
                                    {{Sc::Meh, Score::ofDouble(0.5)}})
                         .ok());
-        // As the first version left it: no table of runs, none of submissions, no instructions, no runs in progress.
+        // As the first version left it: no table of runs, none of submissions, no instructions, none of runs in
+        // progress.
         run(c, QStringLiteral("DROP TABLE Runs"));
         run(c, QStringLiteral("DROP TABLE Submissions"));
         run(c, QStringLiteral("ALTER TABLE PerPsyTst DROP COLUMN Instr"));

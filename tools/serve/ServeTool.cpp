@@ -12,8 +12,11 @@
 #include <QTimer>
 
 #include <csignal>
+#include <iostream>
 #include <limits>
 #include <optional>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -28,11 +31,13 @@ const QString kHelpEnd = QStringLiteral(
     "\nУченики открывают показанный адрес в браузере и вводят код: личный (--codes, коды печатаются по одному на\n"
     "испытуемого) или общий код сеанса (--self-register, ученик регистрируется сам). Каждый ответ сразу\n"
     "записывается в базу данных; законченный тест сохраняется так же, как в программе.\n"
+    "Строка end на стандартном вводе завершает сеанс: коды перестают действовать сразу, а страницы учеников\n"
+    "сообщают об этом; сеанс завершается и сам, когда выходит его время (--minutes).\n"
     "Ctrl+C останавливает сервер. С --state сеанс продолжается после нового запуска с тем же файлом: коды\n"
     "и начатые тесты сохраняются; без него коды перестают действовать.\n"
     "Без --cert и --key страница открывается по HTTP: так можно работать только в отдельной сети класса\n"
     "(см. CLASSROOM.md).\n"
-    "Коды завершения: 0 - сеанс закончен или остановлен; 1 - не удалось открыть базу данных, тесты или адрес;\n"
+    "Коды завершения: 0 - сервер остановлен; 1 - не удалось открыть базу данных, тесты или адрес;\n"
     "2 - неверная командная строка.\n");
 
 // "1,4,2" as whole numbers from `least` to `most`, in the order given; null when it is not such a list.
@@ -144,17 +149,22 @@ int serveMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
     opts.showResult = parser.isSet(showResult);
     if (parser.isSet(listen))
         opts.listenAddress = parser.value(listen);
+    // One whole number of an option, from `least` to `most`.
+    const auto oneNumber = [&parser](const QCommandLineOption &option, qint64 least, qint64 most) {
+        const auto n = numberList(parser.value(option), least, most);
+        return n && n->size() == 1 ? std::optional<int>(n->constFirst()) : std::nullopt;
+    };
     if (parser.isSet(port)) {
-        const auto p = numberList(parser.value(port), 0, 65535);
-        if (!p || p->size() != 1)
+        const auto p = oneNumber(port, 0, 65535);
+        if (!p)
             return usage(QStringLiteral("Неверный порт: ") + parser.value(port));
-        opts.port = static_cast<quint16>(p->constFirst());
+        opts.port = static_cast<quint16>(*p);
     }
     if (parser.isSet(minutes)) {
-        const auto m = numberList(parser.value(minutes), 1, 24 * 60);
-        if (!m || m->size() != 1)
+        const auto m = oneNumber(minutes, 1, 24LL * 60);
+        if (!m)
             return usage(QStringLiteral("Неверное число минут: ") + parser.value(minutes));
-        opts.minutes = m->constFirst();
+        opts.minutes = *m;
     }
     if (parser.isSet(cert) != parser.isSet(key))
         return usage(QStringLiteral("Для HTTPS укажите и --cert, и --key."));
@@ -209,16 +219,28 @@ int serveMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
                              }
                      });
 
+    // A line "end" on standard input ends the session for good: the codes and cookies stop at once, and the pages
+    // say so. The reading thread is left to the end of the process, which it does not hold up.
+    std::thread([&classSession] {
+        std::string line;
+        while (std::getline(std::cin, line))
+            if (QString::fromStdString(line).trimmed() == QLatin1String("end")) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [&classSession] { classSession.end(); }, Qt::QueuedConnection);
+                return;
+            }
+    }).detach();
     std::signal(SIGINT, askToStop);
     std::signal(SIGTERM, askToStop);
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, QCoreApplication::instance(), [&classSession, &out] {
+    bool told = false;
+    QObject::connect(&watch, &QTimer::timeout, QCoreApplication::instance(), [&classSession, &out, &told] {
         if (g_stop) {
             out << QStringLiteral("Сервер остановлен.") << Qt::endl;
             QCoreApplication::quit();
-        } else if (!classSession.running()) {
-            out << QStringLiteral("Время сеанса истекло.") << Qt::endl;
-            QCoreApplication::quit();
+        } else if (!classSession.running() && !told) {
+            told = true;
+            out << QStringLiteral("Сеанс завершён: коды больше не действуют. Ctrl+C останавливает сервер.") << Qt::endl;
         }
     });
     watch.start(200);

@@ -14,6 +14,9 @@
     let testIndex = 0;
     let sessionCode = ''; // the class's code while a pupil registers
     let sending = false;
+    // Whether the choice being made comes from a press of the mouse or a touch (not from the keyboard). The second
+    // press of a double click chooses without answering: one press, one answer, never the next item's too.
+    let pointerChoice = false;
     let ended = false;
 
     function show(name) {
@@ -168,11 +171,13 @@
             input.name = 'answer';
             input.value = String(i + 1);
             input.id = `answer${i + 1}`;
-            // A click of the mouse or a tap answers at once (one click, one answer: the second click of a double
-            // click does not answer the next item); the arrow keys only choose, and «Ответить» or Enter answers.
-            input.addEventListener('click', (e) => {
-                if (e.detail === 1)
+            // A click of the mouse or a tap answers at once; the arrow keys only choose, and «Ответить» or Enter
+            // answers.
+            input.addEventListener('change', () => {
+                if (pointerChoice) {
+                    pointerChoice = false;
                     answer(i + 1);
+                }
             });
             const key = document.createElement('span');
             key.className = 'key';
@@ -333,6 +338,7 @@
     }
 
     function onKey(e) {
+        pointerChoice = false;
         if ($('item').hidden || e.repeat || e.ctrlKey || e.altKey || e.metaKey)
             return;
         if (!/^[1-7]$/.test(e.key))
@@ -379,6 +385,12 @@
         $('itemForm').addEventListener('submit', onAnswerForm);
         $('start').addEventListener('click', showItem);
         document.addEventListener('keydown', onKey);
+        $('variants').addEventListener('mousedown', (e) => {
+            pointerChoice = e.detail <= 1;
+        });
+        $('variants').addEventListener('touchstart', () => {
+            pointerChoice = true;
+        }, {passive: true});
         setInterval(tick, 2500);
         refresh(true).then((ok) => {
             if (!ok)
