@@ -261,3 +261,34 @@ TEST_F(ClassWindow, AnIncompleteChoiceDoesNotStart)
         f.window->close();
     }
 }
+
+// A screen reader names every field by its caption, and the caption's underlined letter takes the keyboard to it.
+TEST_F(ClassWindow, EveryFieldHasItsCaption)
+{
+    ClassFixture f;
+    ASSERT_NE(f.window, nullptr);
+    const struct {
+        const char *field;
+        const char *caption;
+    } cases[] = {
+        {"lstTests", "&Тесты (отмеченные, по порядку):"},
+        {"txtGroup", "&Класс или группа:"},
+        {"txtFind", "Найти у&ченика:"},
+        {"lstSubjects", "Ученики для &личных кодов:"},
+        {"txtListen", "&Адрес сервера:"},
+        {"spnPort", "&Порт:"},
+        {"txtAddress", "Адрес страницы для учеников:"},
+        {"tblPupils", "&Ученики в сеансе:"},
+    };
+    const auto labels = f.window->findChildren<QLabel *>();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        QWidget *field = child<QWidget>(f.window, QLatin1String(c.field));
+        QString found;
+        for (QLabel *l : labels)
+            if (l->buddy() == field)
+                found = l->text();
+        EXPECT_EQ(found, QString::fromUtf8(c.caption));
+    }
+    EXPECT_EQ(child<QLabel>(f.window, QStringLiteral("lblQr"))->accessibleName(), QStringLiteral("QR-код адреса"));
+}
