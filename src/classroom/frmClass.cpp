@@ -165,6 +165,8 @@ frmClass::frmClass(const ScreenContext &ctx, QWidget *parent) : QWidget(parent),
                                             QStringLiteral("Ответы"), QStringLiteral("Состояние")});
     m_tblPupils->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tblPupils->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The codes are read off the table to a pupil who lost his slip: shown whole.
+    m_tblPupils->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tblPupils->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     m_tblPupils->verticalHeader()->hide();
     m_cmdPrint = named(new QPushButton(QStringLiteral("Печать &карточек…")), "cmdPrint");
