@@ -61,20 +61,6 @@ void choose(int row)
     click(vyb, "cmdNext");
 }
 
-// Where a key pressed now goes: the focused control of the screen in front.
-QWidget *whereKeysGo()
-{
-    QWidget *screen = nullptr;
-    if (auto *psy = appScreens().find<frmPsy>())
-        screen = psy;
-    else if (auto *instr = appScreens().find<frmInstr>())
-        screen = instr;
-    else
-        screen = appScreens().find<frmVybTst>();
-    QWidget *focused = screen ? screen->focusWidget() : nullptr;
-    return focused ? focused : screen;
-}
-
 QString question(frmPsy *psy)
 {
     return psy ? child<QTextEdit>(psy, QStringLiteral("txtSent"))->toPlainText() : QString();
@@ -149,7 +135,7 @@ TEST_F(InstructionFlow, KeysStartAndGoBackOnePressAtATime)
         QPointer<frmInstr> instr = appScreens().find<frmInstr>();
         ASSERT_FALSE(instr.isNull());
         if (c.held)
-            holdKey(whereKeysGo, c.key, QStringLiteral("\r"));
+            holdKey(keyboardFocus, c.key, QStringLiteral("\r"));
         else
             pressKey(child<QTextEdit>(instr, QStringLiteral("txtInstr")), c.key);
         deleteClosedScreens();
@@ -168,7 +154,7 @@ TEST_F(InstructionFlow, KeysStartAndGoBackOnePressAtATime)
     auto *list = child<QListWidget>(appScreens().find<frmVybTst>(), QStringLiteral("List1"));
     list->setCurrentRow(0);
     list->setFocus();
-    holdKey(whereKeysGo, Qt::Key_Return, QStringLiteral("\r"));
+    holdKey(keyboardFocus, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_NE(appScreens().find<frmInstr>(), nullptr);
     EXPECT_EQ(appScreens().find<frmPsy>(), nullptr) << "a held Enter ran on past the instruction";
 }

@@ -47,6 +47,23 @@ inline void closeAllScreens()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Where the keys go: the focus of the screen in front along the way from registration to the test.
+inline QWidget *keyboardFocus()
+{
+    QWidget *screen = nullptr;
+    if (auto *psy = appScreens().find<frmPsy>())
+        screen = psy;
+    else if (auto *instr = appScreens().find<frmInstr>())
+        screen = instr;
+    else if (auto *vyb = appScreens().find<frmVybTst>())
+        screen = vyb;
+    else
+        screen = appScreens().find<frmRegPerson>();
+    if (!screen)
+        return nullptr;
+    return screen->focusWidget() ? screen->focusWidget() : screen;
+}
+
 // The database a test runs on: the file, or the test run's PostgreSQL server.
 enum class Backend { File, Server };
 

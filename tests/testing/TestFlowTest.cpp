@@ -842,21 +842,6 @@ TEST_P(TestFlowOnBoth, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
 
 namespace {
 
-// Where the keys go: the focus of the screen shown last.
-QWidget *keyboardFocus()
-{
-    QWidget *screen = nullptr;
-    if (auto *psy = appScreens().find<frmPsy>())
-        screen = psy;
-    else if (auto *vyb = appScreens().find<frmVybTst>())
-        screen = vyb;
-    else
-        screen = appScreens().find<frmRegPerson>();
-    if (!screen)
-        return nullptr;
-    return screen->focusWidget() ? screen->focusWidget() : screen;
-}
-
 int pdfFiles(const EvrimoDb &db)
 {
     return int(QDir(db.dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
