@@ -8,7 +8,7 @@ set(EVRIMO_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/evrimo)
 # Installing (and cpack) takes what the build made; the package test runs after the whole build.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
-set(EVRIMO_TOOLS evrimo-builddb evrimo-copydb evrimo-export evrimo-score evrimo-printportraits)
+set(EVRIMO_TOOLS evrimo-builddb evrimo-copydb evrimo-export evrimo-score evrimo-printportraits evrimo-serve)
 install(TARGETS evrimo ${EVRIMO_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The program's module of the profile charts and printing, which it loads from lib/evrimo beside its bin.
 install(TARGETS evrimo-charts LIBRARY DESTINATION lib/evrimo)

@@ -3,9 +3,9 @@
 -- Run it as the owner of the database's tables (the one who built them with evrimo-builddb or evrimo-copydb), after
 -- they exist. Without -v password, give the role its password with \password in psql. The role may: read the schema
 -- version, the catalogue (PerPsyTst) and the questions (Psy); read and add subjects (Person); read, add and change
--- rows of results (PsyP); read and add finished runs (Runs) and the identifiers of submissions (Submissions); change the questionnaire's counts (Ank.KolR). Rescoring
--- the stored runs (evrimo-score --rescore --apply) changes runs and is the owner's. Nothing else: no deleting, no other
--- changes, no new tables.
+-- rows of results (PsyP); read and add finished runs (Runs) and the identifiers of submissions (Submissions); change the questionnaire's counts (Ank.KolR); read, add and remove the answers of a class session's
+-- runs in progress (RunsInProgress, removed when the run is stored). Rescoring the stored runs (evrimo-score --rescore
+-- --apply) changes runs and is the owner's. Nothing else: no other deleting, no other changes, no new tables.
 \set ON_ERROR_STOP on
 
 SELECT NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'role') AS evrimo_new_role \gset
@@ -27,6 +27,7 @@ GRANT SELECT, INSERT ON person TO :"role";
 GRANT SELECT, INSERT, UPDATE ON psyp TO :"role";
 GRANT SELECT, INSERT ON runs TO :"role";
 GRANT SELECT, INSERT ON submissions TO :"role";
+GRANT SELECT, INSERT, DELETE ON runsinprogress TO :"role";
 GRANT SELECT ON ank TO :"role";
 GRANT UPDATE (kolr) ON ank TO :"role";
 COMMIT;

@@ -68,13 +68,13 @@ fi
 
 expected=(
     usr/bin/evrimo usr/bin/evrimo-builddb usr/bin/evrimo-copydb usr/bin/evrimo-export usr/bin/evrimo-score
-    usr/bin/evrimo-printportraits
+    usr/bin/evrimo-printportraits usr/bin/evrimo-serve
     usr/share/evrimo/BDPsy.mdb usr/share/evrimo/content/catalogue.csv usr/share/evrimo/content/ank.csv
     usr/share/evrimo/content/README.md
     usr/share/applications/evrimo.desktop usr/share/icons/hicolor/scalable/apps/evrimo.svg
     usr/share/man/man1/evrimo.1.gz usr/share/man/man1/evrimo-builddb.1.gz usr/share/man/man1/evrimo-copydb.1.gz
     usr/share/man/man1/evrimo-export.1.gz usr/share/man/man1/evrimo-score.1.gz
-    usr/share/man/man1/evrimo-printportraits.1.gz
+    usr/share/man/man1/evrimo-printportraits.1.gz usr/share/man/man1/evrimo-serve.1.gz
     usr/share/evrimo/guide/index.html usr/share/evrimo/guide/img/portrait.png usr/share/doc/evrimo/copyright
 )
 for f in "${expected[@]}"; do
@@ -91,7 +91,7 @@ bin="$root/usr/bin"
 [ "$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$bin/evrimo" --version)" = "Эвримо $version" ] ||
     fail "evrimo --version"
 "$bin/evrimo" --help | grep -q -- "--user-folder" || fail "evrimo --help"
-for t in evrimo-builddb evrimo-copydb evrimo-export evrimo-score evrimo-printportraits; do
+for t in evrimo-builddb evrimo-copydb evrimo-export evrimo-score evrimo-printportraits evrimo-serve; do
     [ "$("$bin/$t" --version)" = "$t (Эвримо) $version" ] || fail "$t --version"
     "$bin/$t" --help | grep -q "^Использование: $t" || fail "$t --help"
 done

@@ -53,6 +53,16 @@ ensure_russian_locale() {
     $sudo locale-gen > /dev/null
 }
 
+# node and npm for the browser tests: Debian's, only where the machine has none (a machine may have its own node,
+# which dpkg does not know).
+ensure_node() {
+    command -v node > /dev/null && command -v npm > /dev/null && return 0
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq nodejs npm
+}
+
 install_missing
 ensure_russian_locale
 case "$mode" in
@@ -68,6 +78,10 @@ run)
     ;;
 test)
     build "$root/build-test" -DEVRIMO_WERROR=ON -DEVRIMO_TESTS=ON
+    # The browser tests' npm packages, exactly as their lock file names them (no browser is downloaded: the tests
+    # drive Debian's chromium).
+    ensure_node
+    (cd "$root/tests/browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
     # A short fuzzing run of the two readers of outside files (longer: FUZZ_SECONDS=600 tools/fuzz-smoke.sh), side by
     # side with the tests, many of which wait on servers, windows and timers; its output follows theirs.
     FUZZ_SECONDS="${FUZZ_SECONDS:-20}" bash "$root/tools/fuzz-smoke.sh" > "$root/build-test/fuzz-smoke.log" 2>&1 &

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the demonstration content of BDPsy.mdb (catalogue, questions, questionnaire) as CSV files.
+"""Writes the demonstration content of BDPsy.mdb (catalogue, questions, instructions, questionnaire) as CSV files.
 
-The question texts only stand in for the items of each instrument: the licensed texts belong to their
-publishers and are typed in by the psychologist. Usage: make_demo_content.py [CONTENT_DIR]
+The question and instruction texts only stand in for those of each instrument: the licensed texts belong to
+their publishers and are typed in by the psychologist. Usage: make_demo_content.py [CONTENT_DIR]
 """
 import csv
 import os
@@ -86,6 +86,13 @@ def sentence(num, gen, item):
             f"Замените его текстом из лицензионного бланка.")
 
 
+def instruction(gen, var):
+    # Two paragraphs, so that the line break inside a quoted field is shown to work.
+    return (f"Демонстрационная инструкция {gen}. Замените её текстом инструкции из лицензионного бланка.\n\n"
+            f"Читайте вопросы по одному и на каждый выбирайте один из {var} вариантов ответа: щелчком "
+            f"мыши или клавишей с номером варианта.")
+
+
 def write(path, rows):
     with open(path, "w", encoding="utf-8", newline="") as f:
         csv.writer(f, lineterminator="\n").writerows(rows)
@@ -99,6 +106,9 @@ def main():
     write(os.path.join(root, "catalogue.csv"),
           [["NumTst", "NamTst", "KolVopr", "KolVar"]] +
           [[num, name, kol, var] for num, _, name, _, kol, var in TESTS])
+
+    write(os.path.join(root, "instructions.csv"),
+          [["NumTst", "Instr"]] + [[num, instruction(gen, var)] for num, _, _, gen, _, var in TESTS])
 
     for num, stem, _, gen, kol, var in TESTS:
         scored = points(num, 1) is not None

@@ -1,6 +1,7 @@
 // The screen flow: the windows' signals connected to the screens that follow them.
 #include "ScreenFlow.h"
 
+#include "classroom/frmClass.h"
 #include "export/ExportDialog.h"
 #include "frmTitM.h"
 #include "install/FirstStart.h"
@@ -10,6 +11,7 @@
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
 #include "store/Session.h"
+#include "testing/frmInstr.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
 #include "ui/MessageBox.h"
@@ -30,6 +32,7 @@ void ScreenFlow::attach(frmTitM &main)
     // The export reads the database through a connection of its own, closed when it is done.
     connect(&main, &frmTitM::exportRequested, this,
             [this, &main] { exporting::runExportDialog(&main, m_ctx.session, m_ctx.boxes); });
+    connect(&main, &frmTitM::classRequested, this, [this] { showClass(); });
     connect(&main, &frmTitM::exitRequested, this, &ScreenFlow::endProgram);
     connect(&main, &frmTitM::databaseRequested, this, [this, &main] { chooseDatabase(&main); });
 }
@@ -43,8 +46,27 @@ void ScreenFlow::chooseDatabase(QWidget *parent)
         m_ctx.session.drop(); // the next screen opens the database chosen
 }
 
-template <class W> W *ScreenFlow::show()
+frmClass *ScreenFlow::showClass()
 {
+    if (auto *open = m_ctx.screens.find<frmClass>()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto *w = new frmClass(m_ctx);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    m_ctx.screens.remember(typeid(frmClass), w);
+    w->show();
+    w->load();
+    return w;
+}
+
+template <class W> W *ScreenFlow::show(Screen::LoadResult *loaded)
+{
+    Screen::LoadResult ignored{};
+    Screen::LoadResult &result = loaded ? *loaded : ignored;
+    result = Screen::LoadResult::Ready;
     if (auto *open = m_ctx.screens.find<W>()) {
         open->show();
         open->raise();
@@ -56,7 +78,8 @@ template <class W> W *ScreenFlow::show()
     w->setAttribute(Qt::WA_DeleteOnClose);
     m_ctx.screens.remember(typeid(W), w);
     connectScreen(w);
-    if (w->load() == Screen::LoadResult::Refused) {
+    result = w->load();
+    if (result != Screen::LoadResult::Ready) {
         m_ctx.screens.remember(typeid(W), nullptr);
         leave(w);
         return w;
@@ -67,11 +90,12 @@ template <class W> W *ScreenFlow::show()
     return w;
 }
 
-template frmRegPerson *ScreenFlow::show<frmRegPerson>();
-template frmVybTst *ScreenFlow::show<frmVybTst>();
-template frmPsy *ScreenFlow::show<frmPsy>();
-template frmPsyP *ScreenFlow::show<frmPsyP>();
-template frmAnk *ScreenFlow::show<frmAnk>();
+template frmRegPerson *ScreenFlow::show<frmRegPerson>(Screen::LoadResult *);
+template frmVybTst *ScreenFlow::show<frmVybTst>(Screen::LoadResult *);
+template frmInstr *ScreenFlow::show<frmInstr>(Screen::LoadResult *);
+template frmPsy *ScreenFlow::show<frmPsy>(Screen::LoadResult *);
+template frmPsyP *ScreenFlow::show<frmPsyP>(Screen::LoadResult *);
+template frmAnk *ScreenFlow::show<frmAnk>(Screen::LoadResult *);
 
 void ScreenFlow::endProgram()
 {
@@ -137,10 +161,33 @@ void ScreenFlow::chooseTest(frmVybTst *vyb, const CatalogueRow &row)
         running->closeScreen();
         m_ctx.screens.remember(typeid(frmPsy), nullptr);
     }
+    // An instruction left open from an earlier choice goes, and that choice with it.
+    if (auto *earlier = m_ctx.screens.find<frmInstr>()) {
+        earlier->withdraw();
+        earlier->closeScreen();
+        m_ctx.screens.remember(typeid(frmInstr), nullptr);
+    }
     if (!vyb->prepareTest(row))
         return;
-    show<frmPsy>();
+    Screen::LoadResult instruction{};
+    show<frmInstr>(&instruction);
+    if (instruction == Screen::LoadResult::Refused)
+        return; // told; the selection stays for another choice
+    if (instruction == Screen::LoadResult::Skipped)
+        show<frmPsy>();
     leave(vyb);
+}
+
+void ScreenFlow::connectScreen(frmInstr *instr)
+{
+    connect(instr, &frmInstr::started, this, [this, instr] {
+        show<frmPsy>();
+        leave(instr);
+    });
+    connect(instr, &frmInstr::back, this, [this, instr] {
+        show<frmVybTst>();
+        leave(instr);
+    });
 }
 
 void ScreenFlow::connectScreen(frmPsy *psy)

@@ -116,6 +116,8 @@ frmTitM::frmTitM(const ScreenContext &ctx, QWidget *parent) : QMainWindow(parent
     m_mnuAnk->setObjectName(QStringLiteral("mnuAnk"));
     m_mnuExport = menuBar()->addAction(QStringLiteral("Экспорт"));
     m_mnuExport->setObjectName(QStringLiteral("mnuExport"));
+    m_mnuClass = menuBar()->addAction(QStringLiteral("Класс"));
+    m_mnuClass->setObjectName(QStringLiteral("mnuClass"));
     m_mnuExit = menuBar()->addAction(QStringLiteral("Выход"));
     m_mnuExit->setObjectName(QStringLiteral("mnuExit"));
     // After the items of the program's design: the way back to the choice of the database that «Позже» put off.
@@ -125,6 +127,7 @@ frmTitM::frmTitM(const ScreenContext &ctx, QWidget *parent) : QMainWindow(parent
     connect(m_mnuFile, &QAction::triggered, this, &frmTitM::mnuFile_Click);
     connect(m_mnuAnk, &QAction::triggered, this, &frmTitM::mnuAnk_Click);
     connect(m_mnuExport, &QAction::triggered, this, &frmTitM::mnuExport_Click);
+    connect(m_mnuClass, &QAction::triggered, this, &frmTitM::mnuClass_Click);
     connect(m_mnuExit, &QAction::triggered, this, &frmTitM::mnuExit_Click);
 
     // F1 opens the guide from every screen of the program.
@@ -173,6 +176,11 @@ void frmTitM::mnuAnk_Click()
 void frmTitM::mnuExport_Click()
 {
     emit exportRequested();
+}
+
+void frmTitM::mnuClass_Click()
+{
+    emit classRequested();
 }
 
 void frmTitM::mnuExit_Click()

@@ -1,4 +1,5 @@
-// The main window: the title and the menu that leads to registration, the questionnaire, the export or the end.
+// The main window: the title and the menu that leads to registration, the questionnaire, the export, the class
+// session or the end.
 #pragma once
 
 #include "ui/ScreenContext.h"
@@ -21,6 +22,7 @@ public:
     void mnuFile_Click();
     void mnuAnk_Click();
     void mnuExport_Click();
+    void mnuClass_Click();
     void mnuExit_Click();
     void mnuDatabase_Click();
 
@@ -29,6 +31,8 @@ signals:
     void registrationRequested();
     void questionnaireRequested();
     void exportRequested();
+    // "Класс": the class session's window.
+    void classRequested();
     void exitRequested();
     // "База данных…": the choice of the database, as at the first start.
     void databaseRequested();
@@ -47,6 +51,7 @@ private:
     QAction *m_mnuFile;
     QAction *m_mnuAnk;
     QAction *m_mnuExport;
+    QAction *m_mnuClass;
     QAction *m_mnuExit;
     QAction *m_mnuDatabase;
 };

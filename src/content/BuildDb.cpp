@@ -27,6 +27,7 @@ namespace {
 const QString kCatalogueFile = QStringLiteral("catalogue.csv");
 const QString kQuestionsDir = QStringLiteral("questions");
 const QString kAnkFile = QStringLiteral("ank.csv");
+const QString kInstructionsFile = QStringLiteral("instructions.csv");
 
 constexpr int kAnkBlock = 10; // a header row and nine variant positions
 
@@ -115,13 +116,14 @@ QStringList variantColumns(const QString &prefix)
 }
 
 // Content is text: a control character would be stored and shown as it is, and a NUL alone would pass for a text
-// while showing nothing. A tab is allowed everywhere, a line break only in a question text.
+// while showing nothing. A tab is allowed everywhere, a line break only in a question text and an instruction.
 void checkTexts(const CsvTable &table, const QString &file, QStringList &faults)
 {
     for (const CsvRow &row : table.rows)
         for (qsizetype i = 0; i < row.fields.size(); ++i) {
             const QString column = table.header.value(i);
-            const bool lineBreaks = column.compare(QLatin1String("Sent"), Qt::CaseInsensitive) == 0;
+            const bool lineBreaks = column.compare(QLatin1String("Sent"), Qt::CaseInsensitive) == 0 ||
+                                    column.compare(QLatin1String("Instr"), Qt::CaseInsensitive) == 0;
             if (const auto c = forbiddenCharacter(row.fields[i], lineBreaks)) {
                 faults << faultAt(file, row.line,
                                   QStringLiteral("в столбце «%1» есть управляющий знак %2: в тексте он недопустим")
@@ -385,6 +387,56 @@ void loadQuestions(const QString &dir, const CatalogueFaults &brokenTests, Conte
                                   .arg(counts.value(e.numTst)));
 }
 
+// The instructions are optional: a content folder made before they were kept builds as it did, its tests without one.
+void loadInstructions(const QString &dir, const CatalogueFaults &brokenTests, Content &content, QStringList &faults)
+{
+    const QString file = QDir(dir).filePath(kInstructionsFile);
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        return;
+    auto table = readCsv(file);
+    if (!table) {
+        faults << table.error().message;
+        return;
+    }
+    const auto cols = Columns::map(*table, file, {QStringLiteral("NumTst"), QStringLiteral("Instr")}, {}, faults);
+    if (!cols)
+        return;
+    checkTexts(*table, file, faults);
+
+    QHash<int, CatalogueEntry *> tests;
+    for (CatalogueEntry &e : content.catalogue)
+        tests.insert(e.numTst, &e);
+    QHash<int, int> lineOfTest;
+    for (const CsvRow &row : table->rows) {
+        const auto fault = [&](const QString &what) { faults << faultAt(file, row.line, what); };
+        const QString numText = cols->get(row, QStringLiteral("NumTst"));
+        const QString instr = cols->get(row, QStringLiteral("Instr"));
+        const auto num = parseWhole(numText);
+        if (!num) {
+            fault(QStringLiteral("номер теста NumTst «%1» должен быть целым числом").arg(numText));
+            continue;
+        }
+        if (const int first = lineOfTest.value(*num); first > 0) {
+            fault(QStringLiteral("инструкция к тесту %1 уже есть в строке %2: у каждого теста одна инструкция")
+                      .arg(*num)
+                      .arg(first));
+            continue;
+        }
+        lineOfTest.insert(*num, row.line);
+        if (instr.isEmpty()) {
+            fault(QStringLiteral("нет текста инструкции (Instr); тест без инструкции просто не указывают в файле"));
+            continue;
+        }
+        CatalogueEntry *test = tests.value(*num);
+        if (!test) {
+            if (!brokenTests.covers(*num))
+                fault(QStringLiteral("теста %1 нет в каталоге %2").arg(QString::number(*num), kCatalogueFile));
+            continue;
+        }
+        test->instr = instr;
+    }
+}
+
 void loadAnk(const QString &dir, Content &content, QStringList &faults)
 {
     const QString file = QDir(dir).filePath(kAnkFile);
@@ -470,7 +522,7 @@ std::optional<QString> nullable(const QString &text)
 store::Result<void> insertAll(const store::ConnectionPtr &conn, const Content &content)
 {
     for (const CatalogueEntry &e : content.catalogue)
-        if (auto r = store::insertCatalogueRow(conn, e.numTst, e.namTst, e.kolVopr, e.kolVar); !r)
+        if (auto r = store::insertCatalogueRow(conn, e.numTst, e.namTst, e.kolVopr, e.kolVar, e.instr); !r)
             return r.error();
 
     for (const Question &q : content.questions) {
@@ -498,6 +550,7 @@ Loaded loadContent(const QString &dir)
     }
     const CatalogueFaults broken = loadCatalogue(dir, result.content, result.faults);
     loadQuestions(dir, broken, result.content, result.faults);
+    loadInstructions(dir, broken, result.content, result.faults);
     loadAnk(dir, result.content, result.faults);
     return result;
 }

@@ -20,6 +20,7 @@ struct CatalogueEntry {
     QString namTst;
     int kolVopr = 0;
     int kolVar = 0;
+    QString instr; // the instruction read before the first question; empty where the content gives none
 };
 
 struct Question {
@@ -47,7 +48,8 @@ struct Loaded {
     QStringList faults; // each "<file>, строка <n>: <fault>"; empty when everything fits
 };
 
-// Reads catalogue.csv, questions/*.csv and ank.csv of `dir` and checks them against each other.
+// Reads catalogue.csv, questions/*.csv, instructions.csv (when there is one) and ank.csv of `dir` and checks them
+// against each other.
 Loaded loadContent(const QString &dir);
 
 // Writes the content into a new database file at `output`: into a temporary file beside it first (mode 0600,

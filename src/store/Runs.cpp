@@ -129,13 +129,13 @@ std::pair<QString, QVariantList> runInsert(const RunRow &run)
 
 } // namespace
 
-Result<void> insertRun(const ConnectionPtr &conn, const RunRow &run)
+Result<bool> insertRun(const ConnectionPtr &conn, const RunRow &run)
 {
     const auto [sql, binds] = runInsert(run);
     auto ins = exec(conn, sql, binds);
     if (!ins)
         return ins.error();
-    return {};
+    return ins->numRowsAffected() > 0;
 }
 
 namespace {

@@ -54,8 +54,8 @@ enum class RunStoring {
 Result<RunStoring> saveRunOfSubject(const ConnectionPtr &conn, const RunRow &run);
 
 // Adds the run's row inside the caller's transaction, leaving the rows of results alone (for filling a database in
-// bulk); a run stored before adds nothing.
-Result<void> insertRun(const ConnectionPtr &conn, const RunRow &run);
+// bulk); a run stored before adds nothing and gives false.
+Result<bool> insertRun(const ConnectionPtr &conn, const RunRow &run);
 
 // The subject's runs, newest first (by finishing time, then by place).
 Result<QVector<RunRow>> loadRuns(const ConnectionPtr &conn, qint32 kod);

@@ -24,14 +24,14 @@ private:
 
 // The statements of each schema step, in order: step n (from 1) brings a database from version n - 1 to version n.
 // Step 1 makes the five tables and the version table; step 2 the table of runs; step 3 the table of submissions (the
-// identifiers of writes a retry could repeat). A later step is added at the end and
-// never changes.
+// identifiers of writes a retry could repeat); step 4 the tests' instructions (column Instr of PerPsyTst); step 5 the
+// answers of the class sessions' runs in progress. A later step is added at the end and never changes.
 using SchemaStep = QVector<SchemaStatement>;
 using SchemaSteps = QVector<SchemaStep>;
 const SchemaSteps &schemaSteps();
 
 // The schema version this program writes and understands: its last step.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 5;
 
 // The columns each table must have (checked when a database is opened), in the order a copy writes them.
 QStringList requiredColumns(const QString &table);

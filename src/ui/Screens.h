@@ -21,8 +21,10 @@ public:
     Screen(const char *objectName, const QString &caption, int widthTwips, int heightTwips, bool noControlBox);
 
     // What the load step found. Ready: the screen is shown (a failure it has told the user of may leave it empty).
-    // Refused: it has nothing to show; the user has been told, and the screen is not shown.
-    enum class LoadResult { Ready, Refused };
+    // Refused: it has nothing to show; the user has been told, and the screen is not shown. Skipped: it has nothing
+    // to show this time and nothing went wrong (a test without an instruction); it is not shown, and the way goes on
+    // past it.
+    enum class LoadResult { Ready, Refused, Skipped };
     // Runs the load step; the screen flow calls it once, right before the screen is first shown.
     virtual LoadResult load() { return LoadResult::Ready; }
 

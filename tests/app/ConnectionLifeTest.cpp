@@ -3,6 +3,7 @@
 #include "testing/EvrimoDb.h"
 
 #include "questionnaire/frmAnk.h"
+#include "testing/frmInstr.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -50,7 +51,17 @@ TEST(ConnectionLife, EveryScreenLeftLetsTheConnectionGo)
         click(toSelection(db), "cmdNext");
         return appScreens().find<frmPsy>();
     };
-    const std::array<Case, 7> cases{{
+    // The instruction of a test that has one, open after its choice.
+    const auto instruction = [](EvrimoDb &db) -> QWidget * {
+        auto *vyb = toSelection(db);
+        db.exec(QStringLiteral("UPDATE PerPsyTst SET Instr = ? WHERE NumTst = 13"),
+                {QStringLiteral("Демонстрационная инструкция.")});
+        click(vyb, "cmdNext");
+        return appScreens().find<frmInstr>();
+    };
+    const std::array<Case, 9> cases{{
+        {"instruction: Начать", instruction, "cmdStart", [] { return appScreens().find<frmPsy>(); }, false},
+        {"instruction: Назад", instruction, "cmdBack", [] { return appScreens().find<frmVybTst>(); }, false},
         {"selection: Дальше", selection, "cmdNext", [] { return appScreens().find<frmPsy>(); }, false},
         {"registration: Назад", registration, "cmdBack", {}, false},
         {"registration: Выход", registration, "cmdExit", {}, true},

@@ -36,15 +36,17 @@ TEST_F(ScreenWalk, MainWindowMenu)
     main.showMaximized();
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Эвримо"));
     const auto actions = main.menuBar()->actions();
-    ASSERT_EQ(actions.size(), 5);
+    ASSERT_EQ(actions.size(), 6);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Регистрация"));
     EXPECT_EQ(actions[1]->text(), QStringLiteral("Анкетирование"));
     EXPECT_EQ(actions[2]->text(), QStringLiteral("Экспорт"));
-    EXPECT_EQ(actions[3]->text(), QStringLiteral("Выход"));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("Класс"));
+    EXPECT_EQ(actions[4]->text(), QStringLiteral("Выход"));
     // After the items of the design: the way back to the choice of the database.
-    EXPECT_EQ(actions[4]->text(), QStringLiteral("База данных…"));
-    EXPECT_EQ(actions[4]->objectName(), QStringLiteral("mnuDatabase"));
+    EXPECT_EQ(actions[5]->text(), QStringLiteral("База данных…"));
+    EXPECT_EQ(actions[5]->objectName(), QStringLiteral("mnuDatabase"));
     EXPECT_EQ(actions[2]->objectName(), QStringLiteral("mnuExport"));
+    EXPECT_EQ(actions[3]->objectName(), QStringLiteral("mnuClass"));
     EXPECT_EQ(actions[0]->objectName(), QStringLiteral("mnuFile"));
 }
 

@@ -1047,9 +1047,12 @@ TEST_P(StoreOnBoth, ADatabaseOfTheFirstVersionGetsAnEmptyTableOfRuns)
         ASSERT_TRUE(saveTestScores(c, addSubject(c, subject(QStringLiteral("Давний"))).value(),
                                    {{Sc::Meh, Score::ofDouble(0.5)}})
                         .ok());
-        // As the first version left it: no table of runs, none of submissions.
+        // As the first version left it: no table of runs, none of submissions, no instructions, none of runs in
+        // progress.
         run(c, QStringLiteral("DROP TABLE Runs"));
         run(c, QStringLiteral("DROP TABLE Submissions"));
+        run(c, QStringLiteral("ALTER TABLE PerPsyTst DROP COLUMN Instr"));
+        run(c, QStringLiteral("DROP TABLE RunsInProgress"));
         run(c, QStringLiteral("UPDATE EvrimoSchema SET Version = 1"));
     }
     auto c = reopen();
@@ -1062,4 +1065,44 @@ TEST_P(StoreOnBoth, ADatabaseOfTheFirstVersionGetsAnEmptyTableOfRuns)
     EXPECT_EQ((**loadScores(c.value(), code))[Sc::Meh].toDouble(), 0.5);
     EXPECT_TRUE(saveRun(c.value(), eysenckRun(code, 1, 0.25, 0.5)).value());
     EXPECT_EQ(count(c.value(), QStringLiteral("Runs")), 1);
+}
+
+// A database of the third version has no instructions: it gains the column, its catalogue keeps its rows, and each of
+// its tests reads as one without an instruction until the content gives one.
+TEST_P(StoreOnBoth, ADatabaseOfTheThirdVersionGainsInstructionsAndKeepsItsCatalogue)
+{
+    {
+        auto c = fresh();
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(insertCatalogueRow(c, 4, QStringLiteral("Тест Айзенка"), 57, 2).ok());
+        // As the third version left it: no instructions, no table of runs in progress.
+        run(c, QStringLiteral("ALTER TABLE PerPsyTst DROP COLUMN Instr"));
+        run(c, QStringLiteral("DROP TABLE RunsInProgress"));
+        run(c, QStringLiteral("UPDATE EvrimoSchema SET Version = 3"));
+    }
+    auto c = reopen();
+    ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
+    EXPECT_EQ(storedVersion(c.value()), kSchemaVersion);
+    auto before = instructionOf(c.value(), Tst::Eysenck);
+    ASSERT_TRUE(before.ok()) << before.error().message.toStdString();
+    EXPECT_EQ(before.value(), QString());
+
+    // A text of several lines in Cyrillic comes back as written; a test without a row, or with none given, has none.
+    const QString text = QStringLiteral("Демонстрационная инструкция.\n\nВторой абзац: «кавычки», ё и ъ.");
+    ASSERT_TRUE(insertCatalogueRow(c.value(), 1, QStringLiteral("Тест Кейрси"), 70, 2, text).ok());
+    ASSERT_TRUE(insertCatalogueRow(c.value(), 12, QStringLiteral("Тест Кеттела"), 105, 3).ok());
+    const struct {
+        Tst test;
+        QString expected;
+    } cases[] = {{Tst::Keirsey, text}, {Tst::Cattell, QString()}, {Tst::Eysenck, QString()}, {Tst::Mmpi, QString()}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(numTstOf(k.test));
+        auto got = instructionOf(c.value(), k.test);
+        ASSERT_TRUE(got.ok()) << got.error().message.toStdString();
+        EXPECT_EQ(got.value(), k.expected);
+    }
+    auto nulls = exec(c.value(), QStringLiteral("SELECT COUNT(*) FROM PerPsyTst WHERE Instr IS NULL"));
+    ASSERT_TRUE(nulls.ok() && nulls->next());
+    EXPECT_EQ(nulls->value(0).toInt(), 2) << "no instruction is stored as none, not as an empty text";
+    EXPECT_EQ(count(c.value(), QStringLiteral("PerPsyTst")), 3);
 }

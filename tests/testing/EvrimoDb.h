@@ -14,6 +14,7 @@
 #include "store/Session.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
+#include "testing/frmInstr.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
 #include "ui/MessageBox.h"
@@ -39,10 +40,28 @@ template <class W> void closeScreen()
 inline void closeAllScreens()
 {
     closeScreen<frmPsy>();
+    closeScreen<frmInstr>();
     closeScreen<frmVybTst>();
     closeScreen<frmRegPerson>();
     closeScreen<frmPsyP>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Where the keys go: the focus of the screen in front along the way from registration to the test.
+inline QWidget *keyboardFocus()
+{
+    QWidget *screen = nullptr;
+    if (auto *psy = appScreens().find<frmPsy>())
+        screen = psy;
+    else if (auto *instr = appScreens().find<frmInstr>())
+        screen = instr;
+    else if (auto *vyb = appScreens().find<frmVybTst>())
+        screen = vyb;
+    else
+        screen = appScreens().find<frmRegPerson>();
+    if (!screen)
+        return nullptr;
+    return screen->focusWidget() ? screen->focusWidget() : screen;
 }
 
 // The database a test runs on: the file, or the test run's PostgreSQL server.

@@ -765,6 +765,8 @@ TEST_F(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
         SCOPED_TRACE(c.what);
         EvrimoDb db;
         standardCatalogue(db);
+        // The test has an instruction, so that the lock can come after the choice and before the test screen loads.
+        db.exec(QStringLiteral("UPDATE PerPsyTst SET Instr = ? WHERE NumTst = 1"), {QStringLiteral("Инструкция.")});
         const qint32 kod = db.addSubject(QStringLiteral("Орлов"));
         ASSERT_TRUE(
             store::saveTestScores(db.conn, kod, {{Sc::KeE, Score::ofDouble(0.6)}, {Sc::KeN, Score::ofDouble(0.1)}})
@@ -773,22 +775,15 @@ TEST_F(TestFlow, RepeatWhoseTestScreenCannotLoadPutsTheValuesBack)
         const ScoreSet before = appState().scores;
         ASSERT_TRUE(before.isTaken(Tst::Keirsey));
 
-        // The lock is taken while the repeat question is open, after the choice has read the catalogue.
-        QTimer answerer;
-        answerer.setInterval(10);
-        QObject::connect(&answerer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            if (box->text() == QStringLiteral("Тест Кейрси Вами уже пройден! Повторить?"))
-                db.exec(QString::fromLatin1(c.lock));
-            box->button(QMessageBox::Ok)->click();
-        });
-        answerer.start();
-        appBoxes().setAnswering(false);
-        frmPsy *psy = chooseTest(0);
-        appBoxes().setAnswering(true);
-        answerer.stop();
+        // The repeat is confirmed; the lock is taken while the instruction is read, before "Начать".
+        expectBox(kRepeatKeirsey, QMessageBox::Ok);
+        EXPECT_EQ(chooseTest(0), nullptr);
+        auto *instr = appScreens().find<frmInstr>();
+        ASSERT_NE(instr, nullptr);
+        db.exec(QString::fromLatin1(c.lock));
+        expectBox(BoxText::startingWith(kBusy));
+        click(child<QPushButton>(instr, QStringLiteral("cmdStart")));
+        frmPsy *psy = appScreens().find<frmPsy>();
 
         ASSERT_NE(psy, nullptr);
         EXPECT_EQ(psy->run(), nullptr) << "the test screen loaded in spite of the lock";
@@ -846,21 +841,6 @@ TEST_P(TestFlowOnBoth, JournalThatCannotBeWrittenIsToldAndTheResultStillStored)
 }
 
 namespace {
-
-// Where the keys go: the focus of the screen shown last.
-QWidget *keyboardFocus()
-{
-    QWidget *screen = nullptr;
-    if (auto *psy = appScreens().find<frmPsy>())
-        screen = psy;
-    else if (auto *vyb = appScreens().find<frmVybTst>())
-        screen = vyb;
-    else
-        screen = appScreens().find<frmRegPerson>();
-    if (!screen)
-        return nullptr;
-    return screen->focusWidget() ? screen->focusWidget() : screen;
-}
 
 int pdfFiles(const EvrimoDb &db)
 {

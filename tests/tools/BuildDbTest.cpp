@@ -228,6 +228,37 @@ TEST(BuildDb, BundledQuestionnaireHasCompleteItemsOfBothKindsWithNoCounts)
     EXPECT_GE(unused, 1);
 }
 
+// Every bundled test has its instruction, marked as a demonstration, with its paragraph break kept.
+TEST(BuildDb, BundledInstructionsAreDemonstrationsOfEveryTest)
+{
+    QTemporaryDir tmp;
+    auto c = buildBundled(tmp);
+    ASSERT_TRUE(c);
+    for (const Expected &t : kCatalogue) {
+        SCOPED_TRACE(t.numTst);
+        auto text = instructionOf(c, Tst{t.numTst});
+        ASSERT_TRUE(text.ok()) << text.error().message.toStdString();
+        EXPECT_TRUE(text.value().startsWith(QStringLiteral("Демонстрационная инструкция ")))
+            << text.value().toStdString();
+        EXPECT_TRUE(text.value().contains(QStringLiteral("\n\n")));
+        EXPECT_TRUE(text.value().contains(QStringLiteral("один из %1 вариантов").arg(t.kolVar)));
+    }
+}
+
+// A content folder made before instructions were kept builds as it did: its tests start without one.
+TEST(BuildDb, ContentWithoutInstructionsBuildsWithNone)
+{
+    ContentCopy cc;
+    ASSERT_TRUE(QFile::remove(cc.file(QStringLiteral("instructions.csv"))));
+    ASSERT_TRUE(QDir().mkpath(cc.outDir()));
+    const QStringList faults = content::buildDatabase(cc.dir(), cc.output());
+    ASSERT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
+    auto conn = Connection::openFile(cc.output());
+    ASSERT_TRUE(conn.ok());
+    EXPECT_EQ(scalar(conn.value(), QStringLiteral("SELECT COUNT(*) FROM PerPsyTst WHERE Instr IS NULL")), 12);
+    EXPECT_EQ(instructionOf(conn.value(), Tst::Keirsey).value(), QString());
+}
+
 // Content as a spreadsheet in a Russian locale saves it is taken as well.
 TEST(BuildDb, SemicolonsCrlfAndDecimalCommasAreAccepted)
 {
@@ -418,6 +449,22 @@ const BrokenCase kBroken[] = {
          c.setLines(QStringLiteral("ank.csv"), l);
      },
      "ank.csv", 42, "у вопроса анкеты нет ни одного варианта ответа"},
+    {"instruction_of_unknown_test",
+     [](const ContentCopy &c) { c.appendLine(QStringLiteral("instructions.csv"), "13,Инструкция к тесту 13"); },
+     "instructions.csv", 38, "теста 13 нет в каталоге catalogue.csv"},
+    {"instruction_twice",
+     [](const ContentCopy &c) { c.appendLine(QStringLiteral("instructions.csv"), "4,Ещё одна инструкция"); },
+     "instructions.csv", 38, "инструкция к тесту 4 уже есть в строке 11: у каждого теста одна инструкция"},
+    {"instruction_empty", [](const ContentCopy &c) { c.appendLine(QStringLiteral("instructions.csv"), "20,"); },
+     "instructions.csv", 38, "нет текста инструкции (Instr)"},
+    {"escape_in_instruction",
+     [](const ContentCopy &c) {
+         c.replaceInLine(QStringLiteral("instructions.csv"), 2, "Демонстрационная", "Демонстрационная\x1b[2J");
+     },
+     "instructions.csv", 2, "в столбце «Instr» есть управляющий знак U+001B"},
+    {"instruction_without_text_column",
+     [](const ContentCopy &c) { writeAll(c.file(QStringLiteral("instructions.csv")), "NumTst,Text\n1,Инструкция\n"); },
+     "instructions.csv", 1, "неизвестный столбец «Text»"},
     {"ank_missing", [](const ContentCopy &c) { QFile::remove(c.file(QStringLiteral("ank.csv"))); }, "ank.csv", 0,
      "файл не найден"},
 };

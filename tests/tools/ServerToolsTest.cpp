@@ -8,6 +8,7 @@
 #include "store/Catalogue.h"
 #include "store/Questions.h"
 #include "store/Runs.h"
+#include "store/RunsInProgress.h"
 #include "store/Store.h"
 #include "store/Subjects.h"
 #include "store/Submissions.h"
@@ -249,6 +250,15 @@ TEST(ServerTools, ClassroomRoleDoesWhatTheProgramDoesAndNothingElse)
     EXPECT_TRUE(stored.ok() && stored.value()) << (stored ? "" : stored.error().message.toStdString());
     auto runs = loadRuns(conn, kod.value());
     EXPECT_TRUE(runs.ok() && runs->size() == 1) << (runs ? "" : runs.error().message.toStdString());
+    // A class session's answer as it is given, then its run stored and its answers in progress removed.
+    const ProgressKey key{u("сеанс"), kod.value(), 2};
+    auto answered = storeAnswer(conn, key, {1, 1, QDateTime::currentDateTimeUtc(), u("a1b2c3d4")});
+    EXPECT_TRUE(answered.ok() && answered.value() == AnswerStoring::Added)
+        << (answered ? "" : answered.error().message.toStdString());
+    RunRow fromClass = finished;
+    fromClass.workstation = u("Класс-2");
+    auto classRun = finishRunInProgress(conn, key, fromClass);
+    EXPECT_TRUE(classRun.ok() && classRun.value()) << (classRun ? "" : classRun.error().message.toStdString());
     ASSERT_TRUE(exec(conn, u("INSERT INTO Person (Famil) VALUES ('без строки')")).ok());
     auto ensured = ensureScoresRow(conn, kod.value() + 1);
     EXPECT_TRUE(ensured.ok() && ensured.value()) << (ensured ? "" : ensured.error().message.toStdString());
@@ -271,6 +281,7 @@ TEST(ServerTools, ClassroomRoleDoesWhatTheProgramDoesAndNothingElse)
         "DELETE FROM Runs",
         "DELETE FROM Submissions",
         "UPDATE Submissions SET KoD = 1",
+        "UPDATE RunsInProgress SET Answer = 2",
         "CREATE TABLE Extra (x INTEGER)",
         "ALTER TABLE Person ADD COLUMN x INTEGER",
     };

@@ -6,6 +6,7 @@
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
 #include "store/Session.h"
+#include "testing/frmInstr.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
 #include "ui/Screens.h"
@@ -31,12 +32,13 @@ TEST_F(FitToScreen, ScreensLargerThanTheDisplayAreShownWhole)
     ASSERT_EQ(qgetenv("QT_SCALE_FACTOR"), QByteArray("1.5"));
     const QRect area = QApplication::primaryScreen()->availableGeometry();
     store::Session session;
-    const std::array<std::pair<const char *, std::function<std::unique_ptr<Screen>()>>, 5> screens{{
+    const std::array<std::pair<const char *, std::function<std::unique_ptr<Screen>()>>, 6> screens{{
         {"frmRegPerson", [&session] { return std::make_unique<frmRegPerson>(screenContext(session)); }},
         {"frmVybTst", [&session] { return std::make_unique<frmVybTst>(screenContext(session)); }},
         {"frmPsy", [&session] { return std::make_unique<frmPsy>(screenContext(session)); }},
         {"frmPsyP", [] { return std::make_unique<frmPsyP>(screenContext()); }},
         {"frmAnk", [&session] { return std::make_unique<frmAnk>(screenContext(session)); }},
+        {"frmInstr", [&session] { return std::make_unique<frmInstr>(screenContext(session)); }},
     }};
     for (const auto &[name, make] : screens) {
         SCOPED_TRACE(name);

@@ -12,6 +12,7 @@
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
 #include "store/Session.h"
+#include "testing/frmInstr.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
 #include "ui/MessageBox.h"
@@ -205,8 +206,9 @@ template <class W> std::unique_ptr<QWidget> shown()
 }
 
 const WindowCase kWindows[] = {
-    {"frmTitM", shown<frmTitM>}, {"frmRegPerson", shown<frmRegPerson>}, {"frmVybTst", shown<frmVybTst>},
-    {"frmPsy", shown<frmPsy>},   {"frmPsyP", shown<frmPsyP>},           {"frmAnk", shown<frmAnk>},
+    {"frmTitM", shown<frmTitM>},   {"frmRegPerson", shown<frmRegPerson>}, {"frmVybTst", shown<frmVybTst>},
+    {"frmPsy", shown<frmPsy>},     {"frmPsyP", shown<frmPsyP>},           {"frmAnk", shown<frmAnk>},
+    {"frmInstr", shown<frmInstr>},
 };
 
 class LayoutSnapshot : public ::testing::TestWithParam<WindowCase> {
