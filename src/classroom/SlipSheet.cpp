@@ -4,6 +4,7 @@
 #include "QrCode.h"
 #include "base/OutputFile.h"
 #include "base/OutputFolder.h"
+#include "ui/ChartsAndPrinting.h"
 #include "ui/MessageBox.h"
 #include "ui/SavedFile.h"
 
@@ -12,9 +13,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -113,19 +111,17 @@ store::Result<QString> writeSlipsPdf(const QVector<session::Slip> &slips, const 
     return out.value()->place();
 }
 
-void printSlips(Msg::Boxes &boxes, QWidget *parent, const QVector<session::Slip> &slips, const QString &address,
-                const QString &group)
+void printSlips(const ChartsAndPrinting &printing, Msg::Boxes &boxes, QWidget *parent,
+                const QVector<session::Slip> &slips, const QString &address, const QString &group)
 {
-    if (!QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty()) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(QStringLiteral("Карточки с кодами"));
-        QPrintDialog dialog(&printer, parent);
-        dialog.setObjectName(QStringLiteral("dlgPrintSlips"));
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        if (!paintSlips(printer, slips, address, group))
-            boxes.error(parent, QStringLiteral("Не удалось напечатать карточки с кодами на принтере «") +
-                                    printer.printerName() + QStringLiteral("»."));
+    if (printing.hasPrinter()) {
+        QString printerName;
+        const auto printed = printing.printWithDialog(
+            parent, QStringLiteral("Карточки с кодами"), QStringLiteral("dlgPrintSlips"),
+            [&](QPagedPaintDevice &device) { return paintSlips(device, slips, address, group); }, &printerName);
+        if (printed == ChartsAndPrinting::DialogPrint::Failed)
+            boxes.error(parent, QStringLiteral("Не удалось напечатать карточки с кодами на принтере «") + printerName +
+                                    QStringLiteral("»."));
         return;
     }
     const auto folder = output::ensureFolder();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+struct ChartsAndPrinting;
 class QPagedPaintDevice;
 class QWidget;
 namespace Msg {
@@ -24,9 +25,9 @@ bool paintSlips(QPagedPaintDevice &device, const QVector<session::Slip> &slips, 
 store::Result<QString> writeSlipsPdf(const QVector<session::Slip> &slips, const QString &address, const QString &group,
                                      const QString &path);
 
-// «Печать карточек…»: the print dialog over `parent`, or, on a computer without a printer, a PDF in the folder for
-// what the program saves, which the user is told about.
-void printSlips(Msg::Boxes &boxes, QWidget *parent, const QVector<session::Slip> &slips, const QString &address,
-                const QString &group);
+// «Печать карточек…»: the print dialog over `parent` (through `printing`, the program's printing), or, on a
+// computer without a printer, a PDF in the folder for what the program saves, which the user is told about.
+void printSlips(const ChartsAndPrinting &printing, Msg::Boxes &boxes, QWidget *parent,
+                const QVector<session::Slip> &slips, const QString &address, const QString &group);
 
 } // namespace classroom

@@ -6,6 +6,7 @@
 #include "store/Catalogue.h"
 #include "store/Persons.h"
 #include "store/Session.h"
+#include "ui/ChartsAndPrinting.h"
 #include "ui/MessageBox.h"
 #include "ui/Screens.h"
 
@@ -454,7 +455,9 @@ void frmClass::cmdPrint_Click()
 {
     if (!m_class || m_class->options().mode != session::JoinMode::PersonalCodes)
         return;
-    classroom::printSlips(m_ctx.boxes, this, m_class->slips(), m_class->address(), m_class->options().groupLabel);
+    if (const ChartsAndPrinting *printing = m_ctx.charts.get(this))
+        classroom::printSlips(*printing, m_ctx.boxes, this, m_class->slips(), m_class->address(),
+                              m_class->options().groupLabel);
 }
 
 void frmClass::cmdClose_Click()

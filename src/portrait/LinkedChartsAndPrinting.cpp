@@ -4,6 +4,9 @@
 #include "PortraitPrinter.h"
 #include "PortraitProfilesTab.h"
 
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QtGlobal>
 
 namespace {
@@ -28,11 +31,32 @@ PrintOutcome printPortrait(const ScreenContext &ctx, QWidget *parent)
     return PrintPortrait(ctx, parent);
 }
 
+bool hasPrinter()
+{
+    return !QPrinterInfo::defaultPrinter().isNull() || !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+ChartsAndPrinting::DialogPrint printWithDialog(QWidget *parent, const QString &docName, const QString &dialogName,
+                                               const std::function<bool(QPagedPaintDevice &)> &paint,
+                                               QString *printerName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(docName);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(dialogName);
+    if (dialog.exec() != QDialog::Accepted)
+        return ChartsAndPrinting::DialogPrint::Cancelled;
+    if (printerName)
+        *printerName = printer.printerName();
+    return paint(printer) ? ChartsAndPrinting::DialogPrint::Printed : ChartsAndPrinting::DialogPrint::Failed;
+}
+
 } // namespace
 
 const ChartsAndPrinting &chartsAndPrintingEntries()
 {
-    static const ChartsAndPrinting entries{newProfilesTab, buildProfiles, profilesBuilt, printPortrait};
+    static const ChartsAndPrinting entries{newProfilesTab, buildProfiles, profilesBuilt,
+                                           printPortrait,  hasPrinter,    printWithDialog};
     return entries;
 }
 
