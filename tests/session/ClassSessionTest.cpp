@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "content/BuildDb.h"
 #include "journal/KeptRuns.h"
+#include "questionnaire/AnkSurvey.h"
 #include "store/Runs.h"
 #include "store/RunsInProgress.h"
 #include "store/Scores.h"
@@ -583,6 +584,84 @@ TEST_P(SessionOnBoth, WithTheSessionCodeAPupilRegistersOnceAndLearnsNothingOfOth
     auto other = page();
     ASSERT_TRUE(other->join(reply.value(QStringLiteral("code")).toString()));
     EXPECT_EQ(other->next(), 1);
+}
+
+TEST_P(SessionOnBoth, TheQuestionnaireAddsEachPupilsAnswersOnce)
+{
+    classSession.reset();
+    QFile::remove(options.stateFile);
+    options.mode = session::JoinMode::Questionnaire;
+    options.subjects.clear();
+    startSession();
+    auto before = ank::AnkSurvey::load(conn);
+    ASSERT_TRUE(before.ok());
+
+    auto p = page();
+    EXPECT_EQ(p->get("/api/survey")->status, 401);
+    auto join = p->post("/api/join", {{QStringLiteral("code"), classSession->sessionCode()}});
+    ASSERT_TRUE(join);
+    ASSERT_EQ(join->status, 200);
+    EXPECT_TRUE(json(join->body).value(QStringLiteral("questionnaire")).toBool());
+    EXPECT_EQ(p->get("/api/state")->status, 401) << "a respondent has no seat and no test";
+    const QJsonArray items = json(p->get("/api/survey")->body).value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(items.size(), before->itemCount());
+
+    // Of a single-choice item the last variant offered, of a multiple-choice item every one.
+    QJsonArray answers;
+    int singleItem = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items[i].toObject();
+        const QJsonArray variants = item.value(QStringLiteral("variants")).toArray();
+        QJsonArray chosen;
+        for (const QJsonValue v : variants)
+            if (item.value(QStringLiteral("multiple")).toBool() || v == variants.last())
+                chosen.append(v.toObject().value(QStringLiteral("position")));
+        if (!item.value(QStringLiteral("multiple")).toBool() && !variants.isEmpty())
+            singleItem = int(i);
+        answers.append(chosen);
+    }
+    ASSERT_GE(singleItem, 0);
+    const QString id = QStringLiteral("0123456789abcdef");
+    QJsonArray none = answers;
+    none[singleItem] = QJsonArray();
+    QJsonArray beyond = answers;
+    beyond[singleItem] = QJsonArray{10};
+    QJsonArray shorter = answers;
+    shorter.removeLast();
+    const std::pair<const char *, QJsonArray> refused[] = {
+        {"a single-choice item unanswered", none},
+        {"a position past the ninth", beyond},
+        {"an item missing", shorter},
+    };
+    for (const auto &[what, body] : refused) {
+        auto res = p->post("/api/survey", {{QStringLiteral("answers"), body}, {QStringLiteral("id"), id}});
+        ASSERT_TRUE(res) << what;
+        EXPECT_EQ(res->status, 400) << what;
+    }
+    EXPECT_EQ(classSession->submissions(), 0);
+
+    const QJsonObject handedIn{{QStringLiteral("answers"), answers}, {QStringLiteral("id"), id}};
+    ASSERT_EQ(p->post("/api/survey", handedIn)->status, 200);
+    EXPECT_EQ(p->post("/api/survey", handedIn)->status, 200); // its reply lost: sent once more
+    auto again =
+        p->post("/api/survey", {{QStringLiteral("answers"), answers}, {QStringLiteral("id"), QString(id + u'0')}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 409);
+    EXPECT_EQ(errorOf(again), QStringLiteral("Ответы уже отправлены."));
+    EXPECT_EQ(classSession->submissions(), 1);
+
+    auto after = ank::AnkSurvey::load(conn);
+    ASSERT_TRUE(after.ok());
+    for (int ib = 1; ib <= after->itemCount(); ++ib) {
+        const QJsonArray chosen = answers[ib - 1].toArray();
+        for (int position = 1; position <= ank::kPositions; ++position) {
+            if (before->storedCount(ib, position).isNull())
+                continue;
+            const int added = chosen.contains(position) ? 1 : 0;
+            EXPECT_EQ(after->storedCount(ib, position).toInt(), before->storedCount(ib, position).toInt() + added)
+                << "item " << ib << ", position " << position;
+        }
+    }
 }
 
 } // namespace
