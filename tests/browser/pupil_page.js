@@ -213,12 +213,15 @@ async function main() {
     const port = await freePort();
     let server = await startServer(port, kods);
 
+    const pages = {};
     const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--headless=new']});
     try {
         const contextA = await browser.createBrowserContext();
         const contextB = await browser.createBrowserContext();
         const a = await contextA.newPage();
         const b = await contextB.newPage();
+        pages.a = a;
+        pages.b = b;
         await a.setViewport(sizes.phone);
         await b.setViewport(sizes.tablet);
         const cspFaults = [];
@@ -402,6 +405,21 @@ async function main() {
         await e.click('#surveyForm button[type="submit"]');
         await waitForScreen(e, 'done');
         assert.equal(counted(), before + singles.length);
+    } catch (e) {
+        // Where each pupil's page stood when the test failed.
+        for (const [name, page] of Object.entries(pages)) {
+            const where = await page
+                              .evaluate(() => ({
+                                            screen: [...document.querySelectorAll('main > section')]
+                                                        .find((x) => !x.hidden)?.id,
+                                            counter: document.getElementById('counter').textContent,
+                                            offline: !document.getElementById('offline').hidden,
+                                            queued: JSON.parse(localStorage.getItem('evrimo-answers') || '[]'),
+                                        }))
+                              .catch((err) => String(err));
+            console.error(`pupil ${name}:`, JSON.stringify(where));
+        }
+        throw e;
     } finally {
         await browser.close();
         await stopServer(server).catch(() => {});

@@ -456,7 +456,9 @@
         ticks += 1;
         if (queue().length > 0)
             flush();
-        else if (ticks % 4 === 0 && !sending && ($('item').hidden === false || $('intro').hidden === false || $('wait').hidden === false))
+        else if (!sending && !$('wait').hidden)
+            refresh(true); // every answer is in, but the next step could not be asked for yet
+        else if (ticks % 4 === 0 && !sending && (!$('item').hidden || !$('intro').hidden))
             call('GET', '/api/state')
                 .then((r) => {
                     if (r.status === 410)
