@@ -252,6 +252,8 @@ private:
     bool hostAllowed(const httplib::Request &req) const;
     bool rateLimited(const std::string &address);
     Seat *seatOf(const httplib::Request &req);
+    // The seat of the request's cookie while the session runs; null, the request refused, otherwise.
+    Seat *openSeat(const httplib::Request &req, httplib::Response &res);
     QString giveSeat(int index, httplib::Response &res);
     store::Result<void> knowProgress(Seat &seat);
     store::Result<bool> finish(Seat &seat, int testIndex, QString *result);
@@ -969,14 +971,24 @@ void SessionServer::onRegister(const httplib::Request &req, httplib::Response &r
     changed();
 }
 
+Seat *SessionServer::openSeat(const httplib::Request &req, httplib::Response &res)
+{
+    if (endedNow()) {
+        refuse(res, 410, kEnded);
+        return nullptr;
+    }
+    Seat *seat = seatOf(req);
+    if (!seat)
+        refuse(res, 401, kNotJoined);
+    return seat;
+}
+
 void SessionServer::onState(const httplib::Request &req, httplib::Response &res)
 {
     std::lock_guard lock(m_mutex);
-    if (endedNow())
-        return refuse(res, 410, kEnded);
-    Seat *seat = seatOf(req);
+    Seat *seat = openSeat(req, res);
     if (!seat)
-        return refuse(res, 401, kNotJoined);
+        return;
     retryPending();
     if (auto known = knowProgress(*seat); !known)
         return refuse(res, 503, kNoDatabase);
@@ -986,11 +998,9 @@ void SessionServer::onState(const httplib::Request &req, httplib::Response &res)
 void SessionServer::onTest(const httplib::Request &req, httplib::Response &res)
 {
     std::lock_guard lock(m_mutex);
-    if (endedNow())
-        return refuse(res, 410, kEnded);
-    Seat *seat = seatOf(req);
+    Seat *seat = openSeat(req, res);
     if (!seat)
-        return refuse(res, 401, kNotJoined);
+        return;
     if (seat->testIndex >= static_cast<int>(m_tests.size()))
         return refuse(res, 404, kBadRequest);
     const QByteArray &json = m_tests[static_cast<std::size_t>(seat->testIndex)].json;
@@ -1002,11 +1012,9 @@ void SessionServer::onAnswer(const httplib::Request &req, httplib::Response &res
     bool moved = false;
     {
         std::lock_guard lock(m_mutex);
-        if (endedNow())
-            return refuse(res, 410, kEnded);
-        Seat *seat = seatOf(req);
+        Seat *seat = openSeat(req, res);
         if (!seat)
-            return refuse(res, 401, kNotJoined);
+            return;
         const auto body = bodyObject(req);
         if (!body)
             return refuse(res, 400, kBadRequest);
