@@ -297,6 +297,7 @@ TEST_P(SessionOnBoth, AReloadAnotherDeviceOrARestartedServerContinuesAtTheFirstU
 {
     auto first = page();
     ASSERT_TRUE(first->join(codeOf(kods[0])));
+    EXPECT_EQ(classSession->participants()[0].state, session::Participant::State::Joined);
     for (int i = 1; i <= 5; ++i)
         ASSERT_EQ(first->answer(1, i, 1, answerId(1, i))->status, 200);
     EXPECT_EQ(first->next(), 6); // a reload asks the state again
@@ -306,6 +307,16 @@ TEST_P(SessionOnBoth, AReloadAnotherDeviceOrARestartedServerContinuesAtTheFirstU
     EXPECT_EQ(other->next(), 6);
     ASSERT_EQ(other->answer(1, 6, 2, answerId(1, 6))->status, 200);
     EXPECT_EQ(first->next(), 7);
+    // What the psychologist's window shows: item 7 of 70 under way, the other pupil not come yet.
+    const auto people = classSession->participants();
+    ASSERT_EQ(people.size(), 2);
+    EXPECT_EQ(people[0].state, session::Participant::State::Answering);
+    EXPECT_EQ(people[0].answered, 6);
+    EXPECT_EQ(people[0].items, 70);
+    EXPECT_EQ(people[1].state, session::Participant::State::Waiting);
+    const QDateTime endsAt = classSession->endsAt();
+    classSession->extend(30);
+    EXPECT_EQ(endsAt.secsTo(classSession->endsAt()), 30 * 60);
 
     // The server stops and starts again with its kept state: the cookie and the answers hold.
     const QString code = codeOf(kods[0]);
