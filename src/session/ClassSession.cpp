@@ -6,6 +6,7 @@
 #include "journal/Entry.h"
 #include "journal/Journal.h"
 #include "journal/KeptRuns.h"
+#include "questionnaire/AnkSurvey.h"
 #include "registration/SubjectRecord.h"
 #include "scoring/Instruments.h"
 #include "scoring/Scoring.h"
@@ -164,7 +165,15 @@ bool listensEverywhere(const QString &address)
 
 QString stateName(JoinMode mode)
 {
-    return mode == JoinMode::SessionCode ? QStringLiteral("session-code") : QStringLiteral("personal-codes");
+    switch (mode) {
+    case JoinMode::SessionCode:
+        return QStringLiteral("session-code");
+    case JoinMode::Questionnaire:
+        return QStringLiteral("questionnaire");
+    case JoinMode::PersonalCodes:
+        break;
+    }
+    return QStringLiteral("personal-codes");
 }
 
 } // namespace
@@ -243,6 +252,8 @@ private:
     bool hostAllowed(const httplib::Request &req) const;
     bool rateLimited(const std::string &address);
     Seat *seatOf(const httplib::Request &req);
+    // The seat of the request's cookie while the session runs; null, the request refused, otherwise.
+    Seat *openSeat(const httplib::Request &req, httplib::Response &res);
     QString giveSeat(int index, httplib::Response &res);
     store::Result<void> knowProgress(Seat &seat);
     store::Result<bool> finish(Seat &seat, int testIndex, QString *result);
@@ -257,7 +268,18 @@ private:
     void onState(const httplib::Request &req, httplib::Response &res);
     void onTest(const httplib::Request &req, httplib::Response &res);
     void onAnswer(const httplib::Request &req, httplib::Response &res);
+    store::Result<void> loadSurvey(const store::ConnectionPtr &conn);
+    void onSurvey(const httplib::Request &req, httplib::Response &res);
+    void onSurveyAnswers(const httplib::Request &req, httplib::Response &res);
 
+public:
+    int submissions() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_submissions;
+    }
+
+private:
     ClassSession &m_owner;
     ClassSession::Connector m_connect;
     journal::Journal m_journal;
@@ -274,6 +296,11 @@ private:
     QHash<QString, int> m_codes;     // digits -> seat
     QHash<QByteArray, int> m_tokens; // cookie digest -> seat
     QHash<QString, std::deque<Clock::time_point>> m_joinTries;
+    // Questionnaire: the items as the page receives them, and the respondents' cookies with the identifier of the
+    // answers each has handed in (empty before).
+    QByteArray m_surveyJson;
+    QHash<QByteArray, QString> m_respondents;
+    int m_submissions = 0;
     store::ConnectionPtr m_conn;
     Clock::time_point m_lastPendingTry{};
 
@@ -379,7 +406,9 @@ store::Result<void> SessionServer::start(SessionOptions &options)
     for (Tst t : options.tests)
         if (!tests.contains(t))
             tests << t;
-    if (tests.isEmpty())
+    if (options.mode == JoinMode::Questionnaire)
+        tests.clear(); // the questionnaire is a session of its own
+    else if (tests.isEmpty())
         return store::Error{QStringLiteral("Не выбран ни один тест.")};
     if (options.mode == JoinMode::PersonalCodes && options.subjects.isEmpty())
         return store::Error{QStringLiteral("Не выбран ни один испытуемый.")};
@@ -394,7 +423,9 @@ store::Result<void> SessionServer::start(SessionOptions &options)
     auto conn = connection();
     if (!conn)
         return conn.error();
-    if (auto loaded = loadTests(conn.value(), m_options.tests); !loaded) {
+    if (auto loaded = m_options.mode == JoinMode::Questionnaire ? loadSurvey(conn.value())
+                                                                : loadTests(conn.value(), m_options.tests);
+        !loaded) {
         dropConnection();
         return loaded.error();
     }
@@ -522,6 +553,8 @@ void SessionServer::listen()
     http.Get("/api/state", [this](const httplib::Request &q, httplib::Response &s) { onState(q, s); });
     http.Get("/api/test", [this](const httplib::Request &q, httplib::Response &s) { onTest(q, s); });
     http.Post("/api/answer", [this](const httplib::Request &q, httplib::Response &s) { onAnswer(q, s); });
+    http.Get("/api/survey", [this](const httplib::Request &q, httplib::Response &s) { onSurvey(q, s); });
+    http.Post("/api/survey", [this](const httplib::Request &q, httplib::Response &s) { onSurveyAnswers(q, s); });
 }
 
 void SessionServer::stop()
@@ -543,6 +576,7 @@ void SessionServer::end()
         m_ended = true;
         m_codes.clear();
         m_tokens.clear();
+        m_respondents.clear();
         for (Seat &seat : m_seats)
             seat.tokens.clear();
         saveState();
@@ -847,6 +881,15 @@ void SessionServer::onJoin(const httplib::Request &req, httplib::Response &res)
         const QString digits = typedCode(body->value(QStringLiteral("code")).toString());
         if (digits.isEmpty())
             return refuse(res, 403, kWrongCode);
+        if (m_options.mode == JoinMode::Questionnaire && digits == m_sessionCode) {
+            // An anonymous respondent: a cookie of his own, tied to no subject.
+            const QByteArray token = newToken();
+            m_respondents.insert(tokenDigest(token), QString());
+            std::string cookie = std::string(kCookieName) + '=' + token.toStdString() +
+                                 "; Path=/; HttpOnly; SameSite=Strict" + (m_tls ? "; Secure" : "");
+            res.set_header("Set-Cookie", cookie);
+            return reply(res, 200, QJsonObject{{QStringLiteral("questionnaire"), true}});
+        }
         if (!m_sessionCode.isEmpty() && digits == m_sessionCode) {
             const auto list = [](const QStringList &items) { return QJsonArray::fromStringList(items); };
             return reply(res, 200,
@@ -872,7 +915,8 @@ void SessionServer::onRegister(const httplib::Request &req, httplib::Response &r
         const auto body = joinAttempt(req, res);
         if (!body)
             return;
-        if (m_sessionCode.isEmpty() || typedCode(body->value(QStringLiteral("code")).toString()) != m_sessionCode)
+        if (m_options.mode != JoinMode::SessionCode ||
+            typedCode(body->value(QStringLiteral("code")).toString()) != m_sessionCode)
             return refuse(res, 403, kWrongCode);
         const QString id = idField(*body, QStringLiteral("id"));
         if (id.isEmpty())
@@ -927,14 +971,24 @@ void SessionServer::onRegister(const httplib::Request &req, httplib::Response &r
     changed();
 }
 
+Seat *SessionServer::openSeat(const httplib::Request &req, httplib::Response &res)
+{
+    if (endedNow()) {
+        refuse(res, 410, kEnded);
+        return nullptr;
+    }
+    Seat *seat = seatOf(req);
+    if (!seat)
+        refuse(res, 401, kNotJoined);
+    return seat;
+}
+
 void SessionServer::onState(const httplib::Request &req, httplib::Response &res)
 {
     std::lock_guard lock(m_mutex);
-    if (endedNow())
-        return refuse(res, 410, kEnded);
-    Seat *seat = seatOf(req);
+    Seat *seat = openSeat(req, res);
     if (!seat)
-        return refuse(res, 401, kNotJoined);
+        return;
     retryPending();
     if (auto known = knowProgress(*seat); !known)
         return refuse(res, 503, kNoDatabase);
@@ -944,11 +998,9 @@ void SessionServer::onState(const httplib::Request &req, httplib::Response &res)
 void SessionServer::onTest(const httplib::Request &req, httplib::Response &res)
 {
     std::lock_guard lock(m_mutex);
-    if (endedNow())
-        return refuse(res, 410, kEnded);
-    Seat *seat = seatOf(req);
+    Seat *seat = openSeat(req, res);
     if (!seat)
-        return refuse(res, 401, kNotJoined);
+        return;
     if (seat->testIndex >= static_cast<int>(m_tests.size()))
         return refuse(res, 404, kBadRequest);
     const QByteArray &json = m_tests[static_cast<std::size_t>(seat->testIndex)].json;
@@ -960,11 +1012,9 @@ void SessionServer::onAnswer(const httplib::Request &req, httplib::Response &res
     bool moved = false;
     {
         std::lock_guard lock(m_mutex);
-        if (endedNow())
-            return refuse(res, 410, kEnded);
-        Seat *seat = seatOf(req);
+        Seat *seat = openSeat(req, res);
         if (!seat)
-            return refuse(res, 401, kNotJoined);
+            return;
         const auto body = bodyObject(req);
         if (!body)
             return refuse(res, 400, kBadRequest);
@@ -1036,6 +1086,92 @@ void SessionServer::onAnswer(const httplib::Request &req, httplib::Response &res
         changed();
 }
 
+store::Result<void> SessionServer::loadSurvey(const store::ConnectionPtr &conn)
+{
+    auto survey = ank::AnkSurvey::load(conn);
+    if (!survey)
+        return survey.error();
+    if (survey->itemCount() == 0)
+        return store::Error{QStringLiteral("В базе данных нет записей в таблице Ank")};
+    QJsonArray items;
+    for (int ib = 1; ib <= survey->itemCount(); ++ib) {
+        const ank::Item item = survey->item(ib);
+        QJsonArray variants;
+        for (int p = 1; p <= ank::kPositions; ++p)
+            if (item.positions[static_cast<std::size_t>(p)].offered)
+                variants.append(
+                    QJsonObject{{QStringLiteral("position"), p},
+                                {QStringLiteral("text"), item.positions[static_cast<std::size_t>(p)].text}});
+        items.append(QJsonObject{{QStringLiteral("question"), item.question},
+                                 {QStringLiteral("multiple"), item.kind == ank::ItemKind::Multiple},
+                                 {QStringLiteral("variants"), variants}});
+    }
+    m_surveyJson = QJsonDocument(QJsonObject{{QStringLiteral("items"), items}}).toJson(QJsonDocument::Compact);
+    return {};
+}
+
+void SessionServer::onSurvey(const httplib::Request &req, httplib::Response &res)
+{
+    std::lock_guard lock(m_mutex);
+    if (endedNow())
+        return refuse(res, 410, kEnded);
+    const QByteArray token = cookieValue(req, kCookieName);
+    if (token.size() != 64 || !m_respondents.contains(tokenDigest(token)))
+        return refuse(res, 401, kNotJoined);
+    res.set_content(m_surveyJson.constData(), static_cast<std::size_t>(m_surveyJson.size()),
+                    "application/json; charset=utf-8");
+}
+
+void SessionServer::onSurveyAnswers(const httplib::Request &req, httplib::Response &res)
+{
+    std::lock_guard lock(m_mutex);
+    if (endedNow())
+        return refuse(res, 410, kEnded);
+    const QByteArray token = cookieValue(req, kCookieName);
+    const auto respondent = token.size() == 64 ? m_respondents.find(tokenDigest(token)) : m_respondents.end();
+    if (respondent == m_respondents.end())
+        return refuse(res, 401, kNotJoined);
+    const auto body = bodyObject(req);
+    const QString id = body ? idField(*body, QStringLiteral("id")) : QString();
+    if (!body || id.isEmpty() || !body->value(QStringLiteral("answers")).isArray())
+        return refuse(res, 400, kBadRequest);
+    // One respondent hands in once; the same answers sent again (the reply lost) are answered as before.
+    if (!respondent->isEmpty() && *respondent != id.toLower())
+        return refuse(res, 409, QStringLiteral("Ответы уже отправлены."));
+    auto conn = connection();
+    if (!conn)
+        return refuse(res, 503, kNoDatabase);
+    auto survey = ank::AnkSurvey::load(conn.value());
+    if (!survey) {
+        dropConnection();
+        return refuse(res, 503, kNoDatabase);
+    }
+    const QJsonArray answers = body->value(QStringLiteral("answers")).toArray();
+    if (answers.size() != survey->itemCount())
+        return refuse(res, 400, kBadRequest);
+    for (int ib = 1; ib <= survey->itemCount(); ++ib) {
+        QList<int> positions;
+        for (const QJsonValue v : answers[ib - 1].toArray()) {
+            const QJsonObject one{{QStringLiteral("p"), v}};
+            const auto p = intField(one, QStringLiteral("p"));
+            if (!p || *p < 1 || *p > ank::kPositions || positions.contains(*p))
+                return refuse(res, 400, kBadRequest);
+            positions << *p;
+        }
+        if (!answers[ib - 1].isArray() || !survey->answer(ib, positions))
+            return refuse(res, 400, QStringLiteral("Укажите один из вариантов ответов!"));
+    }
+    survey->setSubmission(QStringLiteral("class:") + m_sessionId + u':' + id.toLower());
+    if (auto saved = survey->save(conn.value()); !saved) {
+        dropConnection();
+        return refuse(res, 503, kNoDatabase);
+    }
+    if (respondent->isEmpty())
+        ++m_submissions;
+    *respondent = id.toLower();
+    reply(res, 200, QJsonObject{{QStringLiteral("done"), true}});
+}
+
 void SessionServer::saveState() const
 {
     if (m_options.stateFile.isEmpty())
@@ -1087,13 +1223,14 @@ bool SessionServer::resume(const SessionOptions &options)
     for (const QJsonValue v : state.value(QStringLiteral("tests")).toArray())
         if (const auto t = testOfNumber(v.toInt()))
             tests << *t;
-    if (tests.isEmpty())
+    m_options.mode = JoinMode::PersonalCodes;
+    for (JoinMode mode : {JoinMode::SessionCode, JoinMode::Questionnaire})
+        if (state.value(QStringLiteral("mode")).toString() == stateName(mode))
+            m_options.mode = mode;
+    if (tests.isEmpty() != (m_options.mode == JoinMode::Questionnaire))
         return false;
     m_options.tests = tests;
     m_options.groupLabel = state.value(QStringLiteral("group")).toString();
-    m_options.mode = state.value(QStringLiteral("mode")).toString() == stateName(JoinMode::SessionCode)
-                         ? JoinMode::SessionCode
-                         : JoinMode::PersonalCodes;
     m_options.showResult = state.value(QStringLiteral("showResult")).toBool();
     m_sessionId = state.value(QStringLiteral("session")).toString();
     m_endsAt = endsAt;
@@ -1197,6 +1334,11 @@ QVector<Slip> ClassSession::slips() const
 QVector<Participant> ClassSession::participants() const
 {
     return m_server->participants();
+}
+
+int ClassSession::submissions() const
+{
+    return m_server->submissions();
 }
 
 } // namespace session

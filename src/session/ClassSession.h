@@ -20,6 +20,7 @@ namespace session {
 enum class JoinMode {
     PersonalCodes, // a code per pupil chosen from the stored subjects, printed on slips
     SessionCode,   // one code for the class; each pupil registers himself with the registration fields
+    Questionnaire, // the anonymous questionnaire: one code for the class, no names; the tests are not used
 };
 
 struct SessionOptions {
@@ -94,12 +95,14 @@ public:
     QString address() const;
     quint16 port() const;
     const SessionOptions &options() const;
-    // SessionCode: the class's code, as shown ("4821-0937-5562-1048-7730"); empty otherwise.
+    // SessionCode and Questionnaire: the class's code, as shown ("4821-0937-5562-1048-7730"); empty otherwise.
     QString sessionCode() const;
     // PersonalCodes: one slip per chosen subject, in the order of the options; the self-registered pupils of a
     // SessionCode session get a code of their own too, which the page shows them for moving to another device.
     QVector<Slip> slips() const;
     QVector<Participant> participants() const;
+    // Questionnaire: how many pupils' answers have been added to the counts.
+    int submissions() const;
 
 signals:
     // A pupil joined, answered, finished or was lost; emitted on the server's threads (connect with a queued or

@@ -70,11 +70,16 @@ process.on('exit', () => {
 });
 
 // Starts evrimo-serve and reads its address and the pupils' codes from what it prints.
-// Without subjects' codes (kods empty) the pupils register themselves with the session's code.
-async function startServer(port, kods) {
-    const join = kods.length > 0 ? ['--codes', kods.join(','), '--state', stateFile] : ['--self-register'];
-    const proc = childProcess.spawn(args.serve, ['--database', database, '--tests', '1,4', ...join, '--listen',
-                                                 '127.0.0.1', '--port', String(port)],
+// Without subjects' codes (kods empty) the pupils register themselves with the session's code, or, with
+// `questionnaire`, fill in the anonymous questionnaire.
+async function startServer(port, kods, questionnaire = false) {
+    let join = ['--tests', '1,4', '--self-register'];
+    if (questionnaire)
+        join = ['--questionnaire'];
+    else if (kods.length > 0)
+        join = ['--tests', '1,4', '--codes', kods.join(','), '--state', stateFile];
+    const proc = childProcess.spawn(args.serve, ['--database', database, ...join, '--listen', '127.0.0.1', '--port',
+                                                 String(port)],
                                     {stdio: ['pipe', 'pipe', 'inherit']});
     let out = '';
     const codes = {};
@@ -102,6 +107,8 @@ async function startServer(port, kods) {
 }
 
 async function stopServer(server) {
+    if (server.proc.exitCode !== null || server.proc.signalCode !== null)
+        return;
     const ended = new Promise((resolve) => server.proc.on('exit', resolve));
     server.proc.kill('SIGTERM');
     await ended;
@@ -206,12 +213,15 @@ async function main() {
     const port = await freePort();
     let server = await startServer(port, kods);
 
+    const pages = {};
     const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--headless=new']});
     try {
         const contextA = await browser.createBrowserContext();
         const contextB = await browser.createBrowserContext();
         const a = await contextA.newPage();
         const b = await contextB.newPage();
+        pages.a = a;
+        pages.b = b;
         await a.setViewport(sizes.phone);
         await b.setViewport(sizes.tablet);
         const cspFaults = [];
@@ -372,6 +382,44 @@ async function main() {
         await waitForScreen(d, 'intro');
         assert.match(await d.$eval('#personalCode', (e) => e.textContent), /^Ваш код: [\d-]{24}\. /);
         assert.equal(sql("SELECT COUNT(*) FROM Person WHERE Famil = 'Орлова'"), '2');
+
+        // The anonymous questionnaire: every item on one page; a single-choice item must be answered.
+        step('the questionnaire');
+        await stopServer(server);
+        server = await startServer(port, [], true);
+        const counted = () => Number(sql('SELECT SUM(KolR) FROM Ank'));
+        const before = counted();
+        const contextE = await browser.createBrowserContext();
+        const e = await contextE.newPage();
+        await e.setViewport(sizes.phone);
+        await join(e, server.address, server.codes.session);
+        await waitForScreen(e, 'survey');
+        await axe(e, 'the questionnaire, phone');
+        await e.click('#surveyForm button[type="submit"]');
+        assert.equal(await e.$eval('#surveyError', (x) => x.textContent), 'Укажите один из вариантов ответов!');
+        const singles = await e.$$eval('#surveyItems fieldset', (sets) => sets.filter((f) => !f.dataset.multiple &&
+                                                                                          f.dataset.offered !== '0')
+                                                                                  .map((f) => f.id));
+        for (const id of singles)
+            await e.click(`#${id} label:first-of-type span`);
+        await e.click('#surveyForm button[type="submit"]');
+        await waitForScreen(e, 'done');
+        assert.equal(counted(), before + singles.length);
+    } catch (e) {
+        // Where each pupil's page stood when the test failed.
+        for (const [name, page] of Object.entries(pages)) {
+            const where = await page
+                              .evaluate(() => ({
+                                            screen: [...document.querySelectorAll('main > section')]
+                                                        .find((x) => !x.hidden)?.id,
+                                            counter: document.getElementById('counter').textContent,
+                                            offline: !document.getElementById('offline').hidden,
+                                            queued: JSON.parse(localStorage.getItem('evrimo-answers') || '[]'),
+                                        }))
+                              .catch((err) => String(err));
+            console.error(`pupil ${name}:`, JSON.stringify(where));
+        }
+        throw e;
     } finally {
         await browser.close();
         await stopServer(server).catch(() => {});
@@ -379,8 +427,13 @@ async function main() {
     }
 }
 
+// Failed until main() says otherwise: a wait that can never end lets node stop on its own, and that is no pass.
+process.exitCode = 1;
 main().then(
-    () => console.log('pupil_page: passed'),
+    () => {
+        console.log('pupil_page: passed');
+        process.exitCode = 0;
+    },
     (e) => {
         console.error(e);
         process.exit(1);

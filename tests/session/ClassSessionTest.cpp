@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "content/BuildDb.h"
 #include "journal/KeptRuns.h"
+#include "questionnaire/AnkSurvey.h"
 #include "store/Runs.h"
 #include "store/RunsInProgress.h"
 #include "store/Scores.h"
@@ -296,6 +297,7 @@ TEST_P(SessionOnBoth, AReloadAnotherDeviceOrARestartedServerContinuesAtTheFirstU
 {
     auto first = page();
     ASSERT_TRUE(first->join(codeOf(kods[0])));
+    EXPECT_EQ(classSession->participants()[0].state, session::Participant::State::Joined);
     for (int i = 1; i <= 5; ++i)
         ASSERT_EQ(first->answer(1, i, 1, answerId(1, i))->status, 200);
     EXPECT_EQ(first->next(), 6); // a reload asks the state again
@@ -305,6 +307,16 @@ TEST_P(SessionOnBoth, AReloadAnotherDeviceOrARestartedServerContinuesAtTheFirstU
     EXPECT_EQ(other->next(), 6);
     ASSERT_EQ(other->answer(1, 6, 2, answerId(1, 6))->status, 200);
     EXPECT_EQ(first->next(), 7);
+    // What the psychologist's window shows: item 7 of 70 under way, the other pupil not come yet.
+    const auto people = classSession->participants();
+    ASSERT_EQ(people.size(), 2);
+    EXPECT_EQ(people[0].state, session::Participant::State::Answering);
+    EXPECT_EQ(people[0].answered, 6);
+    EXPECT_EQ(people[0].items, 70);
+    EXPECT_EQ(people[1].state, session::Participant::State::Waiting);
+    const QDateTime endsAt = classSession->endsAt();
+    classSession->extend(30);
+    EXPECT_EQ(endsAt.secsTo(classSession->endsAt()), 30 * 60);
 
     // The server stops and starts again with its kept state: the cookie and the answers hold.
     const QString code = codeOf(kods[0]);
@@ -583,6 +595,84 @@ TEST_P(SessionOnBoth, WithTheSessionCodeAPupilRegistersOnceAndLearnsNothingOfOth
     auto other = page();
     ASSERT_TRUE(other->join(reply.value(QStringLiteral("code")).toString()));
     EXPECT_EQ(other->next(), 1);
+}
+
+TEST_P(SessionOnBoth, TheQuestionnaireAddsEachPupilsAnswersOnce)
+{
+    classSession.reset();
+    QFile::remove(options.stateFile);
+    options.mode = session::JoinMode::Questionnaire;
+    options.subjects.clear();
+    startSession();
+    auto before = ank::AnkSurvey::load(conn);
+    ASSERT_TRUE(before.ok());
+
+    auto p = page();
+    EXPECT_EQ(p->get("/api/survey")->status, 401);
+    auto join = p->post("/api/join", {{QStringLiteral("code"), classSession->sessionCode()}});
+    ASSERT_TRUE(join);
+    ASSERT_EQ(join->status, 200);
+    EXPECT_TRUE(json(join->body).value(QStringLiteral("questionnaire")).toBool());
+    EXPECT_EQ(p->get("/api/state")->status, 401) << "a respondent has no seat and no test";
+    const QJsonArray items = json(p->get("/api/survey")->body).value(QStringLiteral("items")).toArray();
+    ASSERT_EQ(items.size(), before->itemCount());
+
+    // Of a single-choice item the last variant offered, of a multiple-choice item every one.
+    QJsonArray answers;
+    int singleItem = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items[i].toObject();
+        const QJsonArray variants = item.value(QStringLiteral("variants")).toArray();
+        QJsonArray chosen;
+        for (const QJsonValue v : variants)
+            if (item.value(QStringLiteral("multiple")).toBool() || v == variants.last())
+                chosen.append(v.toObject().value(QStringLiteral("position")));
+        if (!item.value(QStringLiteral("multiple")).toBool() && !variants.isEmpty())
+            singleItem = int(i);
+        answers.append(chosen);
+    }
+    ASSERT_GE(singleItem, 0);
+    const QString id = QStringLiteral("0123456789abcdef");
+    QJsonArray none = answers;
+    none[singleItem] = QJsonArray();
+    QJsonArray beyond = answers;
+    beyond[singleItem] = QJsonArray{10};
+    QJsonArray shorter = answers;
+    shorter.removeLast();
+    const std::pair<const char *, QJsonArray> refused[] = {
+        {"a single-choice item unanswered", none},
+        {"a position past the ninth", beyond},
+        {"an item missing", shorter},
+    };
+    for (const auto &[what, body] : refused) {
+        auto res = p->post("/api/survey", {{QStringLiteral("answers"), body}, {QStringLiteral("id"), id}});
+        ASSERT_TRUE(res) << what;
+        EXPECT_EQ(res->status, 400) << what;
+    }
+    EXPECT_EQ(classSession->submissions(), 0);
+
+    const QJsonObject handedIn{{QStringLiteral("answers"), answers}, {QStringLiteral("id"), id}};
+    ASSERT_EQ(p->post("/api/survey", handedIn)->status, 200);
+    EXPECT_EQ(p->post("/api/survey", handedIn)->status, 200); // its reply lost: sent once more
+    auto again =
+        p->post("/api/survey", {{QStringLiteral("answers"), answers}, {QStringLiteral("id"), QString(id + u'0')}});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 409);
+    EXPECT_EQ(errorOf(again), QStringLiteral("Ответы уже отправлены."));
+    EXPECT_EQ(classSession->submissions(), 1);
+
+    auto after = ank::AnkSurvey::load(conn);
+    ASSERT_TRUE(after.ok());
+    for (int ib = 1; ib <= after->itemCount(); ++ib) {
+        const QJsonArray chosen = answers[ib - 1].toArray();
+        for (int position = 1; position <= ank::kPositions; ++position) {
+            if (before->storedCount(ib, position).isNull())
+                continue;
+            const int added = chosen.contains(position) ? 1 : 0;
+            EXPECT_EQ(after->storedCount(ib, position).toInt(), before->storedCount(ib, position).toInt() + added)
+                << "item " << ib << ", position " << position;
+        }
+    }
 }
 
 } // namespace

@@ -30,7 +30,8 @@ void askToStop(int)
 const QString kHelpEnd = QStringLiteral(
     "\nУченики открывают показанный адрес в браузере и вводят код: личный (--codes, коды печатаются по одному на\n"
     "испытуемого) или общий код сеанса (--self-register, ученик регистрируется сам). Каждый ответ сразу\n"
-    "записывается в базу данных; законченный тест сохраняется так же, как в программе.\n"
+    "записывается в базу данных; законченный тест сохраняется так же, как в программе. С --questionnaire\n"
+    "ученики с кодом сеанса заполняют анонимную анкету; ответы каждого добавляются к итогам один раз.\n"
     "Строка end на стандартном вводе завершает сеанс: коды перестают действовать сразу, а страницы учеников\n"
     "сообщают об этом; сеанс завершается и сам, когда выходит его время (--minutes).\n"
     "Ctrl+C останавливает сервер. С --state сеанс продолжается после нового запуска с тем же файлом: коды\n"
@@ -85,6 +86,10 @@ int serveMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
     const QCommandLineOption selfRegister(
         QStringLiteral("self-register"),
         QStringLiteral("Один код сеанса для всех: ученик сам вводит фамилию, имя, отчество и другие данные."));
+    const QCommandLineOption questionnaire(
+        QStringLiteral("questionnaire"),
+        QStringLiteral(
+            "Анонимная анкета вместо тестов: один код сеанса для всех, ответы добавляются к итогам анкеты."));
     const QCommandLineOption group(QStringLiteral("group"), QStringLiteral("Название группы (класса)."),
                                    QStringLiteral("текст"));
     const QCommandLineOption showResult(QStringLiteral("show-result"),
@@ -108,8 +113,9 @@ int serveMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
                                    QStringLiteral("файл"));
     const QCommandLineOption help = cli::helpOption();
     const QCommandLineOption version = cli::versionOption();
-    const QList<QCommandLineOption> options{database, tests, codes, selfRegister, group, showResult, listen,
-                                            port,     cert,  key,   minutes,      state, help,       version};
+    const QList<QCommandLineOption> options{database, tests,      codes,  selfRegister, questionnaire,
+                                            group,    showResult, listen, port,         cert,
+                                            key,      minutes,    state,  help,         version};
     parser.addOptions(options);
     const auto usage = [&err](const QString &message) {
         err << message << Qt::endl << QStringLiteral("Справка: evrimo-serve --help") << Qt::endl;
@@ -129,14 +135,20 @@ int serveMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return usage(QStringLiteral("Лишние аргументы: ") + parser.positionalArguments().join(u' '));
 
     session::SessionOptions opts;
-    const auto testList = numberList(parser.value(tests), 1, kTestCount);
-    if (!parser.isSet(tests) || !testList)
-        return usage(QStringLiteral("Укажите тесты: --tests с номерами от 1 до %1 через запятую.").arg(kTestCount));
-    for (int n : *testList)
-        opts.tests << *testOfNumber(n);
-    if (parser.isSet(codes) == parser.isSet(selfRegister))
-        return usage(QStringLiteral("Укажите одно из двух: --codes или --self-register."));
-    if (parser.isSet(codes)) {
+    if (int(parser.isSet(codes)) + int(parser.isSet(selfRegister)) + int(parser.isSet(questionnaire)) != 1)
+        return usage(QStringLiteral("Укажите одно из трёх: --codes, --self-register или --questionnaire."));
+    if (!parser.isSet(questionnaire)) {
+        const auto testList = numberList(parser.value(tests), 1, kTestCount);
+        if (!parser.isSet(tests) || !testList)
+            return usage(QStringLiteral("Укажите тесты: --tests с номерами от 1 до %1 через запятую.").arg(kTestCount));
+        for (int n : *testList)
+            opts.tests << *testOfNumber(n);
+    } else if (parser.isSet(tests)) {
+        return usage(QStringLiteral("Анкета проводится отдельно от тестов: --tests с --questionnaire не указывается."));
+    }
+    if (parser.isSet(questionnaire)) {
+        opts.mode = session::JoinMode::Questionnaire;
+    } else if (parser.isSet(codes)) {
         const auto kods = numberList(parser.value(codes), 1, std::numeric_limits<qint32>::max());
         if (!kods)
             return usage(QStringLiteral("Неверный список кодов: ") + parser.value(codes));
@@ -200,7 +212,7 @@ int serveMain(const QStringList &arguments, QTextStream &out, QTextStream &err)
         << classSession.endsAt().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) << Qt::endl;
     if (!classSession.options().groupLabel.isEmpty())
         out << QStringLiteral("Группа: ") << classSession.options().groupLabel << Qt::endl;
-    if (classSession.options().mode == session::JoinMode::SessionCode)
+    if (classSession.options().mode != session::JoinMode::PersonalCodes)
         out << QStringLiteral("Код сеанса: ") << classSession.sessionCode() << Qt::endl;
     for (const session::Slip &slip : classSession.slips())
         out << QStringLiteral("Код испытуемого %1 (%2): ")

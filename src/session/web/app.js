@@ -5,7 +5,8 @@
 (() => {
     const QUEUE = 'evrimo-answers';
     const REGISTRATION = 'evrimo-registration';
-    const screens = ['join', 'register', 'intro', 'item', 'wait', 'done', 'ended'];
+    const screens = ['join', 'register', 'intro', 'item', 'survey', 'wait', 'done', 'ended'];
+    const SURVEY = 'evrimo-survey';
     const $ = (id) => document.getElementById(id);
 
     let test = null; // the current test: {number, name, items: [{text, variants}]}
@@ -132,7 +133,8 @@
         }
         if (r.status === 401) {
             setOnline(true);
-            show('join');
+            if (!(await openSurvey()))
+                show('join');
             return true;
         }
         if (r.status === 410) {
@@ -256,6 +258,86 @@
             await refresh(true);
     }
 
+    // The anonymous questionnaire: every item on one page, handed in at once.
+    async function openSurvey() {
+        let r;
+        try {
+            r = await call('GET', '/api/survey');
+        } catch (e) {
+            return false;
+        }
+        if (r.status !== 200)
+            return false;
+        const box = $('surveyItems');
+        box.textContent = '';
+        r.data.items.forEach((item, i) => {
+            const fieldset = document.createElement('fieldset');
+            fieldset.id = `q${i + 1}`;
+            fieldset.dataset.multiple = item.multiple ? '1' : '';
+            fieldset.dataset.offered = String(item.variants.length);
+            const legend = document.createElement('legend');
+            legend.textContent = `${i + 1}. ${item.question}` + (item.multiple ? ' (можно выбрать несколько)' : '');
+            fieldset.appendChild(legend);
+            for (const v of item.variants) {
+                const label = document.createElement('label');
+                label.className = 'variant';
+                const input = document.createElement('input');
+                input.type = item.multiple ? 'checkbox' : 'radio';
+                input.name = `q${i + 1}`;
+                input.value = String(v.position);
+                const caption = document.createElement('span');
+                caption.textContent = v.text;
+                label.append(input, caption);
+                fieldset.appendChild(label);
+            }
+            box.appendChild(fieldset);
+        });
+        show('survey');
+        return true;
+    }
+
+    async function sendSurvey(e) {
+        if (e)
+            e.preventDefault();
+        const answers = [];
+        for (const fieldset of $('surveyItems').querySelectorAll('fieldset')) {
+            const chosen = [...fieldset.querySelectorAll('input:checked')].map((x) => Number(x.value));
+            if (!fieldset.dataset.multiple && fieldset.dataset.offered !== '0' && chosen.length !== 1) {
+                $('surveyError').textContent = 'Укажите один из вариантов ответов!';
+                fieldset.querySelector('input').focus();
+                return;
+            }
+            answers.push(chosen);
+        }
+        $('surveyError').textContent = '';
+        // The same answers sent again keep their identifier, so they are counted once.
+        const id = sessionStorage.getItem(SURVEY) || newId();
+        sessionStorage.setItem(SURVEY, id);
+        let r;
+        try {
+            r = await call('POST', '/api/survey', {answers, id});
+        } catch (err) {
+            setOnline(false);
+            setTimeout(sendSurvey, 3000);
+            return;
+        }
+        if (r.status >= 500) {
+            setOnline(false);
+            setTimeout(sendSurvey, 3000);
+            return;
+        }
+        setOnline(true);
+        if (r.status === 200 || r.status === 409) {
+            show('done');
+            return;
+        }
+        if (r.status === 410) {
+            endSession();
+            return;
+        }
+        $('surveyError').textContent = r.data.error || 'Не удалось отправить ответы.';
+    }
+
     async function join(e) {
         e.preventDefault();
         const code = $('code').value;
@@ -268,6 +350,12 @@
             return;
         }
         setOnline(true);
+        if (r.status === 200 && r.data.questionnaire) {
+            sessionStorage.removeItem(SURVEY);
+            if (!(await openSurvey()))
+                setOnline(false);
+            return;
+        }
         if (r.status === 200 && r.data.register) {
             sessionCode = code;
             for (const name of ['sex', 'status', 'ageGroup', 'education']) {
@@ -368,7 +456,9 @@
         ticks += 1;
         if (queue().length > 0)
             flush();
-        else if (ticks % 4 === 0 && !sending && ($('item').hidden === false || $('intro').hidden === false || $('wait').hidden === false))
+        else if (!sending && !$('wait').hidden)
+            refresh(true); // every answer is in, but the next step could not be asked for yet
+        else if (ticks % 4 === 0 && !sending && (!$('item').hidden || !$('intro').hidden))
             call('GET', '/api/state')
                 .then((r) => {
                     if (r.status === 410)
@@ -383,6 +473,7 @@
         $('joinForm').addEventListener('submit', join);
         $('registerForm').addEventListener('submit', register);
         $('itemForm').addEventListener('submit', onAnswerForm);
+        $('surveyForm').addEventListener('submit', sendSurvey);
         $('start').addEventListener('click', showItem);
         document.addEventListener('keydown', onKey);
         $('variants').addEventListener('mousedown', (e) => {
