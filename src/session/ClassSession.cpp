@@ -743,19 +743,21 @@ store::Result<bool> SessionServer::finish(Seat &seat, int testIndex, QString *re
             seat.progressKnown = false;
         }
     };
-    auto conn = connection();
-    if (!conn) {
+    const auto leavePending = [this, &seat, testIndex, &moveOn] {
         if (!seat.pendingFinish.contains(testIndex))
             seat.pendingFinish << testIndex;
         moveOn();
+        saveState();
+    };
+    auto conn = connection();
+    if (!conn) {
+        leavePending();
         return conn.error();
     }
     auto answers = store::loadProgress(conn.value(), key);
     if (!answers) {
         dropConnection();
-        if (!seat.pendingFinish.contains(testIndex))
-            seat.pendingFinish << testIndex;
-        moveOn();
+        leavePending();
         return answers.error();
     }
     if (answers->size() < test.kolVopr)
@@ -800,11 +802,9 @@ store::Result<bool> SessionServer::finish(Seat &seat, int testIndex, QString *re
         if (!seat.journalFiles.contains(testIndex))
             if (auto file = m_journal.write(e))
                 seat.journalFiles.insert(testIndex, file.value());
-        if (!seat.pendingFinish.contains(testIndex))
-            seat.pendingFinish << testIndex;
         if (result && seat.testIndex == testIndex)
             seat.results << e.resultText;
-        moveOn();
+        leavePending();
         return stored.error();
     }
     if (const QString file = seat.journalFiles.take(testIndex); !file.isEmpty())
@@ -1176,6 +1176,13 @@ void SessionServer::saveState() const
 {
     if (m_options.stateFile.isEmpty())
         return;
+    // The tests answered whole whose runs wait for the database: a restarted server stores them from their answers.
+    const auto pendingOf = [](const Seat &seat) {
+        QJsonArray pending;
+        for (int testIndex : seat.pendingFinish)
+            pending.append(testIndex);
+        return pending;
+    };
     QJsonArray tests;
     for (Tst t : m_options.tests)
         tests.append(numTstOf(t));
@@ -1189,6 +1196,7 @@ void SessionServer::saveState() const
                                  {QStringLiteral("joined"), s.joined},
                                  {QStringLiteral("testIndex"), s.testIndex},
                                  {QStringLiteral("results"), QJsonArray::fromStringList(s.results)},
+                                 {QStringLiteral("pending"), pendingOf(s)},
                                  {QStringLiteral("tokens"), QJsonArray::fromStringList(s.tokens)}});
     const QJsonObject state{{QStringLiteral("session"), m_sessionId},
                             {QStringLiteral("endsAt"), m_endsAt.toString(Qt::ISODateWithMs)},
@@ -1252,6 +1260,9 @@ bool SessionServer::resume(const SessionOptions &options)
         seat.testIndex = std::clamp(o.value(QStringLiteral("testIndex")).toInt(), 0, int(tests.size()));
         for (const QJsonValue r : o.value(QStringLiteral("results")).toArray())
             seat.results << r.toString();
+        for (const QJsonValue p : o.value(QStringLiteral("pending")).toArray())
+            if (const int testIndex = p.toInt(-1); testIndex >= 0 && testIndex < tests.size())
+                seat.pendingFinish << testIndex;
         const int index = static_cast<int>(m_seats.size());
         for (const QJsonValue t : o.value(QStringLiteral("tokens")).toArray()) {
             seat.tokens << t.toString();

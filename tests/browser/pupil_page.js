@@ -271,9 +271,26 @@ async function main() {
         await waitForScreen(b, 'intro');
         await b.click('#start');
 
+        // Once B's last answer of the first test is sent, the page's next ask for its state is lost: the page must
+        // ask again by itself rather than wait on «Ответы отправляются…» for ever.
+        let loseNextState = false;
+        await b.setRequestInterception(true);
+        b.on('request', (r) => {
+            if (r.isInterceptResolutionHandled())
+                return;
+            if (r.method() === 'POST' && r.url().endsWith('/api/answer') && /"test":1,"item":70,/.test(r.postData()))
+                loseNextState = true;
+            if (loseNextState && r.url().endsWith('/api/state')) {
+                loseNextState = false;
+                r.abort();
+                return;
+            }
+            r.continue();
+        });
         const pupilB = (async () => {
             await answerItems(b, 'keys', 1, 70, 70, keirseyOther);
             await waitForScreen(b, 'intro', 60000);
+            assert.equal(loseNextState, false, 'the lost ask happened');
             await b.click('#start');
             await answerItems(b, 'mouse', 1, 57, 57, eysenckOther);
             await waitForScreen(b, 'done', 60000);
