@@ -35,10 +35,10 @@ public:
     bool operator==(const Score &o) const;
 
 private:
-    Kind m_kind = Kind::Null;
     qint64 m_whole = 0;
     double m_double = 0;
     float m_single = 0;
+    Kind m_kind = Kind::Null; // last, so that the value packs without padding
 };
 
 // The score columns of PsyP, grouped by test.

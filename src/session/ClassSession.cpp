@@ -10,6 +10,7 @@
 #include "registration/SubjectRecord.h"
 #include "scoring/Instruments.h"
 #include "scoring/Scoring.h"
+#include "store/Catalogue.h"
 #include "store/Persons.h"
 #include "store/RunsInProgress.h"
 #include "store/Scores.h"
@@ -345,10 +346,7 @@ store::Result<void> SessionServer::loadTests(const store::ConnectionPtr &conn, c
         test.kolVopr = row->KolVopr;
         test.kolVar = row->KolVar;
         test.arrays = TestArrays::create(row->KolVopr, row->KolVar);
-        const Instrument *descriptor = instrumentOf(t);
-        if (auto loaded =
-                loadQuestions(conn, row->NumTst, row->KolVar, test.arrays, descriptor && descriptor->usesPoints);
-            !loaded)
+        if (auto loaded = loadQuestions(conn, row->NumTst, row->KolVar, test.arrays, instrument(t).usesPoints); !loaded)
             return loaded.error();
         QJsonArray items;
         for (int i = 1; i <= test.kolVopr; ++i) {
@@ -358,8 +356,13 @@ store::Result<void> SessionServer::loadTests(const store::ConnectionPtr &conn, c
             items.append(
                 QJsonObject{{QStringLiteral("text"), test.arrays.QSent[i]}, {QStringLiteral("variants"), variants}});
         }
+        // The instruction the pupil reads before the first item, as on the desktop; none where the content has none.
+        auto instruction = store::instructionOf(conn, t);
+        if (!instruction)
+            return instruction.error();
         test.json = QJsonDocument(QJsonObject{{QStringLiteral("number"), numTstOf(t)},
                                               {QStringLiteral("name"), test.name},
+                                              {QStringLiteral("instruction"), instruction.value()},
                                               {QStringLiteral("items"), items}})
                         .toJson(QJsonDocument::Compact);
         m_tests.push_back(std::move(test));
@@ -768,7 +771,7 @@ store::Result<bool> SessionServer::finish(Seat &seat, int testIndex, QString *re
             arrays.Otv[a.item] = static_cast<qint16>(a.answer);
     ScoreSet scores;
     ScoringPass pass{arrays, scores, 0, QString()};
-    scoreTest(numTstOf(test.test), pass);
+    scoreTest(test.test, pass);
 
     journal::Entry e;
     e.database = journal::databaseOf(conn.value());
@@ -786,10 +789,10 @@ store::Result<bool> SessionServer::finish(Seat &seat, int testIndex, QString *re
     e.finished = answers->back().answeredAt;
     for (int i = 1; i <= test.kolVopr; ++i)
         e.answers.append(static_cast<qint16>(arrays.answer(i)));
-    e.record = resultRecord(numTstOf(test.test), scores, pass.AzL);
+    e.record = resultRecord(test.test, scores, pass.AzL);
     e.AzL = pass.AzL;
-    e.resultText = pass.txtSent;
-    e.keyVersion = keyVersionOf(numTstOf(test.test));
+    e.resultText = pass.resultText;
+    e.keyVersion = keyVersionOf(test.test);
     if (const auto fault = journal::entryFault(e))
         return store::Error{QStringLiteral("Результат теста не записан в базу данных: ") + *fault + u'.'};
     if (result)

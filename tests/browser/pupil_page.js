@@ -254,6 +254,8 @@ async function main() {
         await a.click('#joinForm button[type="submit"]');
         await waitForScreen(a, 'intro');
         assert.match(await a.$eval('#introPlace', (e) => e.textContent), /Тест 1 из 2/);
+        // The test's instruction from the content, before its first item.
+        assert.match(await a.$eval('#instruction', (e) => e.textContent), /^Демонстрационная инструкция теста Кейрси/);
         await axe(a, 'the instruction, phone');
         await a.click('#start');
 

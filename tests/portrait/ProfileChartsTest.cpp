@@ -80,6 +80,7 @@ TEST(ProfileCharts, EachScaleCarriesItsDescriptorLabelAndRoundedValue)
     const QList<ProfileChart> charts = profileCharts(s);
     // The scales of each chart in the order drawn, from the top.
     std::vector<Sc> mmpiOrder;
+    mmpiOrder.reserve(std::size(MmpiKey));
     for (const MmpiScale &scale : MmpiKey)
         mmpiOrder.push_back(scale.value);
     std::vector<Sc> cattellFactors;

@@ -87,8 +87,8 @@ TEST_F(Registration, CaptionsAreBuddiesOfTheirFields)
                                                                          {"Вид обр-ния:", "Combo4"}}};
     const auto labels = reg->findChildren<QLabel *>();
     for (const auto &[text, field] : captions) {
-        const auto it =
-            std::find_if(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == QString::fromUtf8(text); });
+        const QString caption = QString::fromUtf8(text);
+        const auto it = std::find_if(labels.begin(), labels.end(), [&](QLabel *l) { return l->text() == caption; });
         ASSERT_NE(it, labels.end()) << text;
         ASSERT_NE((*it)->buddy(), nullptr) << text;
         EXPECT_EQ((*it)->buddy()->objectName(), QLatin1String(field));

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -201,7 +203,7 @@ protected:
     // stores it.
     void desktopRun(qint32 kod, Tst test, int items, int variants, const std::function<int(int)> &answerOf)
     {
-        TestRun run(kod, test, QStringLiteral("Тест"), items, variants, TestArrays::create(items, variants));
+        TestRun run(kod, numTstOf(test), QStringLiteral("Тест"), items, variants, TestArrays::create(items, variants));
         ASSERT_TRUE(run.load(conn).ok());
         for (int i = 1; i <= items; ++i)
             run.answer(answerOf(i));
@@ -261,6 +263,12 @@ TEST_P(SessionOnBoth, APupilAnswersBothTestsAndEachRunIsStoredAsTheDesktopStores
     auto items = p->get("/api/test");
     ASSERT_TRUE(items && items->status == 200);
     EXPECT_EQ(json(items->body).value(QStringLiteral("items")).toArray().size(), 70);
+    // The test's instruction from the content, which the page shows before the first item.
+    const auto &catalogue = bundledContent().catalogue;
+    const auto keirsey = std::find_if(catalogue.begin(), catalogue.end(), [](const auto &e) { return e.numTst == 1; });
+    ASSERT_NE(keirsey, catalogue.end());
+    ASSERT_FALSE(keirsey->instr.isEmpty());
+    EXPECT_EQ(json(items->body).value(QStringLiteral("instruction")).toString(), keirsey->instr);
 
     for (int i = 1; i <= 70; ++i) {
         auto res = p->answer(1, i, keirseyAnswer(i), answerId(1, i));

@@ -116,6 +116,7 @@
         $('caption').textContent = state.caption || '';
         if (withIntro && current === 1) {
             $('introName').textContent = test.name;
+            $('instruction').textContent = test.instruction || '';
             $('introPlace').textContent = tests > 1 ? `Тест ${testIndex + 1} из ${tests}` : '';
             show('intro');
         } else {
