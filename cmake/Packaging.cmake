@@ -10,8 +10,9 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(EVRIMO_TOOLS evrimo-builddb evrimo-copydb evrimo-export evrimo-score evrimo-printportraits evrimo-serve)
 install(TARGETS evrimo ${EVRIMO_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The program's module of the profile charts and printing, which it loads from lib/evrimo beside its bin.
-install(TARGETS evrimo-charts LIBRARY DESTINATION lib/evrimo)
+# The program's module of the profile charts and printing, which it loads from lib/<architecture>/evrimo beside its
+# bin (a private module: no ldconfig, no shared library of the system).
+install(TARGETS evrimo-charts LIBRARY DESTINATION ${EVRIMO_MODULE_DIR})
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/ DESTINATION ${CMAKE_INSTALL_DATADIR}/evrimo/content)
 

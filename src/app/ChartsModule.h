@@ -13,7 +13,7 @@ class Boxes;
 class ChartsModule : public ChartsAndPrintingSource {
 public:
     explicit ChartsModule(Msg::Boxes &boxes, QString file = installedFile());
-    // Where the module lies: lib/evrimo/ beside the program's bin/ (or, in a build, beside its src/).
+    // Where the module lies: lib/<architecture>/evrimo/ beside the program's bin/ (or, in a build, beside its src/).
     static QString installedFile();
 
     // The entries, loaded once and never unloaded (windows of the module's code may be open until the end); when

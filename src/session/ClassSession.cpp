@@ -357,7 +357,7 @@ store::Result<void> SessionServer::loadTests(const store::ConnectionPtr &conn, c
                 QJsonObject{{QStringLiteral("text"), test.arrays.QSent[i]}, {QStringLiteral("variants"), variants}});
         }
         // The instruction the pupil reads before the first item, as on the desktop; none where the content has none.
-        auto instruction = store::instructionOf(conn, t);
+        auto instruction = store::instructionOf(conn, numTstOf(t));
         if (!instruction)
             return instruction.error();
         test.json = QJsonDocument(QJsonObject{{QStringLiteral("number"), numTstOf(t)},

@@ -20,10 +20,9 @@ Result<void> insertCatalogueRow(const ConnectionPtr &conn, int numTst, const QSt
     return {};
 }
 
-Result<QString> instructionOf(const ConnectionPtr &conn, Tst test)
+Result<QString> instructionOf(const ConnectionPtr &conn, int numTst)
 {
-    auto r =
-        exec(conn, QStringLiteral("SELECT Instr FROM PerPsyTst WHERE NumTst = ? ORDER BY RowNo"), {numTstOf(test)});
+    auto r = exec(conn, QStringLiteral("SELECT Instr FROM PerPsyTst WHERE NumTst = ? ORDER BY RowNo"), {numTst});
     if (!r)
         return r.error();
     if (!r->next()) {

@@ -14,9 +14,10 @@ Result<RecordsetPtr> catalogueRows(const ConnectionPtr &conn);
 Result<void> insertCatalogueRow(const ConnectionPtr &conn, int numTst, const QString &namTst, int kolVopr, int kolVar,
                                 const QString &instr = {});
 
-// The instruction the subject reads before the first question of `test`: empty when the catalogue has none for it
-// (a database built before instructions were kept, or content that gives none). Where the catalogue lists the test
-// twice, the first row's is taken, as the selection screen takes it.
-Result<QString> instructionOf(const ConnectionPtr &conn, Tst test);
+// The instruction the subject reads before the first question of the catalogue's test `numTst` (any test the
+// catalogue lists, scored or not): empty when the catalogue has none for it (a database built before instructions
+// were kept, or content that gives none). Where the catalogue lists the test twice, the first row's is taken, as the
+// selection screen takes it.
+Result<QString> instructionOf(const ConnectionPtr &conn, int numTst);
 
 } // namespace store

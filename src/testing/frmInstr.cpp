@@ -58,11 +58,7 @@ Screen::LoadResult frmInstr::load()
     centre();
     MdlPsy &state = m_ctx.state;
     m_txtTName->setText(state.NamTst);
-    // A test of the catalogue that is none of the twelve has no instruction of its own.
-    const std::optional<Tst> scoredAs = state.test();
-    if (!scoredAs)
-        return LoadResult::Skipped;
-    const Tst test = *scoredAs;
+    const int test = state.NumTst;
     // The windows keep painting while the server is awaited, and the wait can be cancelled: the test does not start.
     m_session.drop();
     const auto conn = m_session.hold(waiting::connect(this, m_session.connector()), state);

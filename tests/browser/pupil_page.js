@@ -1,7 +1,8 @@
 // The pupil's page of a class session in Debian's chromium: two pupils answer a whole Keirsey and a whole Eysenck test
 // by mouse and by keys, one reloads and loses the server in the middle, a forged request from another origin is
 // refused, the session ends, and axe-core finds nothing at phone, tablet and desktop sizes. The runs stored must be
-// those the program's own scoring gives for the same answers (evrimo-score, the desktop's routines).
+// those the program's own scoring gives for the same answers (evrimo-score, the desktop's routines). Last, a pupil on
+// a phone takes all twelve tests by keys, each after its instruction.
 //
 // node pupil_page.js --serve EVRIMO_SERVE --builddb EVRIMO_BUILDDB --score EVRIMO_SCORE --content CONTENT_DIR
 'use strict';
@@ -72,12 +73,13 @@ process.on('exit', () => {
 // Starts evrimo-serve and reads its address and the pupils' codes from what it prints.
 // Without subjects' codes (kods empty) the pupils register themselves with the session's code, or, with
 // `questionnaire`, fill in the anonymous questionnaire.
-async function startServer(port, kods, questionnaire = false) {
-    let join = ['--tests', '1,4', '--self-register'];
+// `tests`: the tests of the session in order (Keirsey and Eysenck unless said).
+async function startServer(port, kods, questionnaire = false, tests = '1,4') {
+    let join = ['--tests', tests, '--self-register'];
     if (questionnaire)
         join = ['--questionnaire'];
     else if (kods.length > 0)
-        join = ['--tests', '1,4', '--codes', kods.join(','), '--state', stateFile];
+        join = ['--tests', tests, '--codes', kods.join(','), '--state', `${stateFile}.${tests}`];
     const proc = childProcess.spawn(args.serve, ['--database', database, ...join, '--listen', '127.0.0.1', '--port',
                                                  String(port)],
                                     {stdio: ['pipe', 'pipe', 'inherit']});
@@ -424,6 +426,34 @@ async function main() {
         await e.click('#surveyForm button[type="submit"]');
         await waitForScreen(e, 'done');
         assert.equal(counted(), before + singles.length);
+
+        // A pupil on a phone takes every one of the twelve tests, one after another, by keys.
+        step('every test on a phone');
+        await stopServer(server);
+        sql(`INSERT INTO Person (Famil, Imya, Otchest, mf, NumStatus, NumVozGrup, NumTipObr, CurDate) VALUES ` +
+            `('Лебедев', 'Иван', 'Сергеевич', 'М', 9, 6, 6, '2026-01-01')`);
+        const kod = sql("SELECT KoD FROM Person WHERE Famil = 'Лебедев'");
+        const all = Array.from({length: 12}, (_, i) => i + 1);
+        server = await startServer(port, [kod], false, all.join(','));
+        const contextF = await browser.createBrowserContext();
+        const f = await contextF.newPage();
+        pages.f = f;
+        await f.setViewport(sizes.phone);
+        await join(f, server.address, server.codes[kod]);
+        for (const test of all) {
+            await waitForScreen(f, 'intro', 60000);
+            assert.match(await f.$eval('#introPlace', (x) => x.textContent), new RegExp(`Тест ${test} из 12`));
+            await f.click('#start');
+            await waitForScreen(f, 'item');
+            const items = Number((await counter(f)).match(/из (\d+)$/)[1]);
+            await answerItems(f, 'keys', 1, items, items, () => 1);
+        }
+        await waitForScreen(f, 'done', 60000);
+        for (const test of all) {
+            const items = Number(sql(`SELECT KolVopr FROM PerPsyTst WHERE NumTst = ${test}`));
+            assert.equal(sql(`SELECT Answers FROM Runs WHERE KoD = ${kod} AND NumTst = ${test}`), '1'.repeat(items),
+                         `the stored run of test ${test}`);
+        }
     } catch (e) {
         // Where each pupil's page stood when the test failed.
         for (const [name, page] of Object.entries(pages)) {

@@ -1083,7 +1083,7 @@ TEST_P(StoreOnBoth, ADatabaseOfTheThirdVersionGainsInstructionsAndKeepsItsCatalo
     auto c = reopen();
     ASSERT_TRUE(c.ok()) << c.error().message.toStdString();
     EXPECT_EQ(storedVersion(c.value()), kSchemaVersion);
-    auto before = instructionOf(c.value(), Tst::Eysenck);
+    auto before = instructionOf(c.value(), numTstOf(Tst::Eysenck));
     ASSERT_TRUE(before.ok()) << before.error().message.toStdString();
     EXPECT_EQ(before.value(), QString());
 
@@ -1097,7 +1097,7 @@ TEST_P(StoreOnBoth, ADatabaseOfTheThirdVersionGainsInstructionsAndKeepsItsCatalo
     } cases[] = {{Tst::Keirsey, text}, {Tst::Cattell, QString()}, {Tst::Eysenck, QString()}, {Tst::Mmpi, QString()}};
     for (const auto &k : cases) {
         SCOPED_TRACE(numTstOf(k.test));
-        auto got = instructionOf(c.value(), k.test);
+        auto got = instructionOf(c.value(), numTstOf(k.test));
         ASSERT_TRUE(got.ok()) << got.error().message.toStdString();
         EXPECT_EQ(got.value(), k.expected);
     }

@@ -236,7 +236,7 @@ TEST(BuildDb, BundledInstructionsAreDemonstrationsOfEveryTest)
     ASSERT_TRUE(c);
     for (const Expected &t : kCatalogue) {
         SCOPED_TRACE(t.numTst);
-        auto text = instructionOf(c, Tst{t.numTst});
+        auto text = instructionOf(c, t.numTst);
         ASSERT_TRUE(text.ok()) << text.error().message.toStdString();
         EXPECT_TRUE(text.value().startsWith(QStringLiteral("Демонстрационная инструкция ")))
             << text.value().toStdString();
@@ -256,7 +256,7 @@ TEST(BuildDb, ContentWithoutInstructionsBuildsWithNone)
     auto conn = Connection::openFile(cc.output());
     ASSERT_TRUE(conn.ok());
     EXPECT_EQ(scalar(conn.value(), QStringLiteral("SELECT COUNT(*) FROM PerPsyTst WHERE Instr IS NULL")), 12);
-    EXPECT_EQ(instructionOf(conn.value(), Tst::Keirsey).value(), QString());
+    EXPECT_EQ(instructionOf(conn.value(), numTstOf(Tst::Keirsey)).value(), QString());
 }
 
 // Content as a spreadsheet in a Russian locale saves it is taken as well.

@@ -315,12 +315,19 @@ def first_start_and_held_keys(home):
                        timeout=2) is None, "the held Enter started no test")
         if vyb is None:
             return
-        # The test of 30 questions (the tenth line), Enter held on it, then «1» held.
+        # The test of 30 questions (the tenth line), Enter held on it: its instruction, and nothing further; Enter
+        # there starts the test; then «1» held.
         s.focus(vyb)
         press(s, "Down", 9)
         hold(s, "Return")
-        psy = s.window("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)", timeout=10)
-        if not check(psy is not None, "Enter in test selection starts the test"):
+        instruction = s.window("Прочитайте инструкцию", timeout=10)
+        if not check(instruction is not None, "Enter in test selection opens the test's instruction"):
+            return
+        check(s.window("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)",
+                       timeout=2) is None, "the held Enter did not go on past the instruction")
+        s.focus(instruction)
+        psy = s.press_until("Отвечайте на вопросы, не задумываясь надолго (ответ должен быть интуитивным)", "Return")
+        if not check(psy is not None, "Enter on the instruction starts the test"):
             return
         s.focus(psy)
         hold(s, "1")

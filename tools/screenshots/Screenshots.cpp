@@ -13,6 +13,7 @@
 #include "questionnaire/frmAnk.h"
 #include "registration/frmRegPerson.h"
 #include "store/Session.h"
+#include "testing/frmInstr.h"
 #include "testing/frmPsy.h"
 #include "testing/frmVybTst.h"
 #include "ui/MessageBox.h"
@@ -153,6 +154,9 @@ int main(int argc, char **argv)
         list->setCurrentRow(0);
     shoot(vyb, "selection");
     press(vyb, QStringLiteral("cmdNext"));
+    // The test's instruction, read and gone on from.
+    if (auto *instruction = context.screens.find<frmInstr>())
+        press(instruction, QStringLiteral("cmdStart"));
 
     auto *psy = context.screens.find<frmPsy>();
     for (int i = 0; i < 3; ++i)
