@@ -142,9 +142,12 @@ class Server:
 class Device(threading.Thread):
     """One pupil's device: joins with its code and answers every item of the test in order at its pace."""
 
-    def __init__(self, server, kod, pace, deadline, drop_at=None):
+    def __init__(self, server, kod, pace, deadline, drop_at=None, source="127.0.0.1"):
         super().__init__(daemon=True)
         self.server, self.kod, self.pace, self.deadline, self.drop_at = server, kod, pace, deadline, drop_at
+        # Each device speaks from an address of its own on the loopback network, as the devices of a class do on
+        # theirs: the server limits joining per address.
+        self.source = source
         self.latencies = []
         self.given = {}
         self.finished = False
@@ -169,7 +172,8 @@ class Device(threading.Thread):
                 raise RuntimeError("time is over")
             try:
                 if self.conn is None:
-                    self.conn = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=30)
+                    self.conn = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=30,
+                                                           source_address=(self.source, 0))
                 data = json.dumps(body).encode() if body is not None else None
                 self.conn.request(method, path, body=data, headers=self.headers())
                 r = self.conn.getresponse()
@@ -189,12 +193,12 @@ class Device(threading.Thread):
     def join(self):
         r, payload = self.request("POST", "/api/join", {"code": self.server.codes[self.kod]})
         if r.status != 200:
-            raise RuntimeError("join refused: %d %s" % (r.status, payload[:200]))
+            raise RuntimeError("join refused: %d %s" % (r.status, payload[:200].decode("utf-8", "replace")))
         cookie = r.getheader("Set-Cookie") or ""
         self.cookie = cookie.split(";", 1)[0]
         r, payload = self.request("GET", "/api/state")
         if r.status != 200:
-            raise RuntimeError("state refused: %d %s" % (r.status, payload[:200]))
+            raise RuntimeError("state refused: %d %s" % (r.status, payload[:200].decode("utf-8", "replace")))
         return json.loads(payload)
 
     def run(self):
@@ -228,7 +232,8 @@ class Device(threading.Thread):
                     item = self.join()["next"]
                     continue
                 if r.status not in (200, 409):
-                    raise RuntimeError("answer %d refused: %d %s" % (item, r.status, payload[:200]))
+                    raise RuntimeError("answer %d refused: %d %s" % (item, r.status,
+                                                                     payload[:200].decode("utf-8", "replace")))
                 reply = json.loads(payload)
                 self.latencies.append(took)
                 pending_id = None
@@ -247,7 +252,8 @@ class Device(threading.Thread):
 
 def run_devices(server, kods, pace, timeout, faults):
     deadline = time.time() + timeout
-    devices = [Device(server, k, pace, deadline, drop_at=(20 + i % 30) if faults and i % 5 == 0 else None)
+    devices = [Device(server, k, pace, deadline, drop_at=(20 + i % 30) if faults and i % 5 == 0 else None,
+                      source="127.0.%d.%d" % (1 + i // 250, 1 + i % 250))
                for i, k in enumerate(kods)]
     start = time.time()
     for d in devices:
