@@ -13,6 +13,7 @@
     let current = 1; // the item shown
     let tests = 1;
     let testIndex = 0;
+    let begun = null; // the number of the test whose instruction the pupil has gone on from
     let sessionCode = ''; // the class's code while a pupil registers
     let sending = false;
     // Whether the choice being made comes from a press of the mouse or a touch (not from the keyboard). The second
@@ -114,7 +115,8 @@
             return;
         }
         $('caption').textContent = state.caption || '';
-        if (withIntro && current === 1) {
+        // The instruction once per test: a late answer from the server never brings it back over the first item.
+        if (withIntro && current === 1 && begun !== test.number) {
             $('introName').textContent = test.name;
             $('instruction').textContent = test.instruction || '';
             $('introPlace').textContent = tests > 1 ? `Тест ${testIndex + 1} из ${tests}` : '';
@@ -475,7 +477,10 @@
         $('registerForm').addEventListener('submit', register);
         $('itemForm').addEventListener('submit', onAnswerForm);
         $('surveyForm').addEventListener('submit', sendSurvey);
-        $('start').addEventListener('click', showItem);
+        $('start').addEventListener('click', () => {
+            begun = test ? test.number : null;
+            showItem();
+        });
         document.addEventListener('keydown', onKey);
         $('variants').addEventListener('mousedown', (e) => {
             pointerChoice = e.detail <= 1;
