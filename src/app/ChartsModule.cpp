@@ -21,8 +21,8 @@ ChartsModule::ChartsModule(Msg::Boxes &boxes, QString file) : m_boxes(boxes), m_
 
 QString ChartsModule::installedFile()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../" EVRIMO_MODULE_DIR) +
-                           QStringLiteral("/evrimo-charts.so"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../") +
+                           QString::fromUtf8(EVRIMO_MODULE_DIR) + QStringLiteral("/evrimo-charts.so"));
 }
 
 const ChartsAndPrinting *ChartsModule::get(QWidget *parent)
