@@ -14,7 +14,7 @@ constexpr char kEntry[] = "evrimoChartsAndPrinting";
 
 } // namespace
 
-ChartsModule::ChartsModule(Msg::Boxes &boxes, QString file) : m_boxes(boxes), m_library(std::move(file))
+ChartsModule::ChartsModule(Msg::Boxes &boxes, const QString &file) : m_boxes(boxes), m_library(file)
 {
     m_library.setLoadHints(QLibrary::PreventUnloadHint);
 }

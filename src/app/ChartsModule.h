@@ -12,7 +12,7 @@ class Boxes;
 
 class ChartsModule : public ChartsAndPrintingSource {
 public:
-    explicit ChartsModule(Msg::Boxes &boxes, QString file = installedFile());
+    explicit ChartsModule(Msg::Boxes &boxes, const QString &file = installedFile());
     // Where the module lies: lib/<architecture>/evrimo/ beside the program's bin/ (or, in a build, beside its src/).
     static QString installedFile();
 

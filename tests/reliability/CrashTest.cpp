@@ -325,7 +325,7 @@ TEST(Crash, RescoringLeavesEveryChangeOrNone)
                                                 kod.value(),
                                                 9,
                                                 day.addSecs(60 * (s * kRunsEach + r) - 30),
-                                                day.addSecs(60 * (s * kRunsEach + r)),
+                                                day.addSecs(qint64(60) * (s * kRunsEach + r)),
                                                 QStringLiteral("Класс"),
                                                 answers,
                                                 0,

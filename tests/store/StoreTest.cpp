@@ -929,7 +929,7 @@ RunRow eysenckRun(qint32 kod, int minute, double e, double n, const QString &wor
             kod,
             4,
             noon.addSecs(60 * minute - 300).addMSecs(123),
-            noon.addSecs(60 * minute).addMSecs(456),
+            noon.addSecs(qint64(60) * minute).addMSecs(456),
             workstation,
             answers,
             1,

@@ -84,7 +84,7 @@ struct SubjectDb {
 // Confirms the repeat of the chosen test and starts its run; the values from before are returned.
 MdlPsy startRepeat(MdlPsy &state, std::optional<TestRun> &run)
 {
-    const MdlPsy before = state;
+    MdlPsy before = state;
     EXPECT_TRUE(startCurrentTest(state, [](const QString &) { return true; }));
     run = TestRun::fromState(state);
     return before;

@@ -95,7 +95,7 @@ TEST(BuildDbOutput, FullDiskLeavesNothing)
     rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     rlimit limited = old;
-    limited.rlim_cur = 64 * 1024; // the bundled database takes some 380 KB
+    limited.rlim_cur = rlim_t(64) * 1024; // the bundled database takes some 380 KB
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     const auto written = content::writeDatabase(c, out);
     ::setrlimit(RLIMIT_FSIZE, &old);
@@ -119,7 +119,7 @@ TEST(BuildDbOutput, KilledRunsLeaveNothingAfterTheNextRun)
         while (p.state() == QProcess::Running && everything(tmp.path()).isEmpty())
             QThread::usleep(200);
         // The whole writing takes some tens of milliseconds: steps of 3 ms stay inside it.
-        QThread::msleep(3 * killedWhileWriting);
+        QThread::msleep(3UL * static_cast<unsigned long>(killedWhileWriting));
         p.kill();
         p.waitForFinished();
         if (QFileInfo::exists(out)) { // it finished first; try again

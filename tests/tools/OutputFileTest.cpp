@@ -165,6 +165,7 @@ TEST(OutputFile, ConcurrentWritersNeverShareAName)
     constexpr int kFilesEach = 25;
     std::vector<std::vector<std::pair<QString, QByteArray>>> written(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kFilesEach; ++i) {
