@@ -90,10 +90,13 @@ bin="$root/usr/bin"
 # Help and version need no window system.
 [ "$(env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY "$bin/evrimo" --version)" = "Эвримо $version" ] ||
     fail "evrimo --version"
-"$bin/evrimo" --help | grep -q -- "--user-folder" || fail "evrimo --help"
+# The help is read whole before it is searched: a search that stops at its first match would close the pipe on a
+# program still writing, and the program's broken pipe would count as a failure.
+grep -q -- "--user-folder" <<< "$("$bin/evrimo" --help)" || fail "evrimo --help"
 for t in evrimo-builddb evrimo-copydb evrimo-export evrimo-score evrimo-printportraits evrimo-serve; do
     [ "$("$bin/$t" --version)" = "$t (Эвримо) $version" ] || fail "$t --version"
-    "$bin/$t" --help | grep -q "^Использование: $t" || fail "$t --help"
+    help=$("$bin/$t" --help) || fail "$t --help (exit status)"
+    grep -q "^Использование: $t" <<< "$help" || fail "$t --help"
 done
 # The installed tool builds a database from the installed content.
 "$bin/evrimo-builddb" "$root/usr/share/evrimo/content" "$work/built.mdb" > /dev/null || fail "evrimo-builddb"
