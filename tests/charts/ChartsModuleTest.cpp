@@ -24,6 +24,14 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
+// Opens the portrait window and returns its tabs.
+QTabWidget *showPortrait(frmPsyP &window)
+{
+    window.load();
+    window.show();
+    return window.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+}
+
 struct Program {
     explicit Program(const QString &module) : charts(context.boxes, module) { context.boxes.answerInstead(); }
     QTemporaryDir journal;
@@ -42,9 +50,7 @@ TEST(ChartsModule, ThePortraitDrawsItsChartsAndPrintsThroughTheModule)
 
     ctx.state.scores = everyTestTaken();
     frmPsyP window(ctx);
-    window.load();
-    window.show();
-    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+    QTabWidget *tabs = showPortrait(window);
     ASSERT_NE(tabs, nullptr);
     tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tabProf")));
     // The views are the module's Qt Charts classes, which this program does not link: found by their class's name.
@@ -86,9 +92,7 @@ TEST(ChartsModule, AModuleThatCannotBeLoadedIsSaidAndThePortraitOpensWithoutChar
 
     ctx.state.scores = everyTestTaken();
     frmPsyP window(ctx);
-    window.load();
-    window.show();
-    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+    QTabWidget *tabs = showPortrait(window);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->count(), 5);
     tabs->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tabProf")));
